@@ -1,0 +1,16 @@
+#!/usr/bin/env bash
+# Installs what is missing, builds, and runs every test through ctest.
+# The core and CLI tests run a second time under AddressSanitizer and UndefinedBehaviorSanitizer.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+bash scripts/install-deps.sh
+jobs=$(nproc)
+
+bash scripts/build.sh -DKORVAN_BUILD_GUI=ON -DKORVAN_WERROR=ON
+(cd build && ctest --no-tests=error --output-on-failure -j "$jobs")
+
+if [ "${KORVAN_SKIP_SANITIZED:-0}" != 1 ]; then
+    KORVAN_BUILD_DIR=build-sanitize bash scripts/build.sh -DKORVAN_BUILD_GUI=OFF -DKORVAN_SANITIZE=ON \
+        -DCMAKE_BUILD_TYPE=Debug
+    (cd build-sanitize && ctest --no-tests=error --output-on-failure -j "$jobs")
+fi

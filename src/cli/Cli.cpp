@@ -1,0 +1,42 @@
+#include "cli/Commands.h"
+
+#include <CLI/CLI.hpp>
+
+#include <ostream>
+
+namespace korvan::cli {
+
+int RunCli(int argc, const char* const* argv, std::ostream& out, std::ostream& err,
+           bool errIsTerminal)
+{
+    CLI::App app{"korvan2-cli: ID3v1 tags, MPEG audio properties, checksums and catalogs of MP3 files",
+                 "korvan2-cli"};
+    app.set_version_flag("--version", std::string("korvan2-cli ") + KORVAN_VERSION);
+    app.require_subcommand(1);
+    app.fallthrough(false);
+
+    CliContext ctx{out, err, errIsTerminal, kExitOk};
+    AddInfoCommand(app, ctx);
+    AddChecksumCommands(app, ctx);
+    AddTagCommands(app, ctx);
+    CLI::App* catalog = app.add_subcommand("catalog", "Show and extend catalogs of MP3 files");
+    catalog->require_subcommand(1);
+    AddCatalogShowCommand(*catalog, ctx);
+    AddCatalogAddCommand(*catalog, ctx);
+
+    try {
+        app.parse(argc, argv);
+    } catch (const CLI::CallForHelp& e) {
+        return app.exit(e, out, err);
+    } catch (const CLI::CallForAllHelp& e) {
+        return app.exit(e, out, err);
+    } catch (const CLI::CallForVersion& e) {
+        return app.exit(e, out, err);
+    } catch (const CLI::ParseError& e) {
+        app.exit(e, out, err);
+        return kExitUsage;
+    }
+    return ctx.exitCode;
+}
+
+} // namespace korvan::cli

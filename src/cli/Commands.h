@@ -1,0 +1,37 @@
+#pragma once
+// The command groups of korvan2-cli. Each Add* function registers its subcommands on the given
+// CLI11 app; their callbacks write to the context's streams and set its exit code.
+
+#include <iosfwd>
+
+namespace CLI {
+class App;
+}
+
+namespace korvan::cli {
+
+// Exit codes shared by all commands.
+inline constexpr int kExitOk = 0;
+inline constexpr int kExitFailed = 1;   // something failed or differed
+inline constexpr int kExitUsage = 2;
+inline constexpr int kExitUnreadable = 3; // compare: a file could not be read
+
+struct CliContext {
+    std::ostream& out;
+    std::ostream& err;
+    bool errIsTerminal = false; // progress bars go to stderr only when it is a terminal
+    int exitCode = kExitOk;
+};
+
+void AddInfoCommand(CLI::App& app, CliContext& ctx);
+void AddChecksumCommands(CLI::App& app, CliContext& ctx); // crc, compare
+void AddTagCommands(CLI::App& app, CliContext& ctx);      // tag set, tag remove
+// Both register under the "catalog" group the caller created.
+void AddCatalogShowCommand(CLI::App& catalog, CliContext& ctx);
+void AddCatalogAddCommand(CLI::App& catalog, CliContext& ctx);
+
+// The whole command line, in process; argv[0] is the program name.
+int RunCli(int argc, const char* const* argv, std::ostream& out, std::ostream& err,
+           bool errIsTerminal = false);
+
+} // namespace korvan::cli

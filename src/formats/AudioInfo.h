@@ -1,0 +1,38 @@
+#pragma once
+// Everything known about one MP3 file after one pass: the first valid frame header, the Xing
+// header, the playing time and the ID3v1 tag, touching only the bytes those need.
+
+#include "formats/ID3Tags.h"
+#include "formats/MpegFrameHdr.h"
+
+#include <cstdint>
+#include <filesystem>
+#include <system_error>
+
+namespace korvan {
+
+class TStream;
+
+class TAudioInfo {
+public:
+    TMpegFrameHdr Header;
+    int64_t FirstFrameOffset = -1;
+    bool IsXing = false;
+    TID3v1Tag Tag;
+    int64_t DurationMs = 0;   // whole seconds x 1000
+    int64_t ScanLimit = 10240;
+    int64_t FileSize = -1;
+    int32_t FileAge = -1;     // packed MS-DOS date-time, local time
+    uint32_t FileAttr = 0;    // FileAttrBits
+
+    void Reset();
+    std::error_code LoadFromFile(const std::filesystem::path& path);
+    // Examines size bytes from the stream's position; false when reading failed on the way.
+    bool LoadFromStream(TStream& stream, int64_t size);
+};
+
+// Skips ID3v2 tags at the front of a range of size bytes starting at the stream's position;
+// returns how many bytes they take (0 when there is none).
+int64_t SkipId3v2Tags(TStream& stream, int64_t size);
+
+} // namespace korvan

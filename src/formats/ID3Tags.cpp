@@ -1,0 +1,259 @@
+#include "formats/ID3Tags.h"
+
+#include "shell/Stream.h"
+
+#include <algorithm>
+#include <array>
+#include <cstring>
+
+namespace korvan {
+
+namespace {
+
+constexpr std::array<std::string_view, 148> kGenreNames = {
+    "Blues", "Classic Rock", "Country", "Dance", "Disco", "Funk", "Grunge", "Hip-Hop", "Jazz",
+    "Metal", "New Age", "Oldies", "Other", "Pop", "R&B", "Rap", "Reggae", "Rock", "Techno",
+    "Industrial", "Alternative", "Ska", "Death Metal", "Pranks", "Soundtrack", "Euro-Techno",
+    "Ambient", "Trip-Hop", "Vocal", "Jazz+Funk", "Fusion", "Trance", "Classical", "Instrumental",
+    "Acid", "House", "Game", "Sound Clip", "Gospel", "Noise", "AlternRock", "Bass", "Soul", "Punk",
+    "Space", "Meditative", "Instrumental Pop", "Instrumental Rock", "Ethnic", "Gothic", "Darkwave",
+    "Techno-Industrial", "Electronic", "Pop-Folk", "Eurodance", "Dream", "Southern Rock", "Comedy",
+    "Cult", "Gangsta", "Top 40", "Christian Rap", "Pop/Funk", "Jungle", "Native American",
+    "Cabaret", "New Wave", "Psychedelic", "Rave", "Showtunes", "Trailer", "Lo-Fi", "Tribal",
+    "Acid Punk", "Acid Jazz", "Polka", "Retro", "Musical", "Rock & Roll", "Hard Rock", "Folk",
+    "Folk/Rock", "National Folk", "Swing", "Fast Fusion", "Bebob", "Latin", "Revival", "Celtic",
+    "Bluegrass", "Avantgarde", "Gothic Rock", "Progressive Rock", "Psychedelic Rock",
+    "Symphonic Rock", "Slow Rock", "Big Band", "Chorus", "Easy Listening", "Acoustic", "Humour",
+    "Speech", "Chanson", "Opera", "Chamber Music", "Sonata", "Symphony", "Booty Bass", "Primus",
+    "Porn Groove", "Satire", "Slow Jam", "Club", "Tango", "Samba", "Folklore", "Ballad",
+    "Power Ballad", "Rhythmic Soul", "Freestyle", "Duet", "Punk Rock", "Drum Solo", "Acapella",
+    "Euro-House", "Dance Hall", "Goa", "Drum & Bass", "Club-House", "Hardcore", "Terror", "Indie",
+    "BritPop", "Negerpunk", "Polsk Punk", "Beat", "Christian Gangs", "Heavy Metal", "Black Metal",
+    "Crossover", "Contemporary Ch?", "Cristian Rock", "Merengue", "Salsa", "Thrash Metal", "Anime",
+    "JPop", "Synthpop",
+};
+
+constexpr std::string_view kMarker = "TAG";
+
+bool HasMarker(const uint8_t* bytes) { return std::memcmp(bytes, kMarker.data(), 3) == 0; }
+
+// Reads the 3 marker bytes of the last 128 bytes, or "NON" when the stream is shorter than a tag.
+bool StreamEndsWithTag(TStream& stream, int64_t size)
+{
+    if (size < TID3v1Tag::RecordSize)
+        return false;
+    uint8_t marker[3] = {'N', 'O', 'N'};
+    stream.Seek(size - TID3v1Tag::RecordSize);
+    if (stream.Read(marker, 3) != 3)
+        return false;
+    return HasMarker(marker);
+}
+
+std::error_code ErrorOr(TStream& stream, std::error_code fallback)
+{
+    return stream.Error() ? stream.Error() : fallback;
+}
+
+} // namespace
+
+const std::vector<GenreEntry>& GenreList()
+{
+    static const std::vector<GenreEntry> list = [] {
+        std::vector<GenreEntry> entries;
+        entries.reserve(kGenreNames.size());
+        for (size_t i = 0; i < kGenreNames.size(); ++i)
+            entries.push_back({kGenreNames[i], static_cast<int>(i)});
+        return entries;
+    }();
+    return list;
+}
+
+std::string_view GenreNameOf(int number)
+{
+    for (const GenreEntry& entry : GenreList())
+        if (entry.number == number)
+            return entry.name;
+    return {};
+}
+
+int GenreNumberOf(std::string_view name)
+{
+    for (const GenreEntry& entry : GenreList())
+        if (entry.name == name)
+            return entry.number;
+    return -1;
+}
+
+std::string ReadTagField(std::span<const uint8_t> record, int offset, int length)
+{
+    const auto* begin = reinterpret_cast<const char*>(record.data()) + offset;
+    std::string_view field(begin, static_cast<size_t>(length));
+    if (const auto zero = field.find('\0'); zero != std::string_view::npos)
+        field = field.substr(0, zero);
+    while (!field.empty() && static_cast<unsigned char>(field.back()) <= 32)
+        field.remove_suffix(1);
+    return std::string(field);
+}
+
+void WriteTagField(std::span<uint8_t> record, int offset, int length, std::string_view text)
+{
+    const size_t n = std::min(text.size(), static_cast<size_t>(length));
+    std::memcpy(record.data() + offset, text.data(), n);
+    std::memset(record.data() + offset + n, ' ', static_cast<size_t>(length) - n);
+}
+
+void TID3v1Tag::SetText(int field, std::string_view value)
+{
+    std::string* target = nullptr;
+    size_t width = 0;
+    switch (field) {
+    case tfTitle: target = &Title, width = 30; break;
+    case tfArtist: target = &Artist, width = 30; break;
+    case tfYear: target = &Year, width = 4; break;
+    case tfAlbum: target = &Album, width = 30; break;
+    case tfComment: target = &Comment, width = NoTrack ? 30 : 28; break;
+    default: return;
+    }
+    const std::string_view cut = value.substr(0, std::min(value.size(), width));
+    if (*target != cut) {
+        target->assign(cut);
+        Modified = true;
+    }
+}
+
+void TID3v1Tag::SetTrack(int number)
+{
+    if (number != Track) {
+        Track = number;
+        NoTrack = number == 0;
+        Modified = true;
+    }
+}
+
+void TID3v1Tag::SetNoTrack(bool flag)
+{
+    if (flag != NoTrack) {
+        NoTrack = flag;
+        Modified = true;
+    }
+}
+
+void TID3v1Tag::SetGenre(int number)
+{
+    if (number != Genre) {
+        Genre = number;
+        Modified = true;
+    }
+}
+
+void TID3v1Tag::Load(std::span<const uint8_t> buffer)
+{
+    HasTag = false;
+    Modified = false;
+    if (buffer.size() < RecordSize || !HasMarker(buffer.data()))
+        return;
+    HasTag = true;
+    Title = ReadTagField(buffer, 3, 30);
+    Artist = ReadTagField(buffer, 33, 30);
+    Album = ReadTagField(buffer, 63, 30);
+    Year = ReadTagField(buffer, 93, 4);
+    // In the track layout byte 125 is zero, so the comment read stops there by itself.
+    Comment = ReadTagField(buffer, 97, 30);
+    if (buffer[125] == 0 && buffer[126] != 0) {
+        NoTrack = false;
+        Track = buffer[126];
+    } else {
+        NoTrack = true;
+        Track = 0;
+    }
+    Genre = buffer[127];
+    GenreName = std::string(GenreNameOf(Genre));
+}
+
+bool TID3v1Tag::Save(std::span<uint8_t> buffer)
+{
+    if (buffer.size() < RecordSize)
+        return false;
+    std::memcpy(buffer.data(), kMarker.data(), 3);
+    WriteTagField(buffer, 3, 30, Title);
+    WriteTagField(buffer, 33, 30, Artist);
+    WriteTagField(buffer, 63, 30, Album);
+    WriteTagField(buffer, 93, 4, Year);
+    WriteTagField(buffer, 97, 30, Comment);
+    if (!NoTrack) {
+        buffer[125] = 0;
+        buffer[126] = static_cast<uint8_t>(Track & 0xFF);
+    }
+    buffer[127] = static_cast<uint8_t>(Genre & 0xFF);
+    Modified = false;
+    return true;
+}
+
+bool TID3v1Tag::LoadFromStream(TStream& stream, int64_t size)
+{
+    if (size < RecordSize) {
+        HasTag = false;
+        return true;
+    }
+    std::array<uint8_t, RecordSize> record{};
+    stream.Seek(stream.Position() + size - RecordSize);
+    if (stream.Read(record.data(), RecordSize) != RecordSize) {
+        HasTag = false;
+        Modified = false;
+        return false;
+    }
+    Load(record);
+    return true;
+}
+
+bool TID3v1Tag::SaveToStream(TStream& stream)
+{
+    std::array<uint8_t, RecordSize> record{};
+    Save(record);
+    return stream.Write(record.data(), RecordSize);
+}
+
+std::error_code TID3v1Tag::LoadFromFile(const std::filesystem::path& path)
+{
+    std::error_code ec;
+    auto file = TFileStream::Open(path, OpenMode::Read, ec);
+    if (!file)
+        return ec;
+    if (!LoadFromStream(*file, file->Size()))
+        return ErrorOr(*file, std::make_error_code(std::errc::io_error));
+    return file->Close();
+}
+
+std::error_code TID3v1Tag::SaveToFile(const std::filesystem::path& path)
+{
+    std::error_code ec;
+    auto file = TFileStream::Open(path, OpenMode::ReadWrite, ec);
+    if (!file)
+        return ec;
+    const int64_t size = file->Size();
+    file->Seek(StreamEndsWithTag(*file, size) ? size - RecordSize : size);
+    if (file->Error())
+        return file->Error();
+    if (!SaveToStream(*file)) {
+        const std::error_code writeError = ErrorOr(*file, std::make_error_code(std::errc::io_error));
+        // A tag only partly appended would leave a broken file: cut it back to what it was.
+        if (file->Size() > size)
+            file->SetSize(size);
+        return writeError;
+    }
+    return file->Close();
+}
+
+std::error_code TID3v1Tag::RemoveFromFile(const std::filesystem::path& path)
+{
+    std::error_code ec;
+    auto file = TFileStream::Open(path, OpenMode::ReadWrite, ec);
+    if (!file)
+        return ec;
+    const int64_t size = file->Size();
+    if (StreamEndsWithTag(*file, size))
+        file->SetSize(size - RecordSize);
+    return file->Close();
+}
+
+} // namespace korvan

@@ -1,0 +1,75 @@
+#pragma once
+// The ID3v1 tag: the fixed 128-byte record at the end of an MP3 file, and the genre list.
+// Text fields hold raw Windows-1250 bytes, never converted here.
+
+#include <cstdint>
+#include <filesystem>
+#include <span>
+#include <string>
+#include <string_view>
+#include <system_error>
+#include <vector>
+
+namespace korvan {
+
+class TStream;
+
+struct GenreEntry {
+    std::string_view name;
+    int number;
+};
+
+// The 148 genres in the order they are numbered, 0 to 147.
+const std::vector<GenreEntry>& GenreList();
+// The name of the first entry carrying the number; empty for 148..255.
+std::string_view GenreNameOf(int number);
+// The number of the entry with exactly this name, or -1.
+int GenreNumberOf(std::string_view name);
+
+inline constexpr int NoGenre = 255;
+
+// Field indexes of SetText; other Parts of the program pass them around as numbers.
+enum TagField : int { tfTitle = 1, tfArtist = 2, tfYear = 3, tfAlbum = 4, tfComment = 5 };
+
+inline constexpr std::string_view kTagSaveBufferTooSmall = "TID3v1Tag.Save: Buffer too small";
+
+class TID3v1Tag {
+public:
+    static constexpr int RecordSize = 128;
+
+    bool HasTag = false;
+    bool Modified = false;
+    bool NoTrack = false;
+    std::string Title;
+    std::string Artist;
+    std::string Album;
+    int Track = 0;
+    std::string Comment;
+    std::string Year;
+    int Genre = 0;
+    std::string GenreName;
+
+    void SetText(int field, std::string_view value);
+    void SetTrack(int number);
+    void SetNoTrack(bool flag);
+    void SetGenre(int number);
+
+    void Load(std::span<const uint8_t> buffer);
+    // False (kTagSaveBufferTooSmall) when the buffer holds fewer than 128 bytes; nothing is written.
+    bool Save(std::span<uint8_t> buffer);
+
+    // Reads the record that ends size bytes after the stream's position; false on a read error.
+    bool LoadFromStream(TStream& stream, int64_t size);
+    bool SaveToStream(TStream& stream);
+
+    std::error_code LoadFromFile(const std::filesystem::path& path);
+    // Overwrites the file's tag in place, or appends one.
+    std::error_code SaveToFile(const std::filesystem::path& path);
+    // Cuts the tag off; a file without one is left byte for byte unchanged.
+    std::error_code RemoveFromFile(const std::filesystem::path& path);
+};
+
+std::string ReadTagField(std::span<const uint8_t> record, int offset, int length);
+void WriteTagField(std::span<uint8_t> record, int offset, int length, std::string_view text);
+
+} // namespace korvan

@@ -1,0 +1,114 @@
+#include "shell/FileAttributes.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace korvan {
+
+namespace {
+std::error_code LastErrno() { return {errno, std::generic_category()}; }
+
+// The owner's write bit decides as well as access(): root may write anything, and the program
+// must still honour a file its user marked read-only.
+bool WriteProtected(const std::filesystem::path& path, const struct stat& st)
+{
+    return (st.st_mode & S_IWUSR) == 0 || ::access(path.c_str(), W_OK) != 0;
+}
+} // namespace
+
+std::error_code GetFileStatus(const std::filesystem::path& path, FileStatus& status)
+{
+    struct stat st {};
+    if (::stat(path.c_str(), &st) != 0)
+        return LastErrno();
+    status.size = st.st_size;
+    status.mtime = st.st_mtime;
+    status.mode = st.st_mode;
+    status.isRegular = S_ISREG(st.st_mode);
+    uint32_t attr = 0;
+    if (S_ISDIR(st.st_mode))
+        attr |= faDirectory;
+    else
+        attr |= faArchive;
+    if (WriteProtected(path, st))
+        attr |= faReadOnly;
+    const std::string name = path.filename().string();
+    if (!name.empty() && name[0] == '.')
+        attr |= faHidden;
+    status.attributes = attr;
+    return {};
+}
+
+int32_t PackDosDateTime(std::time_t time)
+{
+    std::tm local {};
+    if (::localtime_r(&time, &local) == nullptr)
+        return 0;
+    const int year = std::clamp(local.tm_year + 1900, 1980, 2107);
+    const uint32_t date = static_cast<uint32_t>(((year - 1980) << 9) | ((local.tm_mon + 1) << 5)
+                                                | local.tm_mday);
+    const uint32_t clock = static_cast<uint32_t>((local.tm_hour << 11) | (local.tm_min << 5)
+                                                 | (std::min(local.tm_sec, 59) / 2));
+    return static_cast<int32_t>((date << 16) | clock);
+}
+
+std::tm UnpackDosDateTime(int32_t packed)
+{
+    const auto value = static_cast<uint32_t>(packed);
+    const uint32_t date = value >> 16, clock = value & 0xFFFF;
+    std::tm t {};
+    t.tm_year = static_cast<int>((date >> 9) + 1980 - 1900);
+    t.tm_mon = static_cast<int>(((date >> 5) & 0x0F)) - 1;
+    t.tm_mday = static_cast<int>(date & 0x1F);
+    t.tm_hour = static_cast<int>(clock >> 11);
+    t.tm_min = static_cast<int>((clock >> 5) & 0x3F);
+    t.tm_sec = static_cast<int>((clock & 0x1F) * 2);
+    t.tm_isdst = -1;
+    return t;
+}
+
+bool IsReadOnlyFile(const std::filesystem::path& path)
+{
+    struct stat st {};
+    if (::stat(path.c_str(), &st) != 0 || WriteProtected(path, st))
+        return true;
+    const int fd = ::open(path.c_str(), O_RDWR | O_CLOEXEC);
+    if (fd < 0)
+        return true;
+    ::close(fd);
+    return false;
+}
+
+bool ToggleReadOnly(const std::filesystem::path& path)
+{
+    struct stat st {};
+    if (::stat(path.c_str(), &st) == 0) {
+        const mode_t mode = st.st_mode & 07777;
+        // Owner write is the bit we own; read-only means none of the write bits is set.
+        const mode_t changed = WriteProtected(path, st) ? (mode | S_IWUSR)
+                                                                    : (mode & ~(S_IWUSR | S_IWGRP | S_IWOTH));
+        ::chmod(path.c_str(), changed);
+    }
+    return !IsReadOnlyFile(path);
+}
+
+std::error_code GetFileMode(const std::filesystem::path& path, uint32_t& mode)
+{
+    struct stat st {};
+    if (::stat(path.c_str(), &st) != 0)
+        return LastErrno();
+    mode = st.st_mode & 07777;
+    return {};
+}
+
+std::error_code SetFileMode(const std::filesystem::path& path, uint32_t mode)
+{
+    if (::chmod(path.c_str(), static_cast<mode_t>(mode & 07777)) != 0)
+        return LastErrno();
+    return {};
+}
+
+} // namespace korvan

@@ -1,0 +1,46 @@
+#pragma once
+// File attributes and time stamps as the rest of the program knows them from the Windows world:
+// read-only means "no write permission for us", hidden means "the name begins with a dot", and every
+// regular file carries the archive bit so that searches for "any attribute" accept it.
+
+#include <cstdint>
+#include <ctime>
+#include <filesystem>
+#include <system_error>
+
+namespace korvan {
+
+enum FileAttrBits : uint32_t {
+    faReadOnly = 0x01,
+    faHidden = 0x02,
+    faSysFile = 0x04,
+    faDirectory = 0x10,
+    faArchive = 0x20,
+};
+
+struct FileStatus {
+    int64_t size = -1;
+    int64_t mtime = 0;      // seconds since the epoch
+    uint32_t attributes = 0;
+    uint32_t mode = 0;      // the POSIX mode bits, for restoring them exactly
+    bool isRegular = false;
+};
+
+std::error_code GetFileStatus(const std::filesystem::path& path, FileStatus& status);
+
+// Packs a time as the MS-DOS date-time in local time: date in the high 16 bits, time in the low
+// 16 bits, seconds halved. Years outside 1980..2107 are clamped, as the packed form cannot hold them.
+int32_t PackDosDateTime(std::time_t time);
+// The inverse, back to a local broken-down time (for display).
+std::tm UnpackDosDateTime(int32_t packed);
+
+// True when the file is missing or we may not write it.
+bool IsReadOnlyFile(const std::filesystem::path& path);
+// Flips our write permission; true when the file is writable afterwards.
+bool ToggleReadOnly(const std::filesystem::path& path);
+
+// Reads and restores the exact mode of a file around a write (see WithWriteAccess in tagedit).
+std::error_code GetFileMode(const std::filesystem::path& path, uint32_t& mode);
+std::error_code SetFileMode(const std::filesystem::path& path, uint32_t mode);
+
+} // namespace korvan

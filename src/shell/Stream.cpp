@@ -1,0 +1,159 @@
+#include "shell/Stream.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace korvan {
+
+namespace {
+std::error_code LastErrno() { return {errno, std::generic_category()}; }
+} // namespace
+
+std::unique_ptr<TFileStream> TFileStream::Open(const std::filesystem::path& path, OpenMode mode,
+                                               std::error_code& ec)
+{
+    ec.clear();
+    const int flags = (mode == OpenMode::Read ? O_RDONLY : O_RDWR) | O_CLOEXEC;
+    int fd;
+    do {
+        fd = ::open(path.c_str(), flags);
+    } while (fd < 0 && errno == EINTR);
+    if (fd < 0) {
+        ec = LastErrno();
+        return nullptr;
+    }
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
+        ec = S_ISDIR(st.st_mode) ? std::make_error_code(std::errc::is_a_directory) : LastErrno();
+        ::close(fd);
+        return nullptr;
+    }
+    return std::unique_ptr<TFileStream>(new TFileStream(fd));
+}
+
+TFileStream::~TFileStream()
+{
+    if (fd_ >= 0)
+        ::close(fd_);
+}
+
+int64_t TFileStream::Size() const
+{
+    struct stat st {};
+    if (::fstat(fd_, &st) != 0)
+        return 0;
+    return st.st_size;
+}
+
+bool TFileStream::Seek(int64_t position)
+{
+    if (position < 0)
+        return false;
+    position_ = position;
+    return true;
+}
+
+int64_t TFileStream::Read(void* buffer, int64_t count)
+{
+    auto* out = static_cast<char*>(buffer);
+    int64_t done = 0;
+    while (done < count) {
+        const ssize_t n = ::pread(fd_, out + done, static_cast<size_t>(count - done), position_);
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            Fail(LastErrno());
+            break;
+        }
+        if (n == 0)
+            break;
+        done += n;
+        position_ += n;
+    }
+    return done;
+}
+
+bool TFileStream::Write(const void* buffer, int64_t count)
+{
+    const auto* in = static_cast<const char*>(buffer);
+    int64_t done = 0;
+    while (done < count) {
+        const ssize_t n = ::pwrite(fd_, in + done, static_cast<size_t>(count - done), position_);
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            Fail(LastErrno());
+            return false;
+        }
+        done += n;
+        position_ += n;
+    }
+    return true;
+}
+
+bool TFileStream::SetSize(int64_t size)
+{
+    if (::ftruncate(fd_, size) != 0) {
+        Fail(LastErrno());
+        return false;
+    }
+    return true;
+}
+
+std::error_code TFileStream::Close()
+{
+    std::error_code ec = Error();
+    if (fd_ >= 0) {
+        if (::close(fd_) != 0 && !ec)
+            ec = LastErrno();
+        fd_ = -1;
+    }
+    return ec;
+}
+
+bool TMemoryStream::Seek(int64_t position)
+{
+    if (position < 0)
+        return false;
+    position_ = position;
+    return true;
+}
+
+int64_t TMemoryStream::Read(void* buffer, int64_t count)
+{
+    const int64_t size = Size();
+    if (position_ >= size || count <= 0)
+        return 0;
+    const int64_t n = std::min(count, size - position_);
+    std::memcpy(buffer, data_.data() + position_, static_cast<size_t>(n));
+    position_ += n;
+    return n;
+}
+
+bool TMemoryStream::Write(const void* buffer, int64_t count)
+{
+    if (writeBudget_ >= 0) {
+        if (count > writeBudget_) {
+            Fail(std::make_error_code(std::errc::no_space_on_device));
+            return false;
+        }
+        writeBudget_ -= count;
+    }
+    if (position_ + count > Size())
+        data_.resize(static_cast<size_t>(position_ + count));
+    std::memcpy(data_.data() + position_, buffer, static_cast<size_t>(count));
+    position_ += count;
+    return true;
+}
+
+bool TMemoryStream::SetSize(int64_t size)
+{
+    data_.resize(static_cast<size_t>(size));
+    return true;
+}
+
+} // namespace korvan

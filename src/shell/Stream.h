@@ -1,0 +1,85 @@
+#pragma once
+// The I/O seam of the core: the format readers and writers go through TStream so that tests can
+// feed in-memory files and make a read or write fail on purpose.
+
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <system_error>
+#include <vector>
+
+namespace korvan {
+
+class TStream {
+public:
+    virtual ~TStream() = default;
+    virtual int64_t Position() const = 0;
+    virtual int64_t Size() const = 0;
+    virtual bool Seek(int64_t position) = 0;
+    // Returns the number of bytes read: fewer than count at the end of the data or on an error.
+    virtual int64_t Read(void* buffer, int64_t count) = 0;
+    virtual bool Write(const void* buffer, int64_t count) = 0;
+    virtual bool SetSize(int64_t size) = 0;
+    // The first error met by any operation; cleared by nothing.
+    std::error_code Error() const { return error_; }
+
+protected:
+    void Fail(std::error_code ec)
+    {
+        if (!error_)
+            error_ = ec;
+    }
+
+private:
+    std::error_code error_;
+};
+
+enum class OpenMode { Read, ReadWrite };
+
+class TFileStream final : public TStream {
+public:
+    static std::unique_ptr<TFileStream> Open(const std::filesystem::path& path, OpenMode mode,
+                                             std::error_code& ec);
+    ~TFileStream() override;
+    TFileStream(const TFileStream&) = delete;
+    TFileStream& operator=(const TFileStream&) = delete;
+
+    int64_t Position() const override { return position_; }
+    int64_t Size() const override;
+    bool Seek(int64_t position) override;
+    int64_t Read(void* buffer, int64_t count) override;
+    bool Write(const void* buffer, int64_t count) override;
+    bool SetSize(int64_t size) override;
+    // Flushes to the file system and closes; reports what a deferred write error would hide.
+    std::error_code Close();
+    int Descriptor() const { return fd_; }
+
+private:
+    explicit TFileStream(int fd) : fd_(fd) {}
+    int fd_ = -1;
+    int64_t position_ = 0;
+};
+
+class TMemoryStream final : public TStream {
+public:
+    TMemoryStream() = default;
+    explicit TMemoryStream(std::vector<uint8_t> data) : data_(std::move(data)) {}
+
+    int64_t Position() const override { return position_; }
+    int64_t Size() const override { return static_cast<int64_t>(data_.size()); }
+    bool Seek(int64_t position) override;
+    int64_t Read(void* buffer, int64_t count) override;
+    bool Write(const void* buffer, int64_t count) override;
+    bool SetSize(int64_t size) override;
+    const std::vector<uint8_t>& Data() const { return data_; }
+
+    // Lets a test make writing fail once this many bytes have been written in all.
+    void FailWritesAfter(int64_t bytes) { writeBudget_ = bytes; }
+
+private:
+    std::vector<uint8_t> data_;
+    int64_t position_ = 0;
+    int64_t writeBudget_ = -1;
+};
+
+} // namespace korvan

@@ -1,0 +1,50 @@
+#include "shell/TextHelpers.h"
+
+namespace korvan {
+
+std::string LomitkoPryc(std::string_view path)
+{
+    if (path == "/")
+        return {};
+    if (path.size() > 1 && path.back() == '\\' && path[path.size() - 2] == ':')
+        return std::string(path.substr(0, path.size() - 1));
+    return std::string(path);
+}
+
+std::string FormatMegabytes(int64_t bytes)
+{
+    // Tenths of a megabyte rounded half up, in integers so that no binary fraction decides a tie.
+    constexpr uint64_t kMegabyte = 1048576;
+    const bool negative = bytes < 0;
+    const uint64_t magnitude = negative ? uint64_t{0} - static_cast<uint64_t>(bytes) : static_cast<uint64_t>(bytes);
+    const uint64_t tenths = magnitude / kMegabyte * 10 + (magnitude % kMegabyte * 20 + kMegabyte) / (2 * kMegabyte);
+    std::string text = negative && tenths != 0 ? "-" : "";
+    text += std::to_string(tenths / 10);
+    text += '.';
+    text += static_cast<char>('0' + tenths % 10);
+    return text;
+}
+
+void CollapseSpaces(std::string& text)
+{
+    std::string::size_type out = 0;
+    for (std::string::size_type i = 0; i < text.size(); ++i) {
+        if (text[i] == ' ' && out > 0 && text[out - 1] == ' ')
+            continue;
+        text[out++] = text[i];
+    }
+    text.resize(out);
+}
+
+std::string TrimBlanks(std::string_view text)
+{
+    auto blank = [](char c) { return static_cast<unsigned char>(c) <= 32; };
+    std::string_view::size_type begin = 0, end = text.size();
+    while (begin < end && blank(text[begin]))
+        ++begin;
+    while (end > begin && blank(text[end - 1]))
+        --end;
+    return std::string(text.substr(begin, end - begin));
+}
+
+} // namespace korvan

@@ -1,0 +1,26 @@
+#pragma once
+// Small text helpers every page uses. They work on bytes, so they serve Windows-1250 data and
+// UTF-8 program texts alike.
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace korvan {
+
+// Removes the trailing separator of a drive root ("X:\" -> "X:"); on this platform the root "/"
+// becomes "" so that folder + "/" + name still gives "/name".
+std::string LomitkoPryc(std::string_view path);
+
+// Megabytes with exactly one decimal, a point as separator, half rounded up: 262144 -> "0.3".
+std::string FormatMegabytes(int64_t bytes);
+
+constexpr bool IsDigitChar(char c) { return c >= '0' && c <= '9'; }
+
+// Every run of two or more spaces (code 32) becomes one space; nothing else changes.
+void CollapseSpaces(std::string& text);
+
+// Leading and trailing characters of code 32 or less removed (blanks and control characters).
+std::string TrimBlanks(std::string_view text);
+
+} // namespace korvan

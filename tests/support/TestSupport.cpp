@@ -1,0 +1,138 @@
+#include "support/TestSupport.h"
+
+#include <cstdlib>
+#include <fstream>
+#include <stdexcept>
+
+namespace korvan::test {
+
+namespace fs = std::filesystem;
+
+TempDir::TempDir()
+{
+    std::string pattern = (fs::temp_directory_path() / "korvan-test-XXXXXX").string();
+    if (::mkdtemp(pattern.data()) == nullptr)
+        throw std::runtime_error("mkdtemp failed");
+    path_ = pattern;
+}
+
+TempDir::~TempDir()
+{
+    std::error_code ec;
+    // Tests make files and folders read-only; give the owner back the rights needed to remove them.
+    for (auto it = fs::recursive_directory_iterator(path_, fs::directory_options::skip_permission_denied, ec);
+         !ec && it != fs::recursive_directory_iterator(); it.increment(ec)) {
+        if (!it->is_symlink())
+            fs::permissions(it->path(), fs::perms::owner_all, fs::perm_options::add, ec);
+    }
+    fs::permissions(path_, fs::perms::owner_all, fs::perm_options::add, ec);
+    fs::remove_all(path_, ec);
+}
+
+fs::path DataDir()
+{
+    if (const char* env = std::getenv("KORVAN_TEST_DATA"); env && *env)
+        return env;
+    return KORVAN_TEST_DATA_DEFAULT;
+}
+
+fs::path CopyFixture(std::string_view name, const fs::path& dir, std::string_view asName)
+{
+    const fs::path target = dir / (asName.empty() ? name : asName);
+    fs::copy_file(DataDir() / name, target, fs::copy_options::overwrite_existing);
+    fs::permissions(target, fs::perms::owner_read | fs::perms::owner_write, fs::perm_options::add);
+    return target;
+}
+
+Bytes ReadBytes(const fs::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    if (!in)
+        throw std::runtime_error("cannot read " + path.string());
+    return Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+void WriteBytes(const fs::path& path, const Bytes& bytes)
+{
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    if (!out)
+        throw std::runtime_error("cannot write " + path.string());
+}
+
+void WriteText(const fs::path& path, std::string_view text)
+{
+    WriteBytes(path, Bytes(text.begin(), text.end()));
+}
+
+Bytes FrameHeader(int version, int bitrateIndex, int sampleRateIndex, int channelMode, bool padding,
+                  int layer)
+{
+    const int versionBits = version == 1 ? 3 : version == 2 ? 2 : 0;
+    const int layerBits = (4 - layer) & 3;
+    return {0xFF, static_cast<uint8_t>(0xE0 | (versionBits << 3) | (layerBits << 1) | 1),
+            static_cast<uint8_t>((bitrateIndex << 4) | (sampleRateIndex << 2) | (padding ? 2 : 0)),
+            static_cast<uint8_t>(channelMode << 6)};
+}
+
+Bytes Frame(const Bytes& header, int frameLength)
+{
+    Bytes frame(static_cast<size_t>(frameLength), 0);
+    for (size_t i = 0; i < header.size() && i < frame.size(); ++i)
+        frame[i] = header[i];
+    return frame;
+}
+
+Bytes Frames(const Bytes& header, int frameLength, int count)
+{
+    Bytes all;
+    const Bytes one = Frame(header, frameLength);
+    for (int i = 0; i < count; ++i)
+        Append(all, one);
+    return all;
+}
+
+Bytes TagRecord(std::string_view title, std::string_view artist, std::string_view album,
+                std::string_view year, std::string_view comment, int track, int genre)
+{
+    Bytes r(128, 0);
+    r[0] = 'T', r[1] = 'A', r[2] = 'G';
+    auto put = [&r](size_t offset, size_t length, std::string_view text) {
+        for (size_t i = 0; i < length && i < text.size(); ++i)
+            r[offset + i] = static_cast<uint8_t>(text[i]);
+    };
+    put(3, 30, title);
+    put(33, 30, artist);
+    put(63, 30, album);
+    put(93, 4, year);
+    put(97, track ? 28 : 30, comment);
+    if (track) {
+        r[125] = 0;
+        r[126] = static_cast<uint8_t>(track);
+    }
+    r[127] = static_cast<uint8_t>(genre);
+    return r;
+}
+
+Bytes Id3v2Tag(uint32_t totalSize, uint8_t fill, bool footer)
+{
+    const uint32_t body = totalSize - 10 - (footer ? 10 : 0);
+    Bytes tag(totalSize, fill);
+    tag[0] = 'I', tag[1] = 'D', tag[2] = '3', tag[3] = 4, tag[4] = 0;
+    tag[5] = footer ? 0x10 : 0;
+    tag[6] = static_cast<uint8_t>((body >> 21) & 0x7F);
+    tag[7] = static_cast<uint8_t>((body >> 14) & 0x7F);
+    tag[8] = static_cast<uint8_t>((body >> 7) & 0x7F);
+    tag[9] = static_cast<uint8_t>(body & 0x7F);
+    if (footer) {
+        const size_t f = totalSize - 10;
+        tag[f] = '3', tag[f + 1] = 'D', tag[f + 2] = 'I';
+        for (int i = 3; i < 10; ++i)
+            tag[f + i] = tag[i];
+    }
+    return tag;
+}
+
+void Append(Bytes& to, const Bytes& more) { to.insert(to.end(), more.begin(), more.end()); }
+
+} // namespace korvan::test

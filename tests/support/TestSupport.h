@@ -1,0 +1,57 @@
+#pragma once
+// Shared test helpers: temporary folders, fixture copies, and builders for exact bytes.
+// Standard library only, so every test binary can link it.
+
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace korvan::test {
+
+using Bytes = std::vector<uint8_t>;
+
+// A fresh folder under the system's temporary folder, removed (with its contents, write bits
+// restored first) when the object goes.
+class TempDir {
+public:
+    TempDir();
+    ~TempDir();
+    TempDir(const TempDir&) = delete;
+    TempDir& operator=(const TempDir&) = delete;
+    const std::filesystem::path& path() const { return path_; }
+    std::filesystem::path operator/(std::string_view name) const { return path_ / name; }
+
+private:
+    std::filesystem::path path_;
+};
+
+// The folder of the committed fixtures (tests/data); KORVAN_TEST_DATA overrides it.
+std::filesystem::path DataDir();
+// Copies tests/data/<name> into dir (as <asName> when given) and returns the copy's path.
+std::filesystem::path CopyFixture(std::string_view name, const std::filesystem::path& dir,
+                                  std::string_view asName = {});
+
+Bytes ReadBytes(const std::filesystem::path& path);
+void WriteBytes(const std::filesystem::path& path, const Bytes& bytes);
+void WriteText(const std::filesystem::path& path, std::string_view text);
+
+// A Layer III frame header: version 1 = MPEG 1, 2 = MPEG 2, 3 = MPEG 2.5.
+Bytes FrameHeader(int version, int bitrateIndex, int sampleRateIndex, int channelMode = 1,
+                  bool padding = false, int layer = 3);
+// A whole frame: the header followed by zero bytes up to frameLength.
+Bytes Frame(const Bytes& header, int frameLength);
+// `count` copies of the frame back to back.
+Bytes Frames(const Bytes& header, int frameLength, int count);
+
+// A 128-byte ID3v1 record; track 0 writes the plain layout (comment up to 30 bytes).
+Bytes TagRecord(std::string_view title, std::string_view artist, std::string_view album,
+                std::string_view year, std::string_view comment, int track, int genre);
+
+// An ID3v2 tag of the given total size (header included), filled with the given byte.
+Bytes Id3v2Tag(uint32_t totalSize, uint8_t fill = 0, bool footer = false);
+
+void Append(Bytes& to, const Bytes& more);
+
+} // namespace korvan::test

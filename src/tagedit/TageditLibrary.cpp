@@ -1,0 +1,1 @@
+// The tagedit subsystem's library; its files arrive as the subsystem is built.

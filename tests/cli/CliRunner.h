@@ -1,0 +1,65 @@
+#pragma once
+// Runs korvan2-cli in process (RunCliInProcess) or as the built binary (RunCliBinary).
+
+#include "cli/Commands.h"
+
+#include <array>
+#include <cstdio>
+#include <sstream>
+#include <string>
+#include <sys/wait.h>
+#include <vector>
+
+namespace korvan::test {
+
+struct CliResult {
+    int code = -1;
+    std::string out;
+    std::string err;
+};
+
+inline CliResult RunCliInProcess(std::vector<std::string> args)
+{
+    std::vector<const char*> argv{"korvan2-cli"};
+    for (const std::string& a : args)
+        argv.push_back(a.c_str());
+    std::ostringstream out, err;
+    CliResult r;
+    r.code = korvan::cli::RunCli(static_cast<int>(argv.size()), argv.data(), out, err);
+    r.out = out.str();
+    r.err = err.str();
+    return r;
+}
+
+inline std::string ShellQuote(const std::string& s)
+{
+    std::string q = "'";
+    for (char c : s)
+        q += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    return q + "'";
+}
+
+// Runs the built binary through the shell; stderr is captured into a temporary file beside.
+inline CliResult RunCliBinary(const std::vector<std::string>& args, const std::string& errFile)
+{
+    std::string command = ShellQuote(KORVAN_CLI_BINARY);
+    for (const std::string& a : args)
+        command += " " + ShellQuote(a);
+    command += " 2>" + ShellQuote(errFile);
+    CliResult r;
+    FILE* pipe = ::popen(command.c_str(), "r");
+    std::array<char, 4096> buffer{};
+    size_t n;
+    while ((n = std::fread(buffer.data(), 1, buffer.size(), pipe)) > 0)
+        r.out.append(buffer.data(), n);
+    const int status = ::pclose(pipe);
+    r.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    if (FILE* f = std::fopen(errFile.c_str(), "rb")) {
+        while ((n = std::fread(buffer.data(), 1, buffer.size(), f)) > 0)
+            r.err.append(buffer.data(), n);
+        std::fclose(f);
+    }
+    return r;
+}
+
+} // namespace korvan::test

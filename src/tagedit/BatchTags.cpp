@@ -1,0 +1,108 @@
+#include "tagedit/BatchTags.h"
+
+#include "formats/AudioInfo.h"
+#include "formats/ID3Tags.h"
+#include "tagedit/WriteAccess.h"
+
+namespace korvan {
+
+namespace {
+
+void ApplyFields(TID3v1Tag& tag, const BatchTagFields& fields)
+{
+    // The comment is set before the track, so its width follows the file's own track state.
+    if (fields.title)
+        tag.SetText(tfTitle, *fields.title);
+    if (fields.artist)
+        tag.SetText(tfArtist, *fields.artist);
+    if (fields.album)
+        tag.SetText(tfAlbum, *fields.album);
+    if (fields.year)
+        tag.SetText(tfYear, *fields.year);
+    if (fields.comment)
+        tag.SetText(tfComment, *fields.comment);
+    if (fields.genre)
+        tag.SetGenre(*fields.genre);
+    if (fields.track) {
+        if (*fields.track == 0)
+            tag.SetNoTrack(true);
+        else
+            tag.SetTrack(*fields.track);
+    }
+}
+
+// Goes through the list, runs the work on every checked file under the write-protection rule and
+// keeps the report and the progress.
+BatchReport RunBatch(const std::vector<BatchFile>& files, const BatchRunOptions& options,
+                     const std::function<std::error_code(const std::filesystem::path&)>& work)
+{
+    BatchReport report;
+    const int n = static_cast<int>(files.size());
+    for (int k = 1; k <= n; ++k) {
+        const BatchFile& file = files[static_cast<size_t>(k - 1)];
+        if (file.checked) {
+            const WriteAccessResult result = WithWriteAccess(
+                file.path, options.changeAttributes,
+                [&work](const std::filesystem::path& path) { return WriteWorkResult{path, work(path)}; });
+            if (!result.ran) {
+                report.failed.push_back(file.path);
+            } else if (result.error) {
+                report.stoppedAt = file.path;
+                report.error = result.error;
+                return report;
+            } else {
+                ++report.done;
+            }
+        }
+        if (options.progress)
+            options.progress(ListProgressPosition(k, n));
+        if (options.processMessages)
+            options.processMessages();
+    }
+    return report;
+}
+
+} // namespace
+
+void ResetWorkingTag(TID3v1Tag& tag)
+{
+    tag.SetText(tfTitle, "");
+    tag.SetText(tfArtist, "");
+    tag.SetText(tfAlbum, "");
+    tag.SetText(tfYear, "");
+    tag.SetText(tfComment, "");
+    tag.SetGenre(NoGenre);
+    tag.SetTrack(0);
+    tag.SetNoTrack(true);
+}
+
+BatchReport SaveBatchTags(const std::vector<BatchFile>& files, const BatchTagFields& fields,
+                          TAudioInfo& workingInfo, const BatchRunOptions& options)
+{
+    return RunBatch(files, options, [&](const std::filesystem::path& path) {
+        TID3v1Tag& tag = workingInfo.Tag;
+        ResetWorkingTag(tag);
+        if (const std::error_code ec = workingInfo.LoadFromFile(path))
+            return ec;
+        if (!tag.HasTag)
+            ResetWorkingTag(tag);
+        ApplyFields(tag, fields);
+        return tag.SaveToFile(path);
+    });
+}
+
+BatchReport RemoveBatchTags(const std::vector<BatchFile>& files, const BatchRunOptions& options)
+{
+    TID3v1Tag tag;
+    return RunBatch(files, options,
+                    [&tag](const std::filesystem::path& path) { return tag.RemoveFromFile(path); });
+}
+
+std::string BatchErrorText(const BatchReport& report)
+{
+    if (!report.error)
+        return {};
+    return report.stoppedAt.string() + ": " + report.error.message();
+}
+
+} // namespace korvan

@@ -1,0 +1,80 @@
+#pragma once
+// Setting chosen ID3v1 fields to the same values in many files, and removing the tag from many
+// files. The window passes its list items and controls; the command line passes its options.
+
+#include <filesystem>
+#include <functional>
+#include <optional>
+#include <string>
+#include <system_error>
+#include <vector>
+
+namespace korvan {
+
+class TAudioInfo;
+class TID3v1Tag;
+
+// One item of a file check list. Unchecked items are passed too: they count for the progress.
+struct BatchFile {
+    std::filesystem::path path;
+    bool checked = true;
+};
+
+// The ticked fields and their values; an empty optional is a field left unticked, which keeps
+// each file's own value.
+struct BatchTagFields {
+    std::optional<std::string> title = {};   // Windows-1250 bytes; cut to 30 characters
+    std::optional<std::string> artist = {};  // 30
+    std::optional<std::string> album = {};   // 30
+    std::optional<std::string> year = {};    // 4
+    std::optional<std::string> comment = {}; // 30, or 28 while the file's tag has a track number
+    std::optional<int> genre = {};           // the genre number; 255 (NoGenre) for an empty choice
+    std::optional<int> track = {};           // 1..255; 0 for "-" or empty: the form without a track
+
+    bool AnyTicked() const { return title || artist || album || year || comment || genre || track; }
+};
+
+struct BatchRunOptions {
+    // The setting "Pokusit se automaticky změnit atributy u souborů chráněných proti zápisu".
+    bool changeAttributes = false;
+    // Called after every list item, checked or not, with k x 100 / n (0..100).
+    std::function<void(int position)> progress = {};
+    // Called after every list item, after progress: the window handles pending messages here.
+    std::function<void()> processMessages = {};
+};
+
+struct BatchReport {
+    // Files the work ran on.
+    int done = 0;
+    // Files that stayed write-protected (or were missing) and were skipped; their count goes to
+    // ReportWriteErrorsText.
+    std::vector<std::filesystem::path> failed;
+    // Any other read or write failure stops the run at that file; the files before it keep their
+    // changes and the ones after it are not touched.
+    std::filesystem::path stoppedAt;
+    std::error_code error;
+
+    bool Stopped() const { return static_cast<bool>(error); }
+};
+
+// Empties the working tag before each file: texts empty, genre 255, no track number. The track
+// number itself is cleared too, so that a later SetTrack with the previous file's number is not
+// taken for "no change" on a file without a tag.
+void ResetWorkingTag(TID3v1Tag& tag);
+
+// For each checked file in list order: reset the working tag, load the file into workingInfo
+// (its tag is the working tag), set the ticked fields in the order Title, Artist, Album, Year,
+// Comment, Genre, Track, and save the tag (appended when the file has none) under
+// WithWriteAccess. The window passes MainAudioInfo as workingInfo.
+BatchReport SaveBatchTags(const std::vector<BatchFile>& files, const BatchTagFields& fields,
+                          TAudioInfo& workingInfo, const BatchRunOptions& options = {});
+
+// For each checked file in list order, cuts the tag off under WithWriteAccess (a file without a
+// tag stays unchanged). The question before the run is the caller's.
+BatchReport RemoveBatchTags(const std::vector<BatchFile>& files,
+                            const BatchRunOptions& options = {});
+
+// "<path>: <system error text>" for a stopped run (UTF-8 as far as the path is), empty otherwise.
+std::string BatchErrorText(const BatchReport& report);
+
+} // namespace korvan

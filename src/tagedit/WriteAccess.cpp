@@ -1,0 +1,80 @@
+#include "tagedit/WriteAccess.h"
+
+#include "shell/FileAttributes.h"
+
+#include <cstdint>
+
+namespace korvan {
+
+namespace {
+
+// Puts the mode back only when it changed, so a file we could not chmod in the first place
+// (someone else's) does not turn a refusal into an error.
+std::error_code RestoreMode(const std::filesystem::path& path, uint32_t original)
+{
+    uint32_t current = 0;
+    if (const std::error_code ec = GetFileMode(path, current))
+        return ec;
+    return current == original ? std::error_code{} : SetFileMode(path, original);
+}
+
+} // namespace
+
+WriteAccessResult WithWriteAccess(const std::filesystem::path& path, bool changeAttributes,
+                                  const WriteWork& work)
+{
+    WriteAccessResult result;
+    result.path = path;
+    bool changed = false;
+    uint32_t originalMode = 0;
+    if (IsReadOnlyFile(path)) {
+        // A missing file has no mode to remember and nothing to retry.
+        if (!changeAttributes || GetFileMode(path, originalMode))
+            return result;
+        ToggleReadOnly(path);
+        changed = true;
+        if (IsReadOnlyFile(path)) {
+            RestoreMode(path, originalMode);
+            return result;
+        }
+    }
+
+    WriteWorkResult done = work(path);
+    result.ran = true;
+    if (!done.path.empty())
+        result.path = std::move(done.path);
+    result.error = done.error;
+    if (changed) {
+        const std::error_code restoreError = RestoreMode(result.path, originalMode);
+        if (!result.error)
+            result.error = restoreError;
+    }
+    return result;
+}
+
+std::string ReportWriteErrorsText(int count)
+{
+    constexpr const char* kTail = "Odstraňte problém a akci zopakujte.";
+    if (count <= 0)
+        return {};
+    const std::string head = "Došlo k chybě při zápisu, " + std::to_string(count);
+    if (count == 1)
+        return head + " soubor je pravděpodobně\rchráněn proti zápisu." + kTail;
+    if (count <= 4)
+        return head + " soubory jsou pravděpodobně\rchráněny proti zápisu." + kTail;
+    return head + " souborů je pravděpodobně\rchráněno proti zápisu." + kTail;
+}
+
+int ListProgressPosition(int k, int n)
+{
+    if (n <= 0)
+        return 0;
+    const long long scaled = static_cast<long long>(k) * 100;
+    long long position = scaled / n;
+    const long long twiceRest = (scaled % n) * 2;
+    if (twiceRest > n || (twiceRest == n && position % 2 != 0))
+        ++position;
+    return static_cast<int>(position);
+}
+
+} // namespace korvan

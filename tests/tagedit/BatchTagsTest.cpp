@@ -1,0 +1,250 @@
+#include "tagedit/BatchTags.h"
+
+#include "formats/AudioInfo.h"
+#include "formats/ID3Tags.h"
+#include "shell/FileAttributes.h"
+#include "support/TestSupport.h"
+#include "tagedit/WriteAccess.h"
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+namespace fs = std::filesystem;
+using namespace korvan;
+using namespace korvan::test;
+
+namespace {
+
+constexpr const char* kV11 = "tag-v11-id3tool.mp3";          // track 7, genre 17, 26-char comment
+constexpr const char* kV10 = "tag-v10-comment30-id3tool.mp3"; // no track, 30-char comment, genre 0
+constexpr const char* kNoTag = "l3-mpeg1-44k-128k-jstereo.mp3";
+const std::string kComment30 = "123456789012345678901234567890";
+
+struct TagValues {
+    std::string title, artist, album, year, comment;
+    int track; // 0: the form without a track
+    int genre;
+};
+
+TagValues ReadBack(const fs::path& path)
+{
+    TID3v1Tag tag;
+    EXPECT_FALSE(tag.LoadFromFile(path));
+    EXPECT_TRUE(tag.HasTag) << path;
+    return {tag.Title, tag.Artist, tag.Album, tag.Year, tag.Comment, tag.NoTrack ? 0 : tag.Track, tag.Genre};
+}
+
+void ExpectTag(const fs::path& path, const TagValues& want)
+{
+    const TagValues got = ReadBack(path);
+    EXPECT_EQ(got.title, want.title);
+    EXPECT_EQ(got.artist, want.artist);
+    EXPECT_EQ(got.album, want.album);
+    EXPECT_EQ(got.year, want.year);
+    EXPECT_EQ(got.comment, want.comment);
+    EXPECT_EQ(got.track, want.track);
+    EXPECT_EQ(got.genre, want.genre);
+}
+
+uint32_t ModeOf(const fs::path& path)
+{
+    struct stat st {};
+    EXPECT_EQ(::stat(path.c_str(), &st), 0);
+    return st.st_mode & 07777;
+}
+
+const TagValues kV11Values{"Title with exactly 30 chars...", "Artist of the fixture", "Album of the fixture",
+                           "2001", "ID3v1.1 written by id3tool", 7, 17};
+const TagValues kV10Values{"Version 1.0 tag", "No track number", "Album", "1999",
+                           "Comment of exactly 30 chars...", 0, 0};
+
+} // namespace
+
+TEST(BatchTags, TickedFieldsAreSetAndTheRestKept)
+{
+    struct Case {
+        const char* name;
+        const char* fixture;
+        BatchTagFields fields;
+        TagValues want;
+    };
+    const std::string longTitle = "A title that is longer than thirty characters";
+    const std::vector<Case> cases = {
+        {"title only keeps the rest", kV11, {.title = longTitle},
+         {longTitle.substr(0, 30), kV11Values.artist, kV11Values.album, "2001", kV11Values.comment, 7, 17}},
+        {"year cut to four", kV10, {.year = "20051"},
+         {kV10Values.title, kV10Values.artist, "Album", "2005", kV10Values.comment, 0, 0}},
+        {"30-char comment kept without a track", kV10, {.comment = kComment30},
+         {kV10Values.title, kV10Values.artist, "Album", "1999", kComment30, 0, 0}},
+        {"30-char comment cut while the file has a track", kV11, {.comment = kComment30},
+         {kV11Values.title, kV11Values.artist, kV11Values.album, "2001", kComment30.substr(0, 28), 7, 17}},
+        {"30-char comment cut when the run sets a track", kV10, {.comment = kComment30, .track = 5},
+         {kV10Values.title, kV10Values.artist, "Album", "1999", kComment30.substr(0, 28), 5, 0}},
+        {"dash removes the track, comment cut by the old track", kV11,
+         {.comment = kComment30, .track = 0},
+         {kV11Values.title, kV11Values.artist, kV11Values.album, "2001", kComment30.substr(0, 28), 0, 17}},
+        {"genre and empty genre choice", kV11, {.genre = NoGenre},
+         {kV11Values.title, kV11Values.artist, kV11Values.album, "2001", kV11Values.comment, 7, 255}},
+        {"untagged file gets only the ticked fields", kNoTag, {.artist = "Nový umělec", .genre = 32},
+         {"", "Nový umělec", "", "", "", 0, 32}},
+        {"all seven fields", kV10,
+         {.title = "T", .artist = "A", .album = "B", .year = "1984", .comment = "C", .genre = 147, .track = 30},
+         {"T", "A", "B", "1984", "C", 30, 147}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDir dir;
+        const fs::path file = CopyFixture(c.fixture, dir.path());
+        const auto sizeBefore = fs::file_size(file);
+        const bool hadTag = std::string(c.fixture) != kNoTag;
+        TAudioInfo working;
+        const BatchReport report = SaveBatchTags({{file}}, c.fields, working);
+        EXPECT_EQ(report.done, 1);
+        EXPECT_TRUE(report.failed.empty());
+        EXPECT_FALSE(report.Stopped());
+        ExpectTag(file, c.want);
+        EXPECT_EQ(fs::file_size(file), sizeBefore + (hadTag ? 0 : 128));
+    }
+}
+
+TEST(BatchTags, RemovedTrackLetsLaterRunsKeepThirtyCommentCharacters)
+{
+    TempDir dir;
+    const fs::path file = CopyFixture(kV11, dir.path());
+    TAudioInfo working;
+    SaveBatchTags({{file}}, {.track = 0}, working);
+    SaveBatchTags({{file}}, {.comment = kComment30}, working);
+    const TagValues got = ReadBack(file);
+    EXPECT_EQ(got.comment, kComment30);
+    EXPECT_EQ(got.track, 0);
+}
+
+// The working tag is reused from file to file: nothing of one file may leak into the next.
+TEST(BatchTags, NothingOfThePreviousFileLeaksIntoTheNext)
+{
+    TempDir dir;
+    const fs::path tagged = CopyFixture(kV11, dir.path(), "a.mp3");
+    const fs::path untagged = CopyFixture(kNoTag, dir.path(), "b.mp3");
+    TAudioInfo working;
+    const BatchReport report = SaveBatchTags({{tagged}, {untagged}}, {.title = "Same", .track = 7}, working);
+    EXPECT_EQ(report.done, 2);
+    ExpectTag(tagged, {"Same", kV11Values.artist, kV11Values.album, "2001", kV11Values.comment, 7, 17});
+    ExpectTag(untagged, {"Same", "", "", "", "", 7, 255});
+}
+
+TEST(BatchTags, ResetWorkingTagEmptiesEveryField)
+{
+    TID3v1Tag tag;
+    tag.Title = "x", tag.Artist = "x", tag.Album = "x", tag.Year = "1", tag.Comment = "x";
+    tag.Track = 9, tag.NoTrack = false, tag.Genre = 3;
+    ResetWorkingTag(tag);
+    EXPECT_EQ(tag.Title + tag.Artist + tag.Album + tag.Year + tag.Comment, "");
+    EXPECT_EQ(tag.Genre, NoGenre);
+    EXPECT_TRUE(tag.NoTrack);
+    EXPECT_EQ(tag.Track, 0);
+}
+
+TEST(BatchTags, ProgressCountsEveryItemAndUncheckedFilesStayUntouched)
+{
+    TempDir dir;
+    const fs::path a = CopyFixture(kV11, dir.path(), "a.mp3");
+    const fs::path b = CopyFixture(kV11, dir.path(), "b.mp3");
+    const fs::path c = CopyFixture(kNoTag, dir.path(), "c.mp3");
+    const Bytes bBefore = ReadBytes(b);
+    std::vector<int> positions;
+    int messages = 0;
+    BatchRunOptions options;
+    options.progress = [&](int p) { positions.push_back(p); };
+    options.processMessages = [&] { ++messages; };
+    TAudioInfo working;
+    const BatchReport report = SaveBatchTags({{a}, {b, false}, {c}}, {.album = "X"}, working, options);
+    EXPECT_EQ(report.done, 2);
+    EXPECT_EQ(positions, (std::vector<int>{33, 67, 100}));
+    EXPECT_EQ(messages, 3);
+    EXPECT_EQ(ReadBytes(b), bBefore);
+    EXPECT_EQ(ReadBack(c).album, "X");
+}
+
+TEST(BatchTags, WriteProtectedAndVanishedFilesAreCountedAndTheRunGoesOn)
+{
+    TempDir dir;
+    const fs::path ro1 = CopyFixture(kV11, dir.path(), "1.mp3");
+    const fs::path gone = dir / "2.mp3";
+    const fs::path ok = CopyFixture(kV11, dir.path(), "3.mp3");
+    const fs::path ro2 = CopyFixture(kNoTag, dir.path(), "4.mp3");
+    fs::permissions(ro1, fs::perms(0444));
+    fs::permissions(ro2, fs::perms(0440));
+    const Bytes ro1Before = ReadBytes(ro1), ro2Before = ReadBytes(ro2);
+    const std::vector<BatchFile> list{{ro1}, {gone}, {ok}, {ro2}};
+
+    TAudioInfo working;
+    BatchReport report = SaveBatchTags(list, {.title = "New"}, working);
+    EXPECT_EQ(report.done, 1);
+    EXPECT_EQ(report.failed, (std::vector<fs::path>{ro1, gone, ro2}));
+    EXPECT_FALSE(report.Stopped());
+    EXPECT_EQ(ReadBytes(ro1), ro1Before);
+    EXPECT_EQ(ReadBytes(ro2), ro2Before);
+    EXPECT_EQ(ReadBack(ok).title, "New");
+
+    // With the attribute setting on the protected files are written and stay protected.
+    report = SaveBatchTags(list, {.title = "Newer"}, working, {.changeAttributes = true});
+    EXPECT_EQ(report.done, 3);
+    EXPECT_EQ(report.failed, (std::vector<fs::path>{gone}));
+    EXPECT_FALSE(fs::exists(gone));
+    EXPECT_EQ(ReadBack(ro1).title, "Newer");
+    EXPECT_EQ(ReadBack(ro2).title, "Newer");
+    EXPECT_EQ(ModeOf(ro1), 0444u);
+    EXPECT_EQ(ModeOf(ro2), 0440u);
+    EXPECT_EQ(ReportWriteErrorsText(static_cast<int>(report.failed.size())),
+              "Došlo k chybě při zápisu, 1 soubor je pravděpodobně\rchráněn proti zápisu."
+              "Odstraňte problém a akci zopakujte.");
+}
+
+TEST(BatchTags, WriteFailureStopsTheRunAndKeepsTheFilesDone)
+{
+    // /dev/full passes every writability check and then fails the write itself.
+    const fs::path full = "/dev/full";
+    if (!fs::exists(full) || IsReadOnlyFile(full))
+        GTEST_SKIP() << "no writable /dev/full";
+    TempDir dir;
+    const fs::path before = CopyFixture(kV11, dir.path(), "a.mp3");
+    const fs::path after = CopyFixture(kV11, dir.path(), "c.mp3");
+    const Bytes afterBytes = ReadBytes(after);
+    std::vector<int> positions;
+    BatchRunOptions options;
+    options.progress = [&](int p) { positions.push_back(p); };
+    TAudioInfo working;
+    const BatchReport report = SaveBatchTags({{before}, {full}, {after}}, {.year = "1990"}, working, options);
+    EXPECT_TRUE(report.Stopped());
+    EXPECT_EQ(report.stoppedAt, full);
+    EXPECT_EQ(report.done, 1);
+    EXPECT_EQ(positions, (std::vector<int>{33}));
+    EXPECT_EQ(ReadBack(before).year, "1990");
+    EXPECT_EQ(ReadBytes(after), afterBytes);
+    EXPECT_EQ(BatchErrorText(report).rfind("/dev/full: ", 0), 0u);
+}
+
+TEST(BatchTags, RemoveCutsTagsAndLeavesUntaggedFilesAlone)
+{
+    TempDir dir;
+    const fs::path tagged = CopyFixture(kV11, dir.path(), "a.mp3");
+    const fs::path untagged = CopyFixture(kNoTag, dir.path(), "b.mp3");
+    const fs::path protectedFile = CopyFixture(kV10, dir.path(), "c.mp3");
+    fs::permissions(protectedFile, fs::perms(0444));
+    const Bytes taggedBytes = ReadBytes(tagged), untaggedBytes = ReadBytes(untagged);
+    const Bytes protectedBytes = ReadBytes(protectedFile);
+    const std::vector<BatchFile> list{{tagged}, {untagged}, {protectedFile}};
+
+    BatchReport report = RemoveBatchTags(list);
+    EXPECT_EQ(report.done, 2);
+    EXPECT_EQ(report.failed, (std::vector<fs::path>{protectedFile}));
+    EXPECT_EQ(ReadBytes(tagged), Bytes(taggedBytes.begin(), taggedBytes.end() - 128));
+    EXPECT_EQ(ReadBytes(untagged), untaggedBytes);
+    EXPECT_EQ(ReadBytes(protectedFile), protectedBytes);
+
+    report = RemoveBatchTags(list, {.changeAttributes = true});
+    EXPECT_TRUE(report.failed.empty());
+    EXPECT_EQ(fs::file_size(protectedFile), protectedBytes.size() - 128);
+    EXPECT_EQ(ModeOf(protectedFile), 0444u);
+}

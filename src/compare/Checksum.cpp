@@ -1,0 +1,112 @@
+#include "compare/Checksum.h"
+
+#include "compare/ReadBlocks.h"
+
+#include <isa-l/crc.h>
+
+#include <algorithm>
+#include <cmath>
+
+namespace korvan {
+
+namespace {
+
+// The bar positions of reading size bytes in blocks of kCrcProgressBlock, one half of the bar.
+class CrcProgress {
+public:
+    CrcProgress(const ProgressHooks& hooks, int64_t size, int half)
+        : hooks_(hooks), offset_(half == 2 ? 50 : 0),
+          // size / 65535 never ends in an exact half (65535 is odd): a remainder of 32768 or more rounds up.
+          increment_(100.0 / static_cast<double>(std::max<int64_t>(
+                                 1, (size + kCrcProgressBlock / 2) / kCrcProgressBlock))),
+          blocks_((size + kCrcProgressBlock - 1) / kCrcProgressBlock)
+    {
+    }
+
+    void Start() const { hooks_.SetPosition(offset_); }
+
+    // Reports every block that the bytes done so far complete; the whole file completes the last,
+    // shorter one.
+    void Advance(int64_t done, bool whole)
+    {
+        const int64_t complete = whole ? blocks_ : done / kCrcProgressBlock;
+        for (; reported_ < complete; ++reported_) {
+            hooks_.ProcessEvents();
+            accumulated_ += increment_;
+            // nearbyint rounds halves to the even neighbour in the default rounding mode.
+            hooks_.SetPosition(static_cast<int>(std::nearbyint(accumulated_ / 2)) + offset_);
+        }
+    }
+
+private:
+    const ProgressHooks& hooks_;
+    int offset_;
+    double increment_;
+    int64_t blocks_;
+    int64_t reported_ = 0;
+    double accumulated_ = 0;
+};
+
+std::error_code ComputeFileCrc32(const std::filesystem::path& path, uint32_t& crc, int half,
+                                 const ProgressHooks* hooks)
+{
+    std::error_code ec;
+    auto file = detail::OpenForSequentialRead(path, ec);
+    if (!file)
+        return ec;
+    const int64_t size = file->Size();
+    if (file->Error())
+        return file->Error();
+    if (hooks)
+        hooks->SetPosition(half == 2 ? 50 : 0);
+    if (size == 0) {
+        crc = 0;
+        return {};
+    }
+
+    const ProgressHooks none;
+    CrcProgress progress(hooks ? *hooks : none, size, half);
+    detail::ReadBuffer buffer(size);
+    uint32_t reg = 0xFFFFFFFF;
+    int64_t done = 0;
+    while (done < size) {
+        const int64_t want = std::min(size - done, buffer.size);
+        const int64_t got = file->Read(buffer.data.get(), want);
+        reg = Crc32Update(reg, buffer.data.get(), static_cast<size_t>(std::max<int64_t>(got, 0)));
+        done += std::max<int64_t>(got, 0);
+        if (hooks)
+            progress.Advance(done, done == size);
+        if (got != want)
+            return file->Error() ? file->Error() : std::make_error_code(std::errc::io_error);
+    }
+    crc = reg ^ 0xFFFFFFFF;
+    return {};
+}
+
+} // namespace
+
+uint32_t Crc32Update(uint32_t crc, const void* data, size_t length)
+{
+    if (length == 0)
+        return crc;
+    // crc32_gzip_refl presets and inverts by itself: the register goes in and comes out inverted.
+    return ~crc32_gzip_refl(~crc, static_cast<const unsigned char*>(data), length);
+}
+
+std::error_code FileCrc32(const std::filesystem::path& path, uint32_t& crc)
+{
+    return ComputeFileCrc32(path, crc, 1, nullptr);
+}
+
+bool MojeCRC(const std::filesystem::path& path, uint32_t& crc)
+{
+    return !FileCrc32(path, crc);
+}
+
+bool FileCrc32WithProgress(const std::filesystem::path& path, uint32_t& crc, int half,
+                           const ProgressHooks& progress)
+{
+    return !ComputeFileCrc32(path, crc, half, &progress);
+}
+
+} // namespace korvan

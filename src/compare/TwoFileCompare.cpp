@@ -1,0 +1,196 @@
+#include "compare/TwoFileCompare.h"
+
+#include "compare/ReadBlocks.h"
+#include "formats/AudioInfo.h"
+#include "formats/ID3Tags.h"
+
+#include <algorithm>
+#include <cstring>
+#include <optional>
+
+namespace korvan {
+
+namespace {
+
+constexpr int64_t kStep = 256; // the comparison's unit of progress
+
+int64_t PercentRounded(int64_t consumed, int64_t n)
+{
+    const int64_t scaled = consumed * 100;
+    int64_t q = scaled / n;
+    const int64_t twiceRemainder = 2 * (scaled % n);
+    if (twiceRemainder > n || (twiceRemainder == n && (q & 1) != 0))
+        ++q;
+    return q;
+}
+
+// Passes on each position that stepping through n bytes 256 at a time shows, once.
+class ContentsProgress {
+public:
+    ContentsProgress(const ProgressHooks& hooks, int64_t n) : hooks_(hooks), n_(n) {}
+
+    // Reports the steps that end in (before, done].
+    void Advance(int64_t before, int64_t done)
+    {
+        if (n_ >= 100 * kStep) {
+            // A step moves the bar by less than one: every whole position in between is shown.
+            const int64_t first = std::max(last_ + 1, PercentRounded(kStep, n_));
+            for (int64_t p = first, end = PercentRounded(done, n_); p <= end; ++p)
+                Show(p);
+            return;
+        }
+        for (int64_t consumed = (before / kStep + 1) * kStep;; consumed += kStep) {
+            Show(PercentRounded(std::min(consumed, done), n_));
+            if (consumed >= done)
+                break;
+        }
+    }
+
+    void Finish()
+    {
+        if (last_ != 100)
+            Show(100);
+    }
+
+private:
+    void Show(int64_t position)
+    {
+        if (position == last_)
+            return;
+        hooks_.ProcessEvents();
+        hooks_.SetPosition(static_cast<int>(position));
+        last_ = position;
+    }
+
+    const ProgressHooks& hooks_;
+    int64_t n_;
+    int64_t last_ = -1;
+};
+
+ContentsResult CompareOpenFiles(TFileStream& file1, TFileStream& file2, int64_t n, const ProgressHooks& hooks)
+{
+    ContentsProgress progress(hooks, n);
+    detail::ReadBuffer buffer1(n), buffer2(n);
+    int64_t done = 0;
+    while (done < n) {
+        const int64_t want = std::min(n - done, buffer1.size);
+        if (file1.Read(buffer1.data.get(), want) != want || file2.Read(buffer2.data.get(), want) != want)
+            return ContentsResult::ReadError;
+        const bool same = std::memcmp(buffer1.data.get(), buffer2.data.get(), static_cast<size_t>(want)) == 0;
+        progress.Advance(done, done + want);
+        done += want;
+        if (!same) {
+            progress.Finish();
+            return ContentsResult::Different;
+        }
+    }
+    progress.Finish();
+    return ContentsResult::Identical;
+}
+
+CompareOutcome ByCrc(const std::filesystem::path& file1, const std::filesystem::path& file2,
+                     const ProgressHooks& progress)
+{
+    uint32_t crc1 = 0, crc2 = 0;
+    const bool ok1 = FileCrc32WithProgress(file1, crc1, 1, progress);
+    const bool ok2 = FileCrc32WithProgress(file2, crc2, 2, progress);
+    if (!ok1 || !ok2)
+        return CompareOutcome::CrcFailed;
+    return crc1 == crc2 ? CompareOutcome::CrcEqual : CompareOutcome::CrcDifferent;
+}
+
+std::optional<bool> CarriesTag(const std::filesystem::path& path)
+{
+    TAudioInfo info;
+    if (info.LoadFromFile(path))
+        return std::nullopt;
+    return info.Tag.HasTag;
+}
+
+// How many bytes from the start are compared, or nothing when the sizes alone tell them apart.
+std::optional<int64_t> ComparedLength(int64_t size1, bool tagged1, int64_t size2, bool tagged2)
+{
+    constexpr int64_t tag = TID3v1Tag::RecordSize;
+    if (tagged1 == tagged2)
+        return size1 == size2 ? std::optional<int64_t>(tagged1 ? size1 - tag : size1) : std::nullopt;
+    if (tagged1)
+        return size1 - tag == size2 ? std::optional<int64_t>(size2) : std::nullopt;
+    return size2 - tag == size1 ? std::optional<int64_t>(size1) : std::nullopt;
+}
+
+CompareOutcome ByContent(const std::filesystem::path& path1, const std::filesystem::path& path2, bool skipTag,
+                         const ProgressHooks& progress)
+{
+    std::error_code ec;
+    const auto file1 = detail::OpenForSequentialRead(path1, ec);
+    const auto file2 = detail::OpenForSequentialRead(path2, ec);
+    if (!file1 || !file2)
+        return CompareOutcome::ReadError;
+    const int64_t size1 = file1->Size();
+    const int64_t size2 = file2->Size();
+
+    bool tagged1 = false, tagged2 = false;
+    if (skipTag) {
+        const std::optional<bool> tag1 = CarriesTag(path1);
+        progress.ProcessEvents();
+        const std::optional<bool> tag2 = CarriesTag(path2);
+        progress.ProcessEvents();
+        if (!tag1 || !tag2)
+            return CompareOutcome::ReadError;
+        tagged1 = *tag1;
+        tagged2 = *tag2;
+    }
+    const std::optional<int64_t> length = ComparedLength(size1, tagged1, size2, tagged2);
+    if (!length)
+        return CompareOutcome::ContentsDifferent;
+    switch (CompareOpenFiles(*file1, *file2, *length, progress)) {
+    case ContentsResult::Identical:
+        return CompareOutcome::ContentsIdentical;
+    case ContentsResult::Different:
+        return CompareOutcome::ContentsDifferent;
+    case ContentsResult::ReadError:
+        break;
+    }
+    return CompareOutcome::ReadError;
+}
+
+} // namespace
+
+std::string_view CompareOutcomeMessage(CompareOutcome outcome)
+{
+    switch (outcome) {
+    case CompareOutcome::CrcEqual:
+        return "Soubory mají SHODNÁ CRC...";
+    case CompareOutcome::CrcDifferent:
+        return "Soubory mají ROZDÍLNÁ CRC...";
+    case CompareOutcome::CrcFailed:
+        return "CHYBA !!!  U jednoho ze souborů nesouhlasí CRC, je pravděpodobně poškozen...";
+    case CompareOutcome::ContentsIdentical:
+        return "Soubory jsou IDENTICKÉ...";
+    case CompareOutcome::ContentsDifferent:
+        return "Soubory jsou RŮZNÉ...";
+    case CompareOutcome::ReadError:
+        break;
+    }
+    return "Chyba při čtení souborů ...";
+}
+
+ContentsResult CompareFileContents(const std::filesystem::path& file1, const std::filesystem::path& file2,
+                                   int64_t n, const ProgressHooks& progress)
+{
+    std::error_code ec;
+    const auto stream1 = detail::OpenForSequentialRead(file1, ec);
+    const auto stream2 = detail::OpenForSequentialRead(file2, ec);
+    if (!stream1 || !stream2)
+        return ContentsResult::ReadError;
+    return CompareOpenFiles(*stream1, *stream2, std::max<int64_t>(n, 0), progress);
+}
+
+CompareOutcome CompareTwoFiles(const std::filesystem::path& file1, const std::filesystem::path& file2,
+                               CompareMethod method, bool skipTag, const ProgressHooks& progress)
+{
+    return method == CompareMethod::Crc ? ByCrc(file1, file2, progress)
+                                        : ByContent(file1, file2, skipTag, progress);
+}
+
+} // namespace korvan

@@ -1,11 +1,111 @@
+#include "shell/Cp1250.h"
+#include "shell/FileAttributes.h"
 #include "shell/TextHelpers.h"
+
+#include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
 
-using namespace korvan;
+#include <sys/stat.h>
 
-TEST(FormatMegabytes, RoundsTheDecimalHalfUp)
+using namespace korvan;
+using namespace korvan::test;
+
+TEST(TextHelpers, FormatMegabytesRoundsTheDecimalHalfUp)
 {
-    EXPECT_EQ(FormatMegabytes(0), "0.0");
-    EXPECT_EQ(FormatMegabytes(262144), "0.3");
+    const std::pair<int64_t, const char*> cases[] = {
+        {0, "0.0"},          {262144, "0.3"},      {1048576, "1.0"},      {4362746, "4.2"},
+        {52428, "0.0"},      {52429, "0.1"},       {-1048576, "-1.0"},    {int64_t{3} << 30, "3072.0"},
+        {1048575, "1.0"},
+    };
+    for (const auto& [bytes, text] : cases)
+        EXPECT_EQ(FormatMegabytes(bytes), text) << bytes;
+}
+
+TEST(TextHelpers, CollapseSpaces)
+{
+    const std::pair<std::string, std::string> cases[] = {
+        {"one   two  three", "one two three"}, {"a", "a"}, {"word x", "word x"}, {"", ""},
+        {"  lead and trail  ", " lead and trail "}, {"tab\t\tstays", "tab\t\tstays"},
+    };
+    for (auto [text, expected] : cases) {
+        CollapseSpaces(text);
+        EXPECT_EQ(text, expected);
+    }
+}
+
+TEST(TextHelpers, LomitkoPrycAndTrim)
+{
+    EXPECT_EQ(LomitkoPryc("C:\\"), "C:");
+    EXPECT_EQ(LomitkoPryc("C:\\Music\\"), "C:\\Music\\");
+    EXPECT_EQ(LomitkoPryc("\\"), "\\");
+    EXPECT_EQ(LomitkoPryc("C:\\Music"), "C:\\Music");
+    EXPECT_EQ(LomitkoPryc("/"), "");
+    EXPECT_EQ(LomitkoPryc("/home/music"), "/home/music");
+    EXPECT_TRUE(IsDigitChar('0') && IsDigitChar('9') && !IsDigitChar('a') && !IsDigitChar('/'));
+    EXPECT_EQ(TrimBlanks(" \t x y\r\n"), "x y");
+}
+
+TEST(Cp1250, RoundTripsEveryAssignedByte)
+{
+    for (int b = 1; b < 256; ++b) {
+        const std::string one(1, static_cast<char>(b));
+        const std::string utf8 = Cp1250ToUtf8(one);
+        if (Cp1250ToUnicode(static_cast<unsigned char>(b)) == 0) {
+            EXPECT_EQ(utf8, "?") << b;
+            continue;
+        }
+        EXPECT_EQ(Utf8ToCp1250(utf8), one) << b;
+    }
+}
+
+TEST(Cp1250, ConvertsCzechTextAndReplacesWhatItLacks)
+{
+    const std::string czech = "P\xF8\xEDli\x9A \x9Elu\x9Dou\xE8k\xFD k\xF9\xF2";
+    EXPECT_EQ(Cp1250ToUtf8(czech), "Příliš žluťoučký kůň");
+    EXPECT_EQ(Utf8ToCp1250("Příliš žluťoučký kůň"), czech);
+    EXPECT_EQ(Utf8ToCp1250("日本 ñ €"), "?? ? \x80");
+    EXPECT_EQ(Utf8ToCp1250("a\xC3"), "a?");         // cut sequence
+    EXPECT_EQ(Utf8ToCp1250("\xC0\xAF"), "??");      // overlong form
+    EXPECT_EQ(Utf8ToCp1250("\xED\xA0\x80"), "???"); // surrogate
+    EXPECT_EQ(Utf8ToCp1250("🎵"), "?");
+}
+
+TEST(FileAttributes, PackedDosDateTime)
+{
+    std::tm t{};
+    t.tm_year = 2004 - 1900, t.tm_mon = 4, t.tm_mday = 6, t.tm_hour = 7, t.tm_min = 8, t.tm_sec = 11;
+    t.tm_isdst = -1;
+    const int32_t packed = PackDosDateTime(std::mktime(&t));
+    EXPECT_EQ(static_cast<uint32_t>(packed) >> 16, (24u << 9) | (5u << 5) | 6u);
+    EXPECT_EQ(static_cast<uint32_t>(packed) & 0xFFFF, (7u << 11) | (8u << 5) | 5u); // seconds halved
+    const std::tm back = UnpackDosDateTime(packed);
+    EXPECT_EQ(back.tm_year, t.tm_year);
+    EXPECT_EQ(back.tm_mday, 6);
+    EXPECT_EQ(back.tm_sec, 10);
+}
+
+TEST(FileAttributes, ReadOnlyFollowsTheWriteBit)
+{
+    TempDir dir;
+    const auto file = dir / "a.mp3";
+    WriteText(file, "x");
+    EXPECT_FALSE(IsReadOnlyFile(file));
+    EXPECT_TRUE(IsReadOnlyFile(dir / "missing.mp3"));
+
+    ::chmod(file.c_str(), 0444);
+    EXPECT_TRUE(IsReadOnlyFile(file));
+    EXPECT_TRUE(ToggleReadOnly(file)); // clears it
+    EXPECT_FALSE(IsReadOnlyFile(file));
+    EXPECT_FALSE(ToggleReadOnly(file)); // sets it again
+    EXPECT_TRUE(IsReadOnlyFile(file));
+
+    FileStatus status;
+    ASSERT_FALSE(GetFileStatus(file, status));
+    EXPECT_TRUE(status.attributes & faReadOnly);
+    EXPECT_TRUE(status.attributes & faArchive);
+    EXPECT_TRUE(status.isRegular);
+    WriteText(dir / ".hidden", "");
+    ASSERT_FALSE(GetFileStatus(dir / ".hidden", status));
+    EXPECT_TRUE(status.attributes & faHidden);
 }

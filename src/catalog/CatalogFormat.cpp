@@ -1,0 +1,249 @@
+#include "catalog/CatalogFormat.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cstring>
+
+namespace korvan {
+
+CatalogLineReader::CatalogLineReader(std::string_view data)
+{
+    // Nothing after an end-of-file byte is ever read.
+    const void* eof = data.empty() ? nullptr : std::memchr(data.data(), 0x1A, data.size());
+    if (eof != nullptr)
+        data = data.substr(0, static_cast<std::size_t>(static_cast<const char*>(eof) - data.data()));
+    data_ = data;
+}
+
+bool CatalogLineReader::Next(std::string_view& line)
+{
+    if (position_ >= data_.size())
+        return false;
+    const char* begin = data_.data() + position_;
+    const std::size_t left = data_.size() - position_;
+    const void* cr = std::memchr(begin, '\r', left);
+    if (cr == nullptr) {
+        line = std::string_view(begin, left);
+        position_ = data_.size();
+        return true;
+    }
+    const auto length = static_cast<std::size_t>(static_cast<const char*>(cr) - begin);
+    line = std::string_view(begin, length);
+    position_ += length + 1;
+    if (position_ < data_.size() && data_[position_] == '\n')
+        ++position_;
+    return true;
+}
+
+std::size_t CountSemicolons(std::string_view line)
+{
+    return static_cast<std::size_t>(std::count(line.begin(), line.end(), ';'));
+}
+
+bool IsCatalogLine(std::string_view line)
+{
+    return CountSemicolons(line) == kCatalogSeparatorCount;
+}
+
+bool IsCatalogText(std::string_view data)
+{
+    CatalogLineReader reader(data);
+    std::string_view line;
+    bool any = false;
+    while (reader.Next(line)) {
+        any = true;
+        if (!IsCatalogLine(line))
+            return false;
+    }
+    // No line at all is one empty line, which has no separator.
+    return any;
+}
+
+CatalogFields SplitCatalogLine(std::string_view line)
+{
+    CatalogFields fields{};
+    std::size_t start = 0;
+    for (int i = 0; i < kCatalogSeparatorCount; ++i) {
+        const std::size_t sep = line.find(';', start);
+        if (sep == std::string_view::npos) {
+            fields[static_cast<std::size_t>(i)] = line.substr(start);
+            return fields;
+        }
+        fields[static_cast<std::size_t>(i)] = line.substr(start, sep - start);
+        start = sep + 1;
+    }
+    fields[kCatalogSeparatorCount] = line.substr(start);
+    return fields;
+}
+
+std::string SemicolonsToCommas(std::string_view text)
+{
+    std::string result(text);
+    std::replace(result.begin(), result.end(), ';', ',');
+    return result;
+}
+
+namespace {
+
+constexpr bool IsSeparator(char c) { return c == '\\' || c == '/'; }
+
+std::size_t LastSeparator(std::string_view text)
+{
+    for (std::size_t i = text.size(); i > 0; --i)
+        if (IsSeparator(text[i - 1]))
+            return i - 1;
+    return std::string_view::npos;
+}
+
+template <typename Int>
+std::optional<Int> ParseDecimal(std::string_view text)
+{
+    // from_chars takes a leading minus only; a plus is allowed too, but not both, nor a sign alone.
+    if (!text.empty() && text.front() == '+') {
+        text.remove_prefix(1);
+        if (!text.empty() && text.front() == '-')
+            return std::nullopt;
+    }
+    if (text.empty())
+        return std::nullopt;
+    Int value{};
+    const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (ec != std::errc() || end != text.data() + text.size())
+        return std::nullopt;
+    return value;
+}
+
+std::string TwoDigits(int value)
+{
+    std::string text = std::to_string(value);
+    return text.size() < 2 ? "0" + text : text;
+}
+
+bool IsLeapYear(int year) { return (year % 4 == 0 && year % 100 != 0) || year % 400 == 0; }
+
+int DaysInMonth(int year, int month)
+{
+    static constexpr std::array<int, 12> kDays{31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    return month == 2 && IsLeapYear(year) ? 29 : kDays[static_cast<std::size_t>(month - 1)];
+}
+
+char UpperAsciiLetter(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
+
+} // namespace
+
+std::string_view FileNameOfPath(std::string_view path)
+{
+    const std::size_t last = LastSeparator(path);
+    return last == std::string_view::npos ? path : path.substr(last + 1);
+}
+
+std::string_view FolderNameOfPath(std::string_view path)
+{
+    const std::size_t last = LastSeparator(path);
+    if (last == std::string_view::npos)
+        return {};
+    const std::size_t previous = LastSeparator(path.substr(0, last));
+    if (previous == std::string_view::npos)
+        return {};
+    return path.substr(previous + 1, last - previous - 1);
+}
+
+std::optional<int32_t> ParseDecimalInt32(std::string_view text) { return ParseDecimal<int32_t>(text); }
+std::optional<int64_t> ParseDecimalInt64(std::string_view text) { return ParseDecimal<int64_t>(text); }
+
+std::optional<std::string> KilobytesText(std::string_view sizeBytes)
+{
+    const std::optional<int64_t> size = ParseDecimalInt64(sizeBytes);
+    if (!size)
+        return std::nullopt;
+    // Integer arithmetic, so that a tie is exactly a tie; negative sizes round symmetrically.
+    const bool negative = *size < 0;
+    const uint64_t magnitude = negative ? uint64_t{0} - static_cast<uint64_t>(*size) : static_cast<uint64_t>(*size);
+    uint64_t kilobytes = magnitude / 1024;
+    const uint64_t rest = magnitude % 1024;
+    if (rest > 512 || (rest == 512 && kilobytes % 2 == 1))
+        ++kilobytes;
+    std::string text = negative && kilobytes != 0 ? "-" : "";
+    return text + std::to_string(kilobytes);
+}
+
+std::optional<std::string> CrcHexText(std::string_view crc)
+{
+    const std::optional<int32_t> value = ParseDecimalInt32(crc);
+    if (!value)
+        return std::nullopt;
+    static constexpr char kDigits[] = "0123456789ABCDEF";
+    auto pattern = static_cast<uint32_t>(*value);
+    std::string text(8, '0');
+    for (std::size_t i = 8; i > 0; --i) {
+        text[i - 1] = kDigits[pattern & 0xF];
+        pattern >>= 4;
+    }
+    return text;
+}
+
+std::optional<DosDateTime> UnpackDosDateTime(uint32_t packed)
+{
+    DosDateTime value;
+    value.year = static_cast<int>(packed >> 25) + 1980;
+    value.month = static_cast<int>((packed >> 21) & 0xF);
+    value.day = static_cast<int>((packed >> 16) & 0x1F);
+    value.hour = static_cast<int>((packed >> 11) & 0x1F);
+    value.minute = static_cast<int>((packed >> 5) & 0x3F);
+    value.second = static_cast<int>(packed & 0x1F) * 2;
+    if (value.month < 1 || value.month > 12 || value.day < 1 || value.day > DaysInMonth(value.year, value.month))
+        return std::nullopt;
+    if (value.hour > 23 || value.minute > 59 || value.second > 59)
+        return std::nullopt;
+    return value;
+}
+
+uint32_t PackDosDateTime(const DosDateTime& value)
+{
+    const auto date = static_cast<uint32_t>((value.year - 1980) * 512 + value.month * 32 + value.day);
+    const auto time = static_cast<uint32_t>(value.hour * 2048 + value.minute * 32 + value.second / 2);
+    return (date << 16) | (time & 0xFFFF);
+}
+
+const DateTimeStyle& CzechDateTimeStyle()
+{
+    static const DateTimeStyle style{
+        [](const DosDateTime& d) {
+            return std::to_string(d.day) + "." + std::to_string(d.month) + "." + std::to_string(d.year);
+        },
+        [](const DosDateTime& d) {
+            return std::to_string(d.hour) + ":" + TwoDigits(d.minute) + ":" + TwoDigits(d.second);
+        },
+    };
+    return style;
+}
+
+std::optional<std::string> FileDateText(std::string_view fileDate, const DateTimeStyle& style)
+{
+    const std::optional<int32_t> packed = ParseDecimalInt32(fileDate);
+    if (!packed)
+        return std::nullopt;
+    const std::optional<DosDateTime> value = UnpackDosDateTime(static_cast<uint32_t>(*packed));
+    if (!value)
+        return std::nullopt;
+    std::string text = style.shortDate(*value);
+    if (value->hour != 0 || value->minute != 0 || value->second != 0)
+        text += " " + style.longTime(*value);
+    return text;
+}
+
+int CompareCatalogText(std::string_view a, std::string_view b)
+{
+    const std::size_t common = std::min(a.size(), b.size());
+    for (std::size_t i = 0; i < common; ++i) {
+        const auto ca = static_cast<unsigned char>(UpperAsciiLetter(a[i]));
+        const auto cb = static_cast<unsigned char>(UpperAsciiLetter(b[i]));
+        if (ca != cb)
+            return ca < cb ? -1 : 1;
+    }
+    if (a.size() == b.size())
+        return 0;
+    return a.size() < b.size() ? -1 : 1;
+}
+
+} // namespace korvan

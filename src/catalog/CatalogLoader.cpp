@@ -1,0 +1,46 @@
+#include "catalog/CatalogLoader.h"
+
+#include "shell/Stream.h"
+
+namespace korvan {
+
+std::error_code ReadWholeFile(const std::filesystem::path& path, std::string& data)
+{
+    data.clear();
+    std::error_code ec;
+    std::unique_ptr<TFileStream> file = TFileStream::Open(path, OpenMode::Read, ec);
+    if (!file)
+        return ec;
+    const int64_t size = file->Size();
+    data.resize(static_cast<std::size_t>(size));
+    const int64_t got = file->Read(data.data(), size);
+    if (file->Error())
+        return file->Error();
+    // A file that shrank while being read is taken as far as it went.
+    data.resize(static_cast<std::size_t>(got));
+    return file->Close();
+}
+
+CatalogLoadResult LoadCatalog(const std::filesystem::path& path, CatalogTable& table,
+                              const std::function<void(CatalogLoadStep)>& step)
+{
+    table.Clear();
+    std::error_code ec;
+    const std::filesystem::file_status status = std::filesystem::status(path, ec);
+    if (!std::filesystem::exists(status) || std::filesystem::is_directory(status))
+        return {CatalogLoadStatus::Missing, {}};
+
+    std::string data;
+    if (std::error_code readError = ReadWholeFile(path, data))
+        return {CatalogLoadStatus::Unreadable, readError};
+    if (step)
+        step(CatalogLoadStep::Checking);
+    if (!IsCatalogText(data))
+        return {CatalogLoadStatus::NotCatalog, {}};
+    if (step)
+        step(CatalogLoadStep::Loading);
+    table.Assign(std::move(data));
+    return {CatalogLoadStatus::Loaded, {}};
+}
+
+} // namespace korvan

@@ -91,7 +91,8 @@ int64_t ScanForFirstFrame(TMpegFrameHdr& header, const std::vector<uint8_t>& dat
             carried = kCarry;
         }
         const int64_t n = std::min<int64_t>(kChunk - carried, available - bytesRead);
-        std::memcpy(window + carried, data.data() + bytesRead, static_cast<size_t>(n));
+        if (n > 0) // an empty head has no data pointer to copy from
+            std::memcpy(window + carried, data.data() + bytesRead, static_cast<size_t>(n));
         held = carried + static_cast<int>(n);
         bytesRead += n;
         const int found = header.FindFrame(window, static_cast<size_t>(held));

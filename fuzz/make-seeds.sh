@@ -1,0 +1,31 @@
+#!/usr/bin/env bash
+# Rebuilds the small seed corpus under fuzz/corpus/ from the committed test fixtures.
+# The audio_info inputs start with the two control bytes that fuzzer reads first.
+set -euo pipefail
+cd "$(dirname "$0")"
+data=../tests/data
+rm -rf corpus && mkdir -p corpus/id3v1_load corpus/find_frame corpus/audio_info
+
+for f in tag-v11-id3tool tag-v10-comment30-id3tool tag-cp1250-id3tool tag-genre147-id3v2 \
+         tag-leading-space-lame tag-only-128-bytes; do
+    tail -c 128 "$data/$f.mp3" > "corpus/id3v1_load/$f"
+done
+
+for f in l3-mpeg1-44k-128k-crc l3-mpeg25-8k-16k-mono l2-twolame-44k-192k-padded \
+         l3-mpeg2-22k-64k-mono not-audio-text; do
+    head -c 256 "$data/$f.mp3" > "corpus/find_frame/$f"
+done
+tail -c +5000 "$data/id3v2-then-audio.mp3" | head -c 300 > corpus/find_frame/after-id3v2
+
+seed() { # name, bytes to keep from the head (0: whole file), source
+    { printf '\000\001'; if [ "$2" = 0 ]; then cat "$data/$3.mp3"; else head -c "$2" "$data/$3.mp3"; fi; } \
+        > "corpus/audio_info/$1"
+}
+seed cbr-tagged 0 tag-v11-id3tool
+seed mpeg25-8k 0 l3-mpeg25-8k-16k-mono
+seed truncated 0 truncated-in-second-frame
+seed text 0 not-audio-text
+seed xing-mpeg2 2000 vbr-xing-mpeg2-16k-mono
+seed xing-mpeg1 1500 vbr-xing-mpeg1-44k
+seed id3v2-front 0 id3v2-then-audio
+seed layer2 2000 l2-twolame-44k-192k-padded

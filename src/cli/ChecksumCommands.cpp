@@ -1,9 +1,162 @@
 #include "cli/Commands.h"
 
+#include "compare/Checksum.h"
+#include "compare/TwoFileCompare.h"
+
 #include <CLI/CLI.hpp>
+#include <nlohmann/json.hpp>
+
+#include <cstdio>
+#include <memory>
+#include <ostream>
+#include <string>
+#include <vector>
 
 namespace korvan::cli {
 
-void AddChecksumCommands(CLI::App& /*app*/, CliContext& /*ctx*/) {}
+namespace {
+
+// ---- formatting ----
+
+std::string Hex8(uint32_t crc)
+{
+    char text[9];
+    std::snprintf(text, sizeof text, "%08X", crc);
+    return text;
+}
+
+std::string JsonLine(const nlohmann::ordered_json& j)
+{
+    // File names are bytes; a name that is not UTF-8 must not stop the output.
+    return j.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace) + '\n';
+}
+
+std::string_view OutcomeName(CompareOutcome outcome)
+{
+    switch (outcome) {
+    case CompareOutcome::CrcEqual:
+        return "CrcEqual";
+    case CompareOutcome::CrcDifferent:
+        return "CrcDifferent";
+    case CompareOutcome::CrcFailed:
+        return "CrcFailed";
+    case CompareOutcome::ContentsIdentical:
+        return "ContentsIdentical";
+    case CompareOutcome::ContentsDifferent:
+        return "ContentsDifferent";
+    case CompareOutcome::ReadError:
+        break;
+    }
+    return "ReadError";
+}
+
+int ExitCodeOf(CompareOutcome outcome)
+{
+    switch (outcome) {
+    case CompareOutcome::CrcEqual:
+    case CompareOutcome::ContentsIdentical:
+        return kExitOk;
+    case CompareOutcome::CrcDifferent:
+    case CompareOutcome::ContentsDifferent:
+        return kExitFailed;
+    case CompareOutcome::CrcFailed:
+    case CompareOutcome::ReadError:
+        break;
+    }
+    return kExitUnreadable;
+}
+
+// ---- crc ----
+
+struct CrcOptions {
+    bool json = false;
+    std::vector<std::string> files;
+};
+
+int RunCrc(const CrcOptions& options, CliContext& ctx)
+{
+    int code = kExitOk;
+    for (const std::string& path : options.files) {
+        uint32_t crc = 0;
+        const std::error_code ec = FileCrc32(path, crc);
+        if (ec) {
+            code = kExitFailed;
+            if (options.json)
+                ctx.out << JsonLine({{"path", path}, {"error", ec.message()}});
+            else
+                ctx.err << "korvan2-cli: " << path << ": " << ec.message() << '\n';
+        } else if (options.json) {
+            ctx.out << JsonLine({{"path", path}, {"crc32", Hex8(crc)}});
+        } else {
+            ctx.out << Hex8(crc) << "  " << path << '\n';
+        }
+    }
+    return code;
+}
+
+// ---- compare ----
+
+struct CompareOptions {
+    bool content = false;
+    bool skipTag = false;
+    bool json = false;
+    std::vector<std::string> files;
+};
+
+int RunCompare(const CompareOptions& options, CliContext& ctx)
+{
+    ProgressHooks progress;
+    int shown = -1;
+    if (ctx.errIsTerminal) {
+        progress.setPosition = [&](int position) {
+            if (position >= 0 && position <= 100 && position != shown) {
+                shown = position;
+                ctx.err << '\r' << position << " %" << std::flush;
+            }
+        };
+    }
+    const CompareMethod method = options.content ? CompareMethod::Content : CompareMethod::Crc;
+    const CompareOutcome outcome =
+        CompareTwoFiles(options.files.at(0), options.files.at(1), method, options.skipTag, progress);
+    if (shown >= 0)
+        ctx.err << "\r     \r" << std::flush;
+
+    if (options.json) {
+        ctx.out << JsonLine({{"file1", options.files[0]},
+                             {"file2", options.files[1]},
+                             {"method", options.content ? "content" : "crc"},
+                             {"skipTag", options.content && options.skipTag},
+                             {"outcome", OutcomeName(outcome)},
+                             {"message", CompareOutcomeMessage(outcome)}});
+    } else {
+        ctx.out << CompareOutcomeMessage(outcome) << '\n';
+    }
+    return ExitCodeOf(outcome);
+}
+
+} // namespace
+
+void AddChecksumCommands(CLI::App& app, CliContext& ctx)
+{
+    auto crcOptions = std::make_shared<CrcOptions>();
+    CLI::App* crc = app.add_subcommand(
+        "crc", "Print the CRC-32 of files: 8 upper-case hex digits, two spaces, the path");
+    crc->add_flag("--json", crcOptions->json, "One JSON object per file (JSON Lines)");
+    crc->add_option("FILE", crcOptions->files, "Files")->required();
+    crc->callback([crcOptions, &ctx] { ctx.exitCode = RunCrc(*crcOptions, ctx); });
+
+    auto compareOptions = std::make_shared<CompareOptions>();
+    CLI::App* compare = app.add_subcommand(
+        "compare", "Tell whether two files are the same, by CRC-32 or byte for byte.\n"
+                   "Exit status: 0 equal or identical, 1 different, 3 a file could not be read");
+    CLI::Option* content =
+        compare->add_flag("--content", compareOptions->content, "Compare byte for byte instead of by CRC-32");
+    compare->add_flag("--skip-tag", compareOptions->skipTag,
+                      "With --content: leave out an ID3v1 tag at the end of either file")
+        ->needs(content);
+    compare->add_flag("--json", compareOptions->json, "The outcome as one JSON object");
+    compare->add_option("FILE", compareOptions->files, "The two files")->required()->expected(2);
+    compare->callback([compareOptions, &ctx] { ctx.exitCode = RunCompare(*compareOptions, ctx); });
+}
 
 } // namespace korvan::cli

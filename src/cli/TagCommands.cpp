@@ -1,9 +1,215 @@
 #include "cli/Commands.h"
 
+#include "formats/AudioInfo.h"
+#include "formats/ID3Tags.h"
+#include "shell/Cp1250.h"
+#include "shell/TextHelpers.h"
+#include "tagedit/BatchTags.h"
+#include "tagedit/WriteAccess.h"
+
 #include <CLI/CLI.hpp>
+
+#include <algorithm>
+#include <cctype>
+#include <cerrno>
+#include <memory>
+#include <optional>
+#include <ostream>
+#include <string>
+#include <sys/stat.h>
+#include <vector>
 
 namespace korvan::cli {
 
-void AddTagCommands(CLI::App& /*app*/, CliContext& /*ctx*/) {}
+namespace {
+
+struct TagSetOptions {
+    std::string title, artist, album, year, comment, genre, track;
+    // The options given on the command line are the ticked fields.
+    CLI::Option* titleOpt = nullptr;
+    CLI::Option* artistOpt = nullptr;
+    CLI::Option* albumOpt = nullptr;
+    CLI::Option* yearOpt = nullptr;
+    CLI::Option* commentOpt = nullptr;
+    CLI::Option* genreOpt = nullptr;
+    CLI::Option* trackOpt = nullptr;
+    bool makeWritable = false;
+    std::vector<std::string> files;
+};
+
+struct TagRemoveOptions {
+    bool makeWritable = false;
+    std::vector<std::string> files;
+};
+
+bool Given(const CLI::Option* option) { return option->count() > 0; }
+
+bool AllDigits(std::string_view text) { return std::all_of(text.begin(), text.end(), IsDigitChar); }
+
+// A decimal number 0..max, or nothing.
+std::optional<int> SmallNumber(std::string_view text, int max)
+{
+    if (text.empty() || text.size() > 3 || !AllDigits(text))
+        return std::nullopt;
+    const int value = std::stoi(std::string(text));
+    return value <= max ? std::optional<int>(value) : std::nullopt;
+}
+
+bool SameLetters(std::string_view a, std::string_view b)
+{
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+               return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
+           });
+}
+
+// The genre number of a list name (exact, then ignoring letter case) or of a number 0..255; an
+// empty text is the empty choice, 255.
+std::optional<int> GenreFromText(std::string_view text)
+{
+    if (text.empty())
+        return NoGenre;
+    if (const auto number = SmallNumber(text, 255))
+        return number;
+    if (const int exact = GenreNumberOf(text); exact >= 0)
+        return exact;
+    for (const GenreEntry& entry : GenreList())
+        if (SameLetters(entry.name, text))
+            return entry.number;
+    return std::nullopt;
+}
+
+// The ticked fields in Windows-1250, or the usage error that forbids the run.
+std::optional<BatchTagFields> FieldsFromOptions(const TagSetOptions& o, std::string& error)
+{
+    BatchTagFields fields;
+    if (Given(o.titleOpt))
+        fields.title = Utf8ToCp1250(o.title);
+    if (Given(o.artistOpt))
+        fields.artist = Utf8ToCp1250(o.artist);
+    if (Given(o.albumOpt))
+        fields.album = Utf8ToCp1250(o.album);
+    if (Given(o.yearOpt)) {
+        if (!AllDigits(o.year)) {
+            error = "--year takes digits only: " + o.year;
+            return std::nullopt;
+        }
+        fields.year = o.year;
+    }
+    if (Given(o.commentOpt))
+        fields.comment = Utf8ToCp1250(o.comment);
+    if (Given(o.genreOpt)) {
+        fields.genre = GenreFromText(o.genre);
+        if (!fields.genre) {
+            error = "--genre: no such genre: " + o.genre;
+            return std::nullopt;
+        }
+    }
+    if (Given(o.trackOpt)) {
+        fields.track = o.track == "-" || o.track.empty() ? std::optional<int>(0) : SmallNumber(o.track, 255);
+        if (!fields.track) {
+            error = "--track takes a number 1..255 or \"-\": " + o.track;
+            return std::nullopt;
+        }
+    }
+    if (!fields.AnyTicked()) {
+        error = "give at least one of --title, --artist, --album, --year, --comment, --genre, --track";
+        return std::nullopt;
+    }
+    return fields;
+}
+
+std::vector<BatchFile> ListOf(const std::vector<std::string>& files)
+{
+    std::vector<BatchFile> list;
+    list.reserve(files.size());
+    for (const std::string& file : files)
+        list.push_back({file, true});
+    return list;
+}
+
+// Why a skipped file could not be written, in the words of the system.
+std::string SkipReason(const std::filesystem::path& path)
+{
+    struct stat st {};
+    if (::stat(path.c_str(), &st) != 0)
+        return std::error_code(errno, std::generic_category()).message();
+    if (S_ISDIR(st.st_mode))
+        return std::make_error_code(std::errc::is_a_directory).message();
+    return std::make_error_code(std::errc::permission_denied).message();
+}
+
+// The end-of-run message with line feeds: a bare carriage return would make a terminal
+// overwrite the first half of the message with the second.
+std::string WriteErrorsForTerminal(int count)
+{
+    std::string text = ReportWriteErrorsText(count);
+    std::replace(text.begin(), text.end(), '\r', '\n');
+    return text;
+}
+
+int Report(const BatchReport& report, CliContext& ctx)
+{
+    for (const std::filesystem::path& path : report.failed)
+        ctx.err << "korvan2-cli: " << path.string() << ": " << SkipReason(path) << '\n';
+    if (report.Stopped())
+        ctx.err << "korvan2-cli: " << BatchErrorText(report) << '\n';
+    if (!report.failed.empty())
+        ctx.err << WriteErrorsForTerminal(static_cast<int>(report.failed.size())) << '\n';
+    return report.failed.empty() && !report.Stopped() ? kExitOk : kExitFailed;
+}
+
+int RunTagSet(const TagSetOptions& options, CliContext& ctx)
+{
+    std::string error;
+    const std::optional<BatchTagFields> fields = FieldsFromOptions(options, error);
+    if (!fields) {
+        ctx.err << "korvan2-cli: tag set: " << error << '\n';
+        return kExitUsage;
+    }
+    TAudioInfo working;
+    BatchRunOptions run;
+    run.changeAttributes = options.makeWritable;
+    return Report(SaveBatchTags(ListOf(options.files), *fields, working, run), ctx);
+}
+
+int RunTagRemove(const TagRemoveOptions& options, CliContext& ctx)
+{
+    BatchRunOptions run;
+    run.changeAttributes = options.makeWritable;
+    return Report(RemoveBatchTags(ListOf(options.files), run), ctx);
+}
+
+constexpr const char* kMakeWritableHelp =
+    "Make write-protected files writable for the write and protected again afterwards";
+
+} // namespace
+
+void AddTagCommands(CLI::App& app, CliContext& ctx)
+{
+    CLI::App* tag = app.add_subcommand("tag", "Set or remove the ID3v1 tag of many MP3 files at once");
+    tag->require_subcommand(1);
+
+    auto set = std::make_shared<TagSetOptions>();
+    CLI::App* setCmd = tag->add_subcommand(
+        "set", "Set the given fields in every file (a file without a tag gets one); other fields keep "
+               "each file's values");
+    set->titleOpt = setCmd->add_option("--title", set->title, "Title (30 characters)");
+    set->artistOpt = setCmd->add_option("--artist", set->artist, "Artist (30 characters)");
+    set->albumOpt = setCmd->add_option("--album", set->album, "Album (30 characters)");
+    set->yearOpt = setCmd->add_option("--year", set->year, "Year (digits, 4 kept)");
+    set->commentOpt = setCmd->add_option("--comment", set->comment,
+                                         "Comment (30 characters, 28 while the file has a track number)");
+    set->genreOpt = setCmd->add_option("--genre", set->genre, "Genre name or number 0..255 (255: none)");
+    set->trackOpt = setCmd->add_option("--track", set->track, "Track number 1..255, or - for none");
+    setCmd->add_flag("--make-writable", set->makeWritable, kMakeWritableHelp);
+    setCmd->add_option("FILE", set->files, "MP3 files")->required();
+    setCmd->callback([set, &ctx] { ctx.exitCode = RunTagSet(*set, ctx); });
+
+    auto remove = std::make_shared<TagRemoveOptions>();
+    CLI::App* removeCmd = tag->add_subcommand("remove", "Remove the ID3v1 tag from every file");
+    removeCmd->add_flag("--make-writable", remove->makeWritable, kMakeWritableHelp);
+    removeCmd->add_option("FILE", remove->files, "MP3 files")->required();
+    removeCmd->callback([remove, &ctx] { ctx.exitCode = RunTagRemove(*remove, ctx); });
+}
 
 } // namespace korvan::cli

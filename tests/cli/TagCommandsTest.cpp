@@ -1,0 +1,165 @@
+#include "cli/CliRunner.h"
+
+#include "formats/ID3Tags.h"
+#include "support/TestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+namespace fs = std::filesystem;
+using namespace korvan::test;
+using korvan::TID3v1Tag;
+
+namespace {
+
+constexpr const char* kV11 = "tag-v11-id3tool.mp3"; // track 7, genre Rock (17)
+constexpr const char* kNoTag = "l3-mpeg1-44k-128k-jstereo.mp3";
+
+TID3v1Tag ReadTag(const fs::path& path)
+{
+    TID3v1Tag tag;
+    EXPECT_FALSE(tag.LoadFromFile(path));
+    return tag;
+}
+
+uint32_t ModeOf(const fs::path& path)
+{
+    struct stat st {};
+    EXPECT_EQ(::stat(path.c_str(), &st), 0);
+    return st.st_mode & 07777;
+}
+
+std::vector<std::string> Concat(std::vector<std::string> a, const std::vector<std::string>& b)
+{
+    a.insert(a.end(), b.begin(), b.end());
+    return a;
+}
+
+} // namespace
+
+TEST(TagSetCommand, WritesTheGivenFieldsAndKeepsTheOthers)
+{
+    TempDir dir;
+    const fs::path tagged = CopyFixture(kV11, dir.path(), "a.mp3");
+    const fs::path untagged = CopyFixture(kNoTag, dir.path(), "b.mp3");
+    const auto untaggedSize = fs::file_size(untagged);
+    const CliResult r = RunCliInProcess({"tag", "set", "--title", "Příliš žluťoučký kůň", "--year", "1893",
+                                         "--genre", "classical", "--track", "-", tagged.string(),
+                                         untagged.string()});
+    ASSERT_EQ(r.code, 0) << r.err;
+    EXPECT_EQ(r.err, "");
+
+    const TID3v1Tag a = ReadTag(tagged);
+    EXPECT_EQ(a.Title, "P\xF8\xEDli\x9A \x9Elu\x9Dou\xE8k\xFD k\xF9\xF2"); // Windows-1250 bytes
+    EXPECT_EQ(a.Year, "1893");
+    EXPECT_EQ(a.Genre, 32);
+    EXPECT_TRUE(a.NoTrack);
+    EXPECT_EQ(a.Artist, "Artist of the fixture");
+    EXPECT_EQ(a.Comment, "ID3v1.1 written by id3tool");
+
+    const TID3v1Tag b = ReadTag(untagged);
+    EXPECT_TRUE(b.HasTag);
+    EXPECT_EQ(b.Title, a.Title);
+    EXPECT_EQ(b.Artist + b.Album + b.Comment, "");
+    EXPECT_EQ(fs::file_size(untagged), untaggedSize + 128);
+}
+
+TEST(TagSetCommand, GenreAndTrackForms)
+{
+    struct Case {
+        std::vector<std::string> args;
+        int genre, track; // track 0: no track number
+    };
+    const std::vector<Case> cases = {
+        {{"--genre", "147"}, 147, 7},
+        {{"--genre", "Synthpop"}, 147, 7},
+        {{"--genre", "Contemporary Ch?"}, 140, 7},
+        {{"--genre", ""}, 255, 7},
+        {{"--genre", "255", "--track", "12"}, 255, 12},
+        {{"--track", "255"}, 17, 255},
+        {{"--track", ""}, 17, 0},
+        {{"--track", "0"}, 17, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.args.front() + " " + c.args[1]);
+        TempDir dir;
+        const fs::path file = CopyFixture(kV11, dir.path());
+        const CliResult r = RunCliInProcess(Concat(Concat({"tag", "set"}, c.args), {file.string()}));
+        ASSERT_EQ(r.code, 0) << r.err;
+        const TID3v1Tag tag = ReadTag(file);
+        EXPECT_EQ(tag.Genre, c.genre);
+        EXPECT_EQ(tag.NoTrack ? 0 : tag.Track, c.track);
+    }
+}
+
+TEST(TagSetCommand, UsageErrorsWriteNothing)
+{
+    const std::vector<std::vector<std::string>> cases = {
+        {"--genre", "Nonsense"}, {"--genre", "256"}, {"--year", "20a1"}, {"--year", " 2001"},
+        {"--track", "x"},        {"--track", "256"}, {"--track", "-1"},  {},
+    };
+    for (const auto& args : cases) {
+        SCOPED_TRACE(args.empty() ? "no field" : args[0] + " " + args[1]);
+        TempDir dir;
+        const fs::path file = CopyFixture(kNoTag, dir.path());
+        const Bytes before = ReadBytes(file);
+        // A bad option beside a good one still writes nothing; no field at all is an error too.
+        const std::vector<std::string> fields = args.empty() ? args : Concat({"--title", "T"}, args);
+        const CliResult r = RunCliInProcess(Concat(Concat({"tag", "set"}, fields), {file.string()}));
+        EXPECT_EQ(r.code, 2) << r.err;
+        EXPECT_NE(r.err, "");
+        EXPECT_EQ(ReadBytes(file), before);
+    }
+    EXPECT_EQ(RunCliInProcess({"tag", "set", "--title", "T"}).code, 2);
+    EXPECT_EQ(RunCliInProcess({"tag", "remove"}).code, 2);
+}
+
+TEST(TagSetCommand, WriteProtectedFilesAreCountedAndLeftProtected)
+{
+    TempDir dir;
+    std::vector<fs::path> files;
+    for (const char* name : {"1.mp3", "2.mp3", "3.mp3"}) {
+        files.push_back(CopyFixture(kV11, dir.path(), name));
+        fs::permissions(files.back(), fs::perms(0444));
+    }
+    const Bytes before = ReadBytes(files[0]);
+    const std::vector<std::string> args{"tag", "set", "--album", "Nové album", files[0].string(),
+                                        files[1].string(), files[2].string()};
+
+    CliResult r = RunCliInProcess(args);
+    EXPECT_EQ(r.code, 1);
+    EXPECT_NE(r.err.find(files[1].string() + ": "), std::string::npos);
+    EXPECT_NE(r.err.find("Došlo k chybě při zápisu, 3 soubory jsou pravděpodobně\nchráněny proti zápisu."
+                         "Odstraňte problém a akci zopakujte.\n"),
+              std::string::npos)
+        << r.err;
+    EXPECT_EQ(ReadBytes(files[0]), before);
+
+    r = RunCliInProcess(Concat(args, {"--make-writable"}));
+    ASSERT_EQ(r.code, 0) << r.err;
+    for (const fs::path& file : files) {
+        EXPECT_EQ(ReadTag(file).Album, "Nov\xE9 album");
+        EXPECT_EQ(ModeOf(file), 0444u);
+    }
+}
+
+TEST(TagRemoveCommand, BinaryRemovesTagsAndCountsWhatItCannotWrite)
+{
+    TempDir dir;
+    const fs::path tagged = CopyFixture(kV11, dir.path(), "a.mp3");
+    const fs::path untagged = CopyFixture(kNoTag, dir.path(), "b.mp3");
+    const Bytes taggedBytes = ReadBytes(tagged), untaggedBytes = ReadBytes(untagged);
+    const fs::path missing = dir / "gone.mp3";
+
+    const CliResult r = RunCliBinary({"tag", "remove", tagged.string(), untagged.string(), missing.string()},
+                                     (dir / "stderr.txt").string());
+    EXPECT_EQ(r.code, 1);
+    EXPECT_NE(r.err.find("1 soubor je pravděpodobně"), std::string::npos) << r.err;
+    EXPECT_EQ(ReadBytes(tagged), Bytes(taggedBytes.begin(), taggedBytes.end() - 128));
+    EXPECT_EQ(ReadBytes(untagged), untaggedBytes);
+    EXPECT_FALSE(fs::exists(missing));
+
+    EXPECT_EQ(RunCliInProcess({"tag", "remove", tagged.string()}).code, 0);
+    EXPECT_EQ(fs::file_size(tagged), taggedBytes.size() - 128);
+}

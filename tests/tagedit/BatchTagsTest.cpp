@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace fs = std::filesystem;
 using namespace korvan;
@@ -247,4 +248,34 @@ TEST(BatchTags, RemoveCutsTagsAndLeavesUntaggedFilesAlone)
     EXPECT_TRUE(report.failed.empty());
     EXPECT_EQ(fs::file_size(protectedFile), protectedBytes.size() - 128);
     EXPECT_EQ(ModeOf(protectedFile), 0444u);
+}
+
+TEST(BatchTags, FileInReadOnlyFolderIsWrittenInPlace)
+{
+    TempDir dir;
+    const fs::path folder = dir / "ro";
+    fs::create_directory(folder);
+    const fs::path file = CopyFixture(kNoTag, folder);
+    fs::permissions(folder, fs::perms(0555));
+    TAudioInfo working;
+    const BatchReport report = SaveBatchTags({{file}}, {.title = "Folder"}, working);
+    EXPECT_EQ(report.done, 1);
+    EXPECT_EQ(ReadBack(file).title, "Folder");
+}
+
+TEST(BatchTags, FileInUnreachableFolderIsCounted)
+{
+    if (::geteuid() == 0)
+        GTEST_SKIP() << "root reaches every folder";
+    TempDir dir;
+    const fs::path folder = dir / "closed";
+    fs::create_directory(folder);
+    const fs::path file = CopyFixture(kV11, folder);
+    fs::permissions(folder, fs::perms(0));
+    TAudioInfo working;
+    const BatchReport report = SaveBatchTags({{file}}, {.title = "X"}, working, {.changeAttributes = true});
+    EXPECT_EQ(report.failed, (std::vector<fs::path>{file}));
+    EXPECT_FALSE(report.Stopped());
+    fs::permissions(folder, fs::perms(0700));
+    EXPECT_EQ(ReadBack(file).title, kV11Values.title);
 }

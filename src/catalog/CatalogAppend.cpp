@@ -1,0 +1,102 @@
+#include "catalog/CatalogAppend.h"
+
+#include "catalog/CatalogFormat.h"
+
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace korvan {
+
+namespace {
+
+std::error_code LastErrno() { return {errno, std::generic_category()}; }
+
+std::error_code WriteAll(int fd, std::string_view bytes)
+{
+    while (!bytes.empty()) {
+        const ssize_t n = ::write(fd, bytes.data(), bytes.size());
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            return LastErrno();
+        }
+        bytes.remove_prefix(static_cast<std::size_t>(n));
+    }
+    return {};
+}
+
+} // namespace
+
+bool IsDuplicateCrc(const CatalogTable& table, uint32_t crc)
+{
+    const auto wanted = static_cast<int32_t>(crc);
+    for (std::size_t number = 1; number <= table.Count(); ++number) {
+        const std::optional<int32_t> value = ParseDecimalInt32(table.Field(number, CatalogField::Crc));
+        if (value && *value == wanted)
+            return true;
+    }
+    return false;
+}
+
+std::error_code AppendCatalogLine(const std::filesystem::path& catalogPath, std::string_view line)
+{
+    const int fd = ::open(catalogPath.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
+    if (fd < 0)
+        return LastErrno();
+    std::error_code ec;
+    struct stat st {};
+    if (::fstat(fd, &st) != 0) {
+        ec = LastErrno();
+        ::close(fd);
+        return ec;
+    }
+    // One write of the whole text: a record either lands whole or is taken back.
+    std::string text;
+    if (st.st_size == 0) {
+        text += kCatalogHeader;
+        text += kCatalogLineEnd;
+    }
+    text += line;
+    text += kCatalogLineEnd;
+    ec = WriteAll(fd, text);
+    if (ec && ::ftruncate(fd, st.st_size) != 0) {
+        // Nothing more can be done; the write error is what the caller must hear about.
+    }
+    if (::close(fd) != 0 && !ec)
+        ec = LastErrno();
+    return ec;
+}
+
+CatalogAdder::CatalogAdder(const CatalogTable& loaded, std::filesystem::path catalogPath,
+                           CatalogAddSettings settings)
+    : catalogPath_(std::move(catalogPath)), settings_(std::move(settings))
+{
+    if (settings_.withCrc) {
+        for (std::size_t number = 1; number <= loaded.Count(); ++number) {
+            if (const auto crc = ParseDecimalInt32(loaded.Field(number, CatalogField::Crc)))
+                loadedCrcs_.insert(*crc);
+        }
+    }
+}
+
+CatalogAddOutcome CatalogAdder::Add(const FoundFile& file, std::error_code& error)
+{
+    error.clear();
+    CatalogLine line;
+    if ((error = BuildCatalogLine(file, settings_.diskLabel, settings_.withCrc, info_, line)))
+        return CatalogAddOutcome::Unreadable;
+    // The checksum that failed tests as 0, as an empty file's does.
+    const bool duplicate = settings_.withCrc && loadedCrcs_.count(static_cast<int32_t>(line.crc)) != 0;
+    if (duplicate && settings_.skipDuplicates) {
+        ++duplicates_;
+        return CatalogAddOutcome::SkippedDuplicate;
+    }
+    if ((error = AppendCatalogLine(catalogPath_, line.text)))
+        return CatalogAddOutcome::WriteFailed;
+    ++written_;
+    return CatalogAddOutcome::Written;
+}
+
+} // namespace korvan

@@ -1,0 +1,104 @@
+#include "catalog/CatalogLine.h"
+
+#include "catalog/CatalogFormat.h"
+#include "compare/Checksum.h"
+#include "shell/Cp1250.h"
+#include "shell/FileAttributes.h"
+#include "shell/TextHelpers.h"
+
+#include <cstdio>
+
+namespace korvan {
+
+std::string CatalogFieldText(std::string_view text)
+{
+    std::string out = SemicolonsToCommas(text);
+    for (char& c : out) {
+        if (c == '\r' || c == '\n' || c == '\x1A')
+            c = ' ';
+    }
+    return out;
+}
+
+std::string CatalogQualityText(const TAudioInfo& info)
+{
+    const TMpegFrameHdr& h = info.Header;
+    std::string text = std::to_string(h.Bitrate) + " kbps";
+    if (info.IsXing)
+        text += " VBR";
+    text += ", " + std::to_string(h.SampleRate) + " Hz ";
+    text += h.ChannelModeText();
+    text += ' ';
+    text += h.ModeExtensionText();
+    return text;
+}
+
+std::string CatalogLengthText(int64_t durationMs)
+{
+    if (durationMs < 0)
+        durationMs = 0;
+    const int64_t seconds = durationMs / 1000;
+    char text[16];
+    std::snprintf(text, sizeof text, "%d:%02d:%02d", static_cast<int>(seconds / 3600 % 24),
+                  static_cast<int>(seconds / 60 % 60), static_cast<int>(seconds % 60));
+    return text;
+}
+
+std::string CatalogDateText(std::time_t modified) { return std::to_string(PackDosDateTime(modified)); }
+
+std::string CatalogCrcText(uint32_t crc) { return std::to_string(static_cast<int32_t>(crc)); }
+
+std::string CatalogPathText(const FoundFile& file)
+{
+    std::string path = LomitkoPryc(file.folder);
+    path += '/';
+    path += file.name;
+    return Utf8ToCp1250(path);
+}
+
+std::error_code BuildCatalogLine(const FoundFile& file, std::string_view diskLabel, bool withCrc,
+                                 TAudioInfo& info, CatalogLine& line)
+{
+    line = {};
+    // The object is reused for every file: nothing of the previous file's tag may survive.
+    for (int field = 1; field <= 5; ++field)
+        info.Tag.SetText(field, {});
+    info.Tag.SetGenre(255);
+    info.Tag.SetNoTrack(true);
+    const std::string onDisk = file.Path();
+    if (std::error_code ec = info.LoadFromFile(onDisk))
+        return ec;
+
+    std::string crcField;
+    if (withCrc) {
+        uint32_t crc = 0;
+        if (MojeCRC(onDisk, crc)) {
+            line.crc = crc;
+            line.hasCrc = true;
+            crcField = CatalogCrcText(crc);
+        }
+    }
+
+    const bool valid = info.Header.Valid;
+    std::string& t = line.text;
+    t = CatalogFieldText(CatalogPathText(file));
+    t += ';' + CatalogFieldText(diskLabel);
+    t += ';' + std::to_string(file.size);
+    t += ';' + (valid ? CatalogQualityText(info) : std::string());
+    t += ';' + crcField;
+    t += ';' + (valid ? CatalogLengthText(info.DurationMs) : std::string());
+    t += ';' + CatalogDateText(file.modified);
+    const TID3v1Tag& tag = info.Tag;
+    if (tag.HasTag) {
+        for (const std::string* text : {&tag.Title, &tag.Album, &tag.Artist, &tag.GenreName})
+            t += ';' + CatalogFieldText(*text);
+        t += ';' + (tag.NoTrack ? std::string() : std::to_string(tag.Track));
+        t += ';' + CatalogFieldText(tag.Year);
+        t += ';' + CatalogFieldText(tag.Comment);
+    } else {
+        t += ";;;;;;;";
+    }
+    return {};
+}
+
+} // namespace korvan

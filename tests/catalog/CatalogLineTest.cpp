@@ -1,0 +1,262 @@
+#include "catalog/CatalogAppend.h"
+#include "catalog/CatalogLine.h"
+#include "catalog/CatalogLoader.h"
+
+#include "support/TestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+
+#include <ctime>
+#include <filesystem>
+#include <string>
+
+using namespace korvan;
+using korvan::test::CopyFixture;
+using korvan::test::TempDir;
+namespace fs = std::filesystem;
+
+namespace {
+
+// 2004-05-06 07:08:10 local time, packed: date (24 << 9 | 5 << 5 | 6), time (7 << 11 | 8 << 5 | 5).
+constexpr int32_t kPackedFixtureTime = (12454 << 16) | 14597;
+
+std::time_t FixtureTime()
+{
+    std::tm t{};
+    t.tm_year = 104;
+    t.tm_mon = 4;
+    t.tm_mday = 6;
+    t.tm_hour = 7;
+    t.tm_min = 8;
+    t.tm_sec = 10;
+    t.tm_isdst = -1;
+    return std::mktime(&t);
+}
+
+FoundFile Found(const fs::path& path)
+{
+    return FoundFile{path.parent_path().string(), path.filename().string(),
+                     static_cast<int64_t>(fs::file_size(path)), FixtureTime()};
+}
+
+CatalogFields Fields(const std::string& line)
+{
+    EXPECT_TRUE(IsCatalogLine(line)) << line;
+    return SplitCatalogLine(line);
+}
+
+std::string F(const CatalogFields& f, CatalogField which) { return std::string(f[static_cast<size_t>(which)]); }
+
+std::string ReadAll(const fs::path& path)
+{
+    const auto bytes = korvan::test::ReadBytes(path);
+    return std::string(bytes.begin(), bytes.end());
+}
+
+const std::string kHeaderLine = std::string(kCatalogHeader) + "\r\n";
+
+} // namespace
+
+TEST(BuildCatalogLine, FieldsOfRealFiles)
+{
+    struct Case {
+        const char* fixture;
+        const char* quality; // prefix; "" = must be empty
+        const char* length;
+        const char* crc;
+        std::array<const char*, 7> tag; // title, album, artist, genre, track, year, comment
+    };
+    const Case cases[] = {
+        {"l3-mpeg1-44k-128k-jstereo.mp3", "128 kbps, 44100 Hz Joint Stereo ", "0:00:02", "-985814423", {}},
+        {"l3-mpeg1-32k-64k-mono.mp3", "64 kbps, 32000 Hz Mono ", "0:00:02", "25470630", {}},
+        {"vbr-xing-mpeg1-44k.mp3", " VBR, 44100 Hz ", "0:00:02", "-92931255", {}},
+        {"not-audio-text.mp3", "", "", "-411230398", {}},
+        {"empty.mp3", "", "", "0", {}},
+        {"tag-cp1250-id3tool.mp3", "32 kbps, 44100 Hz Mono ", "0:00:01", "2033512708",
+         {"P\xF8\xEDli\x9A \x9Elu\x9Dou\xE8k\xFD k\xF9\xF2", "\xDAp\xECl \xEF\xE1" "belsk\xE9 \xF3" "dy",
+          "Anton\xEDn Dvo\xF8\xE1k", "Classical", "3", "1893", "\x8A\x9D" "astn\xE1 \xE8" "e\x9Atina"}},
+        {"tag-v10-comment30-id3tool.mp3", "32 kbps", "0:00:01", "-266871925",
+         {"Version 1.0 tag", "Album", "No track number", "Blues", "", "1999", "Comment of exactly 30 chars..."}},
+    };
+    TempDir dir;
+    TAudioInfo info; // one object for all files, as the window keeps it
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.fixture);
+        const fs::path path = CopyFixture(c.fixture, dir.path());
+        CatalogLine line;
+        ASSERT_FALSE(BuildCatalogLine(Found(path), "CD 7", true, info, line));
+        const CatalogFields f = Fields(line.text);
+        EXPECT_EQ(F(f, CatalogField::Path), path.string());
+        EXPECT_EQ(F(f, CatalogField::DiskLabel), "CD 7");
+        EXPECT_EQ(F(f, CatalogField::SizeBytes), std::to_string(fs::file_size(path)));
+        const std::string quality = F(f, CatalogField::Quality);
+        if (*c.quality == '\0') {
+            EXPECT_EQ(quality, "");
+        } else if (c.quality[0] == ' ') {
+            EXPECT_NE(quality.find(c.quality), std::string::npos) << quality;
+        } else {
+            EXPECT_EQ(quality.rfind(c.quality, 0), 0u) << quality;
+        }
+        EXPECT_EQ(F(f, CatalogField::Length), c.length);
+        EXPECT_EQ(F(f, CatalogField::Crc), c.crc);
+        EXPECT_EQ(static_cast<int32_t>(line.crc), std::stoi(c.crc));
+        EXPECT_EQ(F(f, CatalogField::FileDate), std::to_string(kPackedFixtureTime));
+        for (size_t i = 0; i < 7; ++i)
+            EXPECT_EQ(F(f, static_cast<CatalogField>(7 + i)), c.tag[i] ? c.tag[i] : "") << "tag field " << i;
+        if (c.tag[0] == nullptr) {
+            EXPECT_TRUE(line.text.ends_with(std::to_string(kPackedFixtureTime) + ";;;;;;;"));
+        }
+    }
+}
+
+TEST(BuildCatalogLine, NoChecksumAndUnreadableFile)
+{
+    TempDir dir;
+    TAudioInfo info;
+    CatalogLine line;
+    const fs::path path = CopyFixture("tag-v11-id3tool.mp3", dir.path());
+    ASSERT_FALSE(BuildCatalogLine(Found(path), "x", false, info, line));
+    EXPECT_EQ(F(Fields(line.text), CatalogField::Crc), "");
+    EXPECT_FALSE(line.hasCrc);
+    EXPECT_EQ(line.crc, 0u);
+
+    FoundFile gone = Found(path);
+    gone.name = "gone.mp3";
+    EXPECT_TRUE(BuildCatalogLine(gone, "x", true, info, line));
+}
+
+// Whatever a label or tag holds, the line keeps its 14 fields.
+TEST(BuildCatalogLine, SeparatorsAndLineBreaksInTextsCannotBreakTheLine)
+{
+    TempDir dir;
+    const fs::path path = CopyFixture("tag-v11-id3tool.mp3", dir.path(), "a;b.mp3");
+    auto bytes = korvan::test::ReadBytes(path);
+    bytes.resize(bytes.size() - 128);
+    korvan::test::Append(bytes, korvan::test::TagRecord("t;1\r2", "a\n3", "a\x1Al", "1;99", "c;c", 5, 0));
+    korvan::test::WriteBytes(path, bytes);
+
+    TAudioInfo info;
+    CatalogLine line;
+    ASSERT_FALSE(BuildCatalogLine(Found(path), "Disk;1\r\n", true, info, line));
+    const CatalogFields f = Fields(line.text);
+    EXPECT_EQ(F(f, CatalogField::Path), (dir.path() / "a,b.mp3").string());
+    EXPECT_EQ(F(f, CatalogField::DiskLabel), "Disk,1  ");
+    EXPECT_EQ(F(f, CatalogField::Title), "t,1 2");
+    EXPECT_EQ(F(f, CatalogField::Artist), "a 3");
+    EXPECT_EQ(F(f, CatalogField::Album), "a l");
+    EXPECT_EQ(F(f, CatalogField::Year), "1,99");
+    EXPECT_EQ(F(f, CatalogField::Comment), "c,c");
+    EXPECT_EQ(F(f, CatalogField::Track), "5");
+}
+
+TEST(CatalogTexts, LengthPathAndChecksum)
+{
+    const std::pair<int64_t, const char*> lengths[] = {
+        {0, "0:00:00"}, {59999, "0:00:59"}, {3723000, "1:02:03"}, {25 * 3600000LL, "1:00:00"}};
+    for (const auto& [ms, text] : lengths)
+        EXPECT_EQ(CatalogLengthText(ms), text) << ms;
+
+    EXPECT_EQ(CatalogPathText({"/", "x.mp3"}), "/x.mp3");
+    EXPECT_EQ(CatalogPathText({"/hudba/\xc5\x98" "ada", "\xe6\x97\xa5.mp3"}), "/hudba/\xD8" "ada/?.mp3");
+
+    EXPECT_EQ(CatalogCrcText(0xFFFFFFFFu), "-1");
+    EXPECT_EQ(CatalogCrcText(0x80000000u), "-2147483648");
+    EXPECT_EQ(CatalogCrcText(0x7FFFFFFFu), "2147483647");
+}
+
+TEST(IsDuplicateCrc, ComparesSignedDecimalFieldsAndIgnoresTheRest)
+{
+    CatalogTable table;
+    for (const char* crc : {"", "abc", "-1", "0", "4294967295"})
+        ASSERT_TRUE(table.AddLine(std::string("p;d;1;;") + crc + ";;0;;;;;;;"));
+    EXPECT_TRUE(IsDuplicateCrc(table, 0xFFFFFFFFu));
+    EXPECT_TRUE(IsDuplicateCrc(table, 0u));
+    EXPECT_FALSE(IsDuplicateCrc(table, 5u));
+
+    CatalogTable withoutZero;
+    ASSERT_TRUE(withoutZero.AddLine("p;d;1;;;;0;;;;;;;"));
+    EXPECT_FALSE(IsDuplicateCrc(withoutZero, 0u)); // an empty field is no checksum
+}
+
+TEST(AppendCatalogLine, CreatesWithHeaderThenAppends)
+{
+    TempDir dir;
+    const fs::path catalog = dir / "new.kvk";
+    ASSERT_FALSE(AppendCatalogLine(catalog, "one"));
+    ASSERT_FALSE(AppendCatalogLine(catalog, "two"));
+    EXPECT_EQ(ReadAll(catalog), kHeaderLine + "one\r\ntwo\r\n");
+
+    // An existing empty file is no catalog yet; without the header its first record would pass for one.
+    korvan::test::WriteText(dir / "empty.kvk", "");
+    ASSERT_FALSE(AppendCatalogLine(dir / "empty.kvk", "one"));
+    EXPECT_EQ(ReadAll(dir / "empty.kvk"), kHeaderLine + "one\r\n");
+
+    EXPECT_TRUE(AppendCatalogLine(dir / "no-such-folder" / "x.kvk", "one"));
+    EXPECT_FALSE(fs::exists(dir / "no-such-folder"));
+}
+
+TEST(CatalogAdder, SkipsFilesOfTheLoadedCatalogButNotRepeatsWithinTheRun)
+{
+    TempDir dir;
+    const fs::path music = dir / "music";
+    fs::create_directory(music);
+    const fs::path known = CopyFixture("l3-mpeg1-44k-128k-jstereo.mp3", music, "a-known.mp3");
+    const fs::path first = CopyFixture("tag-v11-id3tool.mp3", music, "b-first.mp3");
+    const fs::path again = CopyFixture("tag-v11-id3tool-copy.mp3", music, "c-again.mp3");
+    const fs::path empty = CopyFixture("empty.mp3", music, "d-empty.mp3");
+
+    CatalogTable loaded;
+    ASSERT_TRUE(loaded.AddLine("E:\\old.mp3;CD 1;32600;;-985814423;;0;;;;;;;"));
+    ASSERT_TRUE(loaded.AddLine("E:\\nocrc.mp3;CD 1;0;;;;0;;;;;;;"));
+
+    struct Case {
+        const char* what;
+        bool withCrc, skipDuplicates;
+        std::vector<CatalogAddOutcome> outcomes;
+        std::vector<std::string> crcs; // of the written lines
+    };
+    using O = CatalogAddOutcome;
+    const Case cases[] = {
+        {"defaults", true, true, {O::SkippedDuplicate, O::Written, O::Written, O::Written},
+         {"763205557", "763205557", "0"}},
+        {"keep duplicates", true, false, {O::Written, O::Written, O::Written, O::Written},
+         {"-985814423", "763205557", "763205557", "0"}},
+        {"no checksums", false, true, {O::Written, O::Written, O::Written, O::Written}, {"", "", "", ""}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const fs::path catalog = dir / (std::string(c.what) + ".kvk");
+        CatalogAdder adder(loaded, catalog, {"CD 2", c.withCrc, c.skipDuplicates});
+        std::vector<CatalogAddOutcome> outcomes;
+        for (const fs::path& p : {known, first, again, empty}) {
+            std::error_code ec;
+            outcomes.push_back(adder.Add(Found(p), ec));
+        }
+        EXPECT_EQ(outcomes, c.outcomes);
+
+        CatalogTable written;
+        ASSERT_EQ(LoadCatalog(catalog, written).status, CatalogLoadStatus::Loaded);
+        ASSERT_EQ(written.Count(), c.crcs.size());
+        EXPECT_EQ(adder.Written(), c.crcs.size());
+        EXPECT_EQ(adder.Duplicates(), 4 - c.crcs.size());
+        for (size_t i = 0; i < c.crcs.size(); ++i) {
+            EXPECT_EQ(written.Field(i + 1, CatalogField::Crc), c.crcs[i]);
+            EXPECT_EQ(written.Field(i + 1, CatalogField::DiskLabel), "CD 2");
+        }
+    }
+
+    CatalogAdder adder(loaded, dir / "unreadable.kvk", {"CD 3", true, true});
+    FoundFile gone = Found(first);
+    gone.name = "gone.mp3";
+    std::error_code ec;
+    EXPECT_EQ(adder.Add(gone, ec), CatalogAddOutcome::Unreadable);
+    EXPECT_TRUE(ec);
+    EXPECT_FALSE(fs::exists(dir / "unreadable.kvk"));
+
+    CatalogAdder blocked(loaded, dir / "no-such-folder" / "x.kvk", {"CD 3", true, true});
+    EXPECT_EQ(blocked.Add(Found(first), ec), CatalogAddOutcome::WriteFailed);
+    EXPECT_TRUE(ec);
+}

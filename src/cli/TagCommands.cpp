@@ -158,6 +158,32 @@ int Report(const BatchReport& report, CliContext& ctx)
     return report.failed.empty() && !report.Stopped() ? kExitOk : kExitFailed;
 }
 
+// A percentage on stderr while a run goes through many files, only when stderr is a terminal;
+// cleared again before any message is written.
+struct TerminalProgress {
+    CliContext& ctx;
+    int shown = -1;
+
+    BatchRunOptions Options(bool makeWritable)
+    {
+        BatchRunOptions run;
+        run.changeAttributes = makeWritable;
+        if (ctx.errIsTerminal)
+            run.progress = [this](int position) {
+                if (position != shown) {
+                    shown = position;
+                    ctx.err << '\r' << position << " %" << std::flush;
+                }
+            };
+        return run;
+    }
+    void Clear()
+    {
+        if (shown >= 0)
+            ctx.err << "\r      \r" << std::flush;
+    }
+};
+
 int RunTagSet(const TagSetOptions& options, CliContext& ctx)
 {
     std::string error;
@@ -167,16 +193,19 @@ int RunTagSet(const TagSetOptions& options, CliContext& ctx)
         return kExitUsage;
     }
     TAudioInfo working;
-    BatchRunOptions run;
-    run.changeAttributes = options.makeWritable;
-    return Report(SaveBatchTags(ListOf(options.files), *fields, working, run), ctx);
+    TerminalProgress progress{ctx};
+    const BatchReport report = SaveBatchTags(ListOf(options.files), *fields, working,
+                                             progress.Options(options.makeWritable));
+    progress.Clear();
+    return Report(report, ctx);
 }
 
 int RunTagRemove(const TagRemoveOptions& options, CliContext& ctx)
 {
-    BatchRunOptions run;
-    run.changeAttributes = options.makeWritable;
-    return Report(RemoveBatchTags(ListOf(options.files), run), ctx);
+    TerminalProgress progress{ctx};
+    const BatchReport report = RemoveBatchTags(ListOf(options.files), progress.Options(options.makeWritable));
+    progress.Clear();
+    return Report(report, ctx);
 }
 
 constexpr const char* kMakeWritableHelp =

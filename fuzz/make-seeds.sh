@@ -4,7 +4,7 @@
 set -euo pipefail
 cd "$(dirname "$0")"
 data=../tests/data
-rm -rf corpus && mkdir -p corpus/id3v1_load corpus/find_frame corpus/audio_info
+rm -rf corpus && mkdir -p corpus/id3v1_load corpus/find_frame corpus/audio_info corpus/catalog_reader
 
 for f in tag-v11-id3tool tag-v10-comment30-id3tool tag-cp1250-id3tool tag-genre147-id3v2 \
          tag-leading-space-lame tag-only-128-bytes; do
@@ -29,3 +29,15 @@ seed xing-mpeg2 2000 vbr-xing-mpeg2-16k-mono
 seed xing-mpeg1 1500 vbr-xing-mpeg1-44k
 seed id3v2-front 0 id3v2-then-audio
 seed layer2 2000 l2-twolame-44k-192k-padded
+
+# Catalog texts: the reading rules' corners (CR LF, lone LF, lone CR, 0x1A, a blank line).
+header=$'Cesta;Disk;Velikost v bytech;Kvalita;CRC;D\xe9lka;Datum;Title;Album;Artist;Genre;Track;Year;Comment'
+rec1='E:\Hudba\Album\01.mp3;CD 1;4362746;128 kbps, 44100 Hz Joint Stereo MS;-1;0:04:32;1429367722;Titul;Album;Autor;Rock;5;1999;koment'
+rec2='E:\02.mp3;CD 2;230;;;;1429367722;;;;;;;'
+cat=corpus/catalog_reader
+printf '%s' "$header" > $cat/header-only
+printf '%s\r\n%s\r\n%s\r\n' "$header" "$rec1" "$rec2" > $cat/two-records
+printf '%s\n%s\n' "$header" "$rec1" > $cat/lf-only
+printf '%s\r\n%s\r\n\x1a%s\r\n' "$header" "$rec1" "garbage" > $cat/eof-byte
+printf '%s\r\n\r\n%s\r\n' "$header" "$rec2" > $cat/blank-line
+printf '%s\r%s' "$header" "$rec2" > $cat/cr-only

@@ -1,12 +1,42 @@
+// Korvan2: the desktop program. One copy per user; the main window lives until it is closed.
+#include "shell/ui/QtPlatform.h"
+#include "shell/ui/SingleInstance.h"
+#include "shell/ui/Unit1.h"
+
 #include <QApplication>
-#include <QMainWindow>
+#include <QProxyStyle>
+
+namespace {
+// Hints appear after a pause of 1.5 s.
+class HintDelayStyle : public QProxyStyle {
+public:
+    int styleHint(StyleHint hint, const QStyleOption* option, const QWidget* widget,
+                  QStyleHintReturn* returnData) const override
+    {
+        if (hint == QStyle::SH_ToolTip_WakeUpDelay)
+            return 1500;
+        return QProxyStyle::styleHint(hint, option, widget, returnData);
+    }
+};
+} // namespace
 
 int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
-    QApplication::setApplicationName(QStringLiteral("Korvan 2.0"));
-    QMainWindow window;
-    window.setWindowTitle(QStringLiteral("Korvan 2.0"));
-    window.show();
+    QApplication::setApplicationName(korvan::ui::ApplicationTitle());
+    QApplication::setStyle(new HintDelayStyle);
+
+    korvan::ui::QtPlatform platform;
+    korvan::ui::SingleInstanceGuard guard;
+    if (!guard.Claim(platform))
+        return 0;
+
+    korvan::ui::TForm1 form(platform);
+    QObject::connect(&guard, &korvan::ui::SingleInstanceGuard::ActivationRequested, &form,
+                     [&form] { korvan::ui::BringToFront(&form); });
+    const QStringList arguments = QApplication::arguments();
+    if (arguments.size() > 1)
+        form.SetFirstArgument(arguments.at(1));
+    form.show();
     return QApplication::exec();
 }

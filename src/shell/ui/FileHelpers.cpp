@@ -1,0 +1,94 @@
+#include "shell/ui/FileHelpers.h"
+
+#include "formats/ID3Tags.h"
+#include "shell/ui/QtText.h"
+
+#include <QCollator>
+#include <QComboBox>
+#include <QDir>
+
+#include <algorithm>
+#include <vector>
+
+namespace korvan::ui {
+
+namespace {
+QFileInfoList Mp3Entries(const QString& folder)
+{
+    QDir dir(folder);
+    dir.setNameFilters({QStringLiteral("*.mp3")});
+    dir.setFilter(QDir::Files | QDir::Hidden | QDir::System);
+    dir.setSorting(QDir::NoSort);
+    return dir.entryInfoList(); // name filters match case-insensitively
+}
+} // namespace
+
+QStringList Mp3FileNames(const QString& folder)
+{
+    QStringList names;
+    for (const QFileInfo& entry : Mp3Entries(folder))
+        names << entry.fileName();
+    // The locale's order, letter case second, as a file manager shows them.
+    QCollator collator;
+    collator.setCaseSensitivity(Qt::CaseInsensitive);
+    std::sort(names.begin(), names.end(), [&collator](const QString& a, const QString& b) {
+        const int order = collator.compare(a, b);
+        return order != 0 ? order < 0 : a < b;
+    });
+    return names;
+}
+
+Mp3Count CountMp3Files()
+{
+    Mp3Count result;
+    for (const QFileInfo& entry : Mp3Entries(QDir::currentPath())) {
+        ++result.count;
+        result.totalBytes += entry.size();
+    }
+    return result;
+}
+
+QString PathInCurrentDirectory(const QString& fileName)
+{
+    return QDir::current().absoluteFilePath(fileName);
+}
+
+void FillGenreCombo(QComboBox* combo)
+{
+    std::vector<GenreEntry> genres = GenreList();
+    std::stable_sort(genres.begin(), genres.end(), [](const GenreEntry& a, const GenreEntry& b) {
+        return FromCp1250(a.name).compare(FromCp1250(b.name), Qt::CaseInsensitive) < 0;
+    });
+    combo->clear();
+    for (const GenreEntry& genre : genres)
+        combo->addItem(FromCp1250(genre.name), genre.number);
+    combo->setCurrentIndex(-1);
+}
+
+void FillTrackCombo(QComboBox* combo)
+{
+    combo->clear();
+    combo->addItem(QStringLiteral("-"), 0);
+    for (int n = 1; n <= 30; ++n)
+        combo->addItem(QString::number(n), n);
+    combo->setMaxVisibleItems(15);
+}
+
+void SelectGenreInCombo(QComboBox* combo, int number)
+{
+    combo->setCurrentIndex(combo->findData(number));
+}
+
+void SelectTrackInCombo(QComboBox* combo, bool noTrack, int track)
+{
+    combo->setCurrentIndex(noTrack ? 0 : combo->findData(track));
+}
+
+int SelectedGenre(const QComboBox* combo)
+{
+    if (combo->currentText().isEmpty() || combo->currentIndex() < 0)
+        return NoGenre;
+    return combo->currentData().toInt();
+}
+
+} // namespace korvan::ui

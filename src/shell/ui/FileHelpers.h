@@ -1,0 +1,36 @@
+#pragma once
+// What the pages share about the current directory and the tag drop-down lists.
+
+#include <QString>
+#include <QStringList>
+
+class QComboBox;
+
+namespace korvan::ui {
+
+// The *.mp3 files (any case of the extension, hidden ones too, no folders) of a folder, by name
+// in the locale's order.
+QStringList Mp3FileNames(const QString& folder);
+
+struct Mp3Count {
+    int count = 0;
+    qint64 totalBytes = 0;
+};
+// Of the process's current directory.
+Mp3Count CountMp3Files();
+
+// The current directory joined with a file name of it.
+QString PathInCurrentDirectory(const QString& fileName);
+
+// GenreList sorted by name, each entry carrying its number as item data.
+void FillGenreCombo(QComboBox* combo);
+// TrackNumberList: "-", "1" ... "30" carrying 0 ... 30, in that order.
+void FillTrackCombo(QComboBox* combo);
+// The first entry carrying the number, or no selection (no text) when none does.
+void SelectGenreInCombo(QComboBox* combo, int number);
+// "-" for no track, else the entry of the number, or no selection above 30.
+void SelectTrackInCombo(QComboBox* combo, bool noTrack, int track);
+// The number carried by the selected entry, or 255 when the list shows no text.
+int SelectedGenre(const QComboBox* combo);
+
+} // namespace korvan::ui

@@ -1,0 +1,61 @@
+#include "shell/ui/Help.h"
+
+#include "shell/ui/Platform.h"
+
+#include <QDir>
+#include <QFile>
+#include <QStandardPaths>
+
+#include <algorithm>
+#include <iterator>
+
+static void InitHelpResources()
+{
+    Q_INIT_RESOURCE(help);
+}
+
+namespace korvan::ui {
+
+namespace {
+constexpr int kContexts[] = {1, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13};
+
+QString PageName(int context)
+{
+    return QStringLiteral("help%1.html").arg(context);
+}
+
+bool Unpack(const QString& folder)
+{
+    InitHelpResources();
+    if (!QDir().mkpath(folder))
+        return false;
+    for (int context : kContexts) {
+        const QString target = folder + QLatin1Char('/') + PageName(context);
+        QFile::remove(target); // a copy left by an older version of the program
+        if (!QFile::copy(QStringLiteral(":/help/") + PageName(context), target))
+            return false;
+    }
+    return true;
+}
+} // namespace
+
+QString HelpPagePath(int context)
+{
+    if (std::find(std::begin(kContexts), std::end(kContexts), context) == std::end(kContexts))
+        return {};
+    const QString folder = QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation)
+        + QStringLiteral("/Dulok/korvan2-help");
+    static bool unpacked = false;
+    if (!unpacked)
+        unpacked = Unpack(folder);
+    return unpacked ? folder + QLatin1Char('/') + PageName(context) : QString();
+}
+
+void OpenHelpTopic(IPlatform& platform, int context)
+{
+    const QString page = HelpPagePath(context);
+    if (!page.isEmpty())
+        platform.OpenWithAssociatedApp(page);
+}
+
+} // namespace korvan::ui

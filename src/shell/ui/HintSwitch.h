@@ -1,0 +1,23 @@
+#pragma once
+// The application's hints (tool tips): pale yellow, shown after 1.5 s, hidden after 4.5 s, and
+// switched on or off as a whole by the settings.
+
+#include <QObject>
+
+namespace korvan::ui {
+
+class THintSwitch : public QObject {
+    Q_OBJECT
+public:
+    explicit THintSwitch(QObject* parent = nullptr);
+    void SetEnabled(bool enabled) { enabled_ = enabled; }
+    bool IsEnabled() const { return enabled_; }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    bool enabled_ = true;
+};
+
+} // namespace korvan::ui

@@ -1,0 +1,66 @@
+#include "shell/ui/MpegInfoGroup.h"
+
+#include "formats/AudioInfoText.h"
+#include "shell/TextHelpers.h"
+#include "shell/ui/QtText.h"
+
+#include <QCoreApplication>
+#include <QLabel>
+#include <QVBoxLayout>
+
+namespace korvan::ui {
+
+namespace {
+enum { L9, L10, L11, L12, L13, L14, L15, L16 };
+}
+
+TMpegInfoGroup::TMpegInfoGroup(QWidget* parent) : QGroupBox(QStringLiteral("MPEG Info"), parent)
+{
+    setObjectName(QStringLiteral("GroupBox3"));
+    auto* layout = new QVBoxLayout(this);
+    // Shown top to bottom in the order a reader wants them, not by number.
+    const int order[] = {L9, L11, L13, L12, L14, L10, L15, L16};
+    for (int i = 0; i < 8; ++i) {
+        Label[i] = new QLabel(this);
+        Label[i]->setObjectName(QStringLiteral("Label%1").arg(9 + i));
+    }
+    for (int i : order)
+        layout->addWidget(Label[i]);
+    layout->addStretch();
+    QFont bold = Label[L16]->font();
+    bold.setBold(true);
+    Label[L16]->setFont(bold);
+    Label[L16]->setStyleSheet(QStringLiteral("color: #b00000;"));
+    Label[L16]->hide();
+}
+
+void TMpegInfoGroup::Fill(const TAudioInfo& info)
+{
+    const MpegInfoPanelTexts texts = MpegInfoPanel(info);
+    Label[L16]->setText(QString::fromUtf8(kXingNotice));
+    Label[L16]->setVisible(texts.XingVisible);
+    Label[L9]->setText(FromUtf8(texts.Label9));
+    Label[L10]->setText(FromUtf8(texts.Label10));
+    Label[L11]->setText(FromUtf8(texts.Label11));
+    Label[L12]->setText(FromUtf8(texts.Label12));
+    Label[L13]->setText(FromUtf8(texts.Label13));
+    Label[L14]->setText(FromUtf8(texts.Label14));
+    Label[L15]->setText(FromUtf8(texts.Label15));
+}
+
+void TMpegInfoGroup::Clear()
+{
+    for (int i = L9; i <= L15; ++i)
+        Label[i]->clear();
+    Label[L16]->clear();
+    Label[L16]->hide();
+}
+
+void TMpegInfoGroup::ShowFileSize(int64_t bytes)
+{
+    Label[L15]->setText(bytes == 0 ? QStringLiteral(" ?? ")
+                                   : QString::number(bytes) + QStringLiteral(" bytes (")
+                            + FromUtf8(FormatMegabytes(bytes)) + QStringLiteral(" MB)"));
+}
+
+} // namespace korvan::ui

@@ -1,0 +1,32 @@
+#pragma once
+// The "MPEG Info" group of page 0: labels Label9..Label16, filled from the main window's
+// TAudioInfo with the texts of MpegInfoPanel().
+
+#include <QGroupBox>
+
+#include <cstdint>
+
+class QLabel;
+
+namespace korvan {
+class TAudioInfo;
+}
+
+namespace korvan::ui {
+
+class TMpegInfoGroup : public QGroupBox {
+    Q_OBJECT
+public:
+    explicit TMpegInfoGroup(QWidget* parent = nullptr);
+
+    void Fill(const TAudioInfo& info);
+    // Empties Label9..Label15 and hides the Xing notice.
+    void Clear();
+    // The size line alone, after the file changed size.
+    void ShowFileSize(int64_t bytes);
+
+private:
+    QLabel* Label[8] = {}; // Label9 .. Label16
+};
+
+} // namespace korvan::ui

@@ -1,0 +1,59 @@
+#include "shell/ui/QtPlatform.h"
+
+#include "shell/ui/TOKBottomDlg.h"
+
+#include <QDesktopServices>
+#include <QFileDialog>
+#include <QMessageBox>
+#include <QUrl>
+
+namespace korvan::ui {
+
+QString ApplicationTitle()
+{
+    return QStringLiteral("Korvan 2.0");
+}
+
+QtPlatform::QtPlatform() = default;
+QtPlatform::~QtPlatform() = default;
+
+void QtPlatform::ShowMessage(QWidget* parent, const QString& text)
+{
+    QMessageBox::information(parent, ApplicationTitle(), text, QMessageBox::Ok);
+}
+
+bool QtPlatform::Potvrzeni(QWidget* parent, const QString& question)
+{
+    if (!confirmation_)
+        confirmation_ = std::make_unique<TOKBottomDlg>();
+    // Centred over the window that asks.
+    confirmation_->setParent(parent, confirmation_->windowFlags());
+    const bool yes = confirmation_->Ask(question);
+    confirmation_->setParent(nullptr, confirmation_->windowFlags());
+    return yes;
+}
+
+QString QtPlatform::ChooseDirectory(QWidget* parent, const QString& title, const QString& startDir)
+{
+    return QFileDialog::getExistingDirectory(parent, title, startDir);
+}
+
+QString QtPlatform::OpenFileName(QWidget* parent, const QString& title, const QString& dir,
+                                 const QString& filter)
+{
+    return QFileDialog::getOpenFileName(parent, title, dir, filter);
+}
+
+QString QtPlatform::SaveFileName(QWidget* parent, const QString& title, const QString& dir,
+                                 const QString& filter)
+{
+    return QFileDialog::getSaveFileName(parent, title, dir, filter);
+}
+
+void QtPlatform::OpenWithAssociatedApp(const QString& path)
+{
+    if (!path.isEmpty())
+        QDesktopServices::openUrl(QUrl::fromLocalFile(path));
+}
+
+} // namespace korvan::ui

@@ -1,0 +1,35 @@
+#pragma once
+// The platform layer of the running program: Qt's message box, the TOKBottomDlg confirmation,
+// Qt's file and folder choosers and the desktop's default action on a file.
+
+#include "shell/ui/Platform.h"
+
+#include <memory>
+
+namespace korvan::ui {
+
+class TOKBottomDlg;
+
+class QtPlatform final : public IPlatform {
+public:
+    QtPlatform();
+    ~QtPlatform() override;
+
+    void ShowMessage(QWidget* parent, const QString& text) override;
+    bool Potvrzeni(QWidget* parent, const QString& question) override;
+    QString ChooseDirectory(QWidget* parent, const QString& title, const QString& startDir) override;
+    QString OpenFileName(QWidget* parent, const QString& title, const QString& dir,
+                         const QString& filter) override;
+    QString SaveFileName(QWidget* parent, const QString& title, const QString& dir,
+                         const QString& filter) override;
+    void OpenWithAssociatedApp(const QString& path) override;
+
+private:
+    // Created once and kept for the whole run, like every window of the program.
+    std::unique_ptr<TOKBottomDlg> confirmation_;
+};
+
+// The application title every message box carries.
+QString ApplicationTitle();
+
+} // namespace korvan::ui

@@ -1,0 +1,64 @@
+#include "shell/ui/Settings.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSettings>
+#include <QStandardPaths>
+
+namespace korvan::ui {
+
+namespace {
+const QString kCesta = QStringLiteral("Cesta");
+const QString kNastaveni = QStringLiteral("Nastaveni");
+const QString kKatalog = QStringLiteral("Katalog");
+} // namespace
+
+QString SettingsFilePath()
+{
+    // Looked up on every call: tests point XDG_CONFIG_HOME at a folder of their own.
+    const QString config = QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation);
+    return config + QStringLiteral("/Dulok/Korvan2.conf");
+}
+
+bool SettingsExist()
+{
+    return QFileInfo::exists(SettingsFilePath());
+}
+
+StoredSettings ReadStoredSettings()
+{
+    StoredSettings stored;
+    if (!SettingsExist())
+        return stored;
+    QSettings file(SettingsFilePath(), QSettings::IniFormat);
+    stored.nastaveni = file.value(kNastaveni, kDefaultSettingsString).toString();
+    stored.cesta = file.value(kCesta).toString();
+    stored.katalog = file.value(kKatalog).toString();
+    return stored;
+}
+
+void WriteSettings(const QString& directory, const QString& settingsString, const QString& catalogPath)
+{
+    const QString path = SettingsFilePath();
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QSettings file(path, QSettings::IniFormat);
+    file.setValue(kCesta, directory);
+    file.setValue(kNastaveni, settingsString);
+    file.setValue(kKatalog, catalogPath);
+    file.sync();
+}
+
+void EraseSettings()
+{
+    // The folder "Dulok" stays, like the parent key it stands for.
+    QFile::remove(SettingsFilePath());
+}
+
+bool SettingTicked(const QString& settingsString, int position)
+{
+    return position >= 1 && position <= settingsString.size()
+        && settingsString.at(position - 1) == QLatin1Char('1');
+}
+
+} // namespace korvan::ui

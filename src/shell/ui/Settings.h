@@ -1,0 +1,30 @@
+#pragma once
+// The three stored values of the program in one per-user INI file,
+// $XDG_CONFIG_HOME/Dulok/Korvan2.conf: "Cesta" (the last current directory), "Nastaveni" (five
+// characters "1"/"0", one per setting) and "Katalog" (the catalog loaded at start-up). The file
+// existing is what "the program's key exists" means; erasing deletes it.
+
+#include <QString>
+
+namespace korvan::ui {
+
+inline const QString kDefaultSettingsString = QStringLiteral("10110");
+
+struct StoredSettings {
+    QString cesta;
+    QString nastaveni = kDefaultSettingsString;
+    QString katalog;
+};
+
+QString SettingsFilePath();
+bool SettingsExist();
+// The stored values; the defaults for values (or a file) that are missing.
+StoredSettings ReadStoredSettings();
+// Creates the file when needed. Failures (no rights, full disk) are silent, as the program shows none.
+void WriteSettings(const QString& directory, const QString& settingsString, const QString& catalogPath);
+void EraseSettings();
+
+// Position 1..5 of the settings string is "1"; any other character, or a short string, is "not ticked".
+bool SettingTicked(const QString& settingsString, int position);
+
+} // namespace korvan::ui

@@ -1,0 +1,52 @@
+#include "shell/ui/StatusIndicators.h"
+
+#include <QPainter>
+
+namespace korvan::ui {
+
+TLed::TLed(QWidget* parent) : QWidget(parent)
+{
+    setObjectName(QStringLiteral("LED1"));
+    setToolTip(QString::fromUtf8("Zelená = připraven\nČervená = pracuji"));
+    setFixedSize(16, 16);
+}
+
+void TLed::SetBusy(bool busy)
+{
+    if (busy_ != busy) {
+        busy_ = busy;
+        update();
+    }
+}
+
+void TLed::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(QPen(Qt::darkGray, 1));
+    painter.setBrush(busy_ ? QColor(230, 0, 0) : QColor(0, 200, 0));
+    painter.drawEllipse(rect().adjusted(2, 2, -2, -2));
+}
+
+TPercentBar::TPercentBar(QWidget* parent) : QProgressBar(parent)
+{
+    setObjectName(QStringLiteral("ALProgressBar1"));
+    setRange(0, 102);
+    setValue(0);
+    setFormat(QStringLiteral("%v%"));
+    setTextVisible(false);
+    setAlignment(Qt::AlignCenter);
+}
+
+void TPercentBar::SetPosition(int position)
+{
+    if (position >= 0 && position <= 102)
+        setValue(position);
+}
+
+void TPercentBar::ShowText(bool shown)
+{
+    setTextVisible(shown);
+}
+
+} // namespace korvan::ui

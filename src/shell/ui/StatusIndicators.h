@@ -1,0 +1,34 @@
+#pragma once
+// The two status-bar indicators of the busy-state convention: the round busy LED and the percent
+// bar that runs from 0 to 102.
+
+#include <QProgressBar>
+#include <QWidget>
+
+namespace korvan::ui {
+
+class TLed : public QWidget {
+    Q_OBJECT
+public:
+    explicit TLed(QWidget* parent = nullptr);
+    void SetBusy(bool busy);
+    bool IsBusy() const { return busy_; }
+    QSize sizeHint() const override { return {16, 16}; }
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    bool busy_ = false;
+};
+
+class TPercentBar : public QProgressBar {
+    Q_OBJECT
+public:
+    explicit TPercentBar(QWidget* parent = nullptr);
+    // Positions outside 0..102 are ignored: the bar keeps the one it has.
+    void SetPosition(int position);
+    void ShowText(bool shown);
+};
+
+} // namespace korvan::ui

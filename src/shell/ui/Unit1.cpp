@@ -1,0 +1,228 @@
+#include "shell/ui/Unit1.h"
+
+#include "shell/ui/Help.h"
+#include "shell/ui/HintSwitch.h"
+#include "shell/ui/Platform.h"
+#include "shell/ui/QtPlatform.h"
+#include "shell/ui/StatusIndicators.h"
+#include "shell/ui/TForm3.h"
+#include "shell/ui/TForm4.h"
+#include "shell/ui/TForm5.h"
+
+#include <QCoreApplication>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMenuBar>
+#include <QShortcut>
+#include <QStatusBar>
+#include <QStyle>
+#include <QTabWidget>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace korvan::ui {
+
+namespace {
+const char* const kTabCaptions[7] = {
+    "Prohlížení / Úprava", "Hromadná úprava", "Nahradit / Odstranit", "ID3 <=> Soubor",
+    "Porovnávání",         "Hledání",         "Katalog",
+};
+constexpr int kPanelWidths[4] = {300, 150, 105, 50};
+constexpr int kLabel1Width = 531;
+} // namespace
+
+TForm1::TForm1(IPlatform& platform, QWidget* parent) : QMainWindow(parent), platform_(platform)
+{
+    setObjectName(QStringLiteral("Form1"));
+    setWindowTitle(ApplicationTitle());
+    setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint
+                   | Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint);
+    hints_ = new THintSwitch(this);
+    form3_ = new TForm3(this);
+    form4_ = new TForm4(this);
+    form5_ = new TForm5(this);
+    connect(form5_, &QDialog::finished, this, &TForm1::Form5Closed);
+    connect(form5_, &TForm5::HelpRequested, this, [this](int context) { OpenHelpTopic(platform_, context); });
+
+    BuildMenu();
+    auto* central = new QWidget(this);
+    auto* layout = new QVBoxLayout(central);
+    layout->addWidget(BuildDirectoryStrip());
+    layout->addWidget(BuildNotebook(), 1);
+    setCentralWidget(central);
+    BuildStatusBar();
+    BuildShortcuts();
+    CreatePages();
+    connect(TabbedNotebook1, &QTabWidget::currentChanged, this, &TForm1::TabbedNotebook1Change);
+    FitWindow();
+}
+
+TForm1::~TForm1() = default;
+
+void TForm1::BuildMenu()
+{
+    QMenu* file = menuBar()->addMenu(QStringLiteral("&Soubor"));
+    file->setObjectName(QStringLiteral("Soubor1"));
+    file->addAction(QString::fromUtf8("&Nastavení"), this, &TForm1::Nastaven1Click)
+        ->setObjectName(QStringLiteral("Nastaven1"));
+    file->addAction(QStringLiteral("&Konec"), this, &TForm1::Konec1Click)->setObjectName(QStringLiteral("Konec1"));
+
+    // The help menu stands at the right end of the bar, in a menu bar of its own in the corner.
+    auto* helpBar = new QMenuBar(menuBar());
+    QMenu* help = helpBar->addMenu(QString::fromUtf8("&Nápověda"));
+    help->setObjectName(QStringLiteral("Napoveda1"));
+    help->addAction(QStringLiteral("&Index"), this, &TForm1::Index1Click)->setObjectName(QStringLiteral("Index1"));
+    help->addAction(QStringLiteral("&Historie"), this, &TForm1::Historie1Click)
+        ->setObjectName(QStringLiteral("Historie1"));
+    help->addSeparator();
+    help->addAction(QStringLiteral("&O programu..."), this, &TForm1::Oprogramu1Click)
+        ->setObjectName(QStringLiteral("Oprogramu1"));
+    menuBar()->setCornerWidget(helpBar, Qt::TopRightCorner);
+}
+
+QWidget* TForm1::BuildDirectoryStrip()
+{
+    auto* group = new QGroupBox(this);
+    group->setObjectName(QStringLiteral("GroupBox4"));
+    group->setToolTip(QString::fromUtf8("Aktuální adresář"));
+    Label1 = new QLabel(group);
+    Label1->setObjectName(QStringLiteral("Label1"));
+    Label1->setFixedWidth(kLabel1Width);
+    QFont bold = Label1->font();
+    bold.setBold(true);
+    Label1->setFont(bold);
+    Label1->setStyleSheet(QStringLiteral("color: blue;"));
+    SpeedButton1 = new QToolButton(group);
+    SpeedButton1->setObjectName(QStringLiteral("SpeedButton1"));
+    SpeedButton1->setAutoRaise(true);
+    SpeedButton1->setIcon(style()->standardIcon(QStyle::SP_DirOpenIcon));
+    SpeedButton1->setToolTip(QString::fromUtf8("Změnit adresář (F12)"));
+    connect(SpeedButton1, &QToolButton::clicked, this, &TForm1::SpeedButton1Click);
+    auto* layout = new QHBoxLayout(group);
+    layout->setContentsMargins(6, 2, 6, 2);
+    layout->addWidget(Label1, 1);
+    layout->addWidget(SpeedButton1);
+    return group;
+}
+
+QWidget* TForm1::BuildNotebook()
+{
+    TabbedNotebook1 = new QTabWidget(this);
+    TabbedNotebook1->setObjectName(QStringLiteral("TabbedNotebook1"));
+    for (int i = 0; i < 7; ++i) {
+        auto* placeholder = new QWidget;
+        placeholder->setObjectName(QStringLiteral("TabSheet%1").arg(i));
+        TabbedNotebook1->addTab(placeholder, QString::fromUtf8(kTabCaptions[i]));
+    }
+    return TabbedNotebook1;
+}
+
+void TForm1::BuildStatusBar()
+{
+    QStatusBar* bar = statusBar();
+    bar->setObjectName(QStringLiteral("StatusBar1"));
+    bar->setSizeGripEnabled(false);
+    for (int i = 0; i < 2; ++i) {
+        StatusPanel[i] = new QLabel(bar);
+        StatusPanel[i]->setObjectName(QStringLiteral("StatusPanel%1").arg(i));
+        StatusPanel[i]->setFixedWidth(kPanelWidths[i]);
+        bar->addWidget(StatusPanel[i]);
+    }
+    ALProgressBar1 = new TPercentBar(bar);
+    ALProgressBar1->setFixedWidth(kPanelWidths[2]);
+    bar->addWidget(ALProgressBar1);
+    auto* ledPanel = new QWidget(bar);
+    ledPanel->setFixedWidth(kPanelWidths[3]);
+    LED1 = new TLed(ledPanel);
+    (new QHBoxLayout(ledPanel))->addWidget(LED1, 0, Qt::AlignCenter);
+    ledPanel->layout()->setContentsMargins(0, 0, 0, 0);
+    bar->addWidget(ledPanel);
+}
+
+void TForm1::BuildShortcuts()
+{
+    // F12 changes the directory wherever the focus is in the program (not inside a modal window).
+    auto* f12 = new QShortcut(QKeySequence(Qt::Key_F12), this);
+    f12->setContext(Qt::ApplicationShortcut);
+    connect(f12, &QShortcut::activated, this, &TForm1::SpeedButton1Click);
+    auto* f1 = new QShortcut(QKeySequence(Qt::Key_F1), this);
+    connect(f1, &QShortcut::activated, this, [this] { OpenHelpTopic(platform_, helpContext_); });
+}
+
+TFileCheckList& TForm1::CheckList(int tab)
+{
+    return *checkLists_[std::clamp(tab, 1, 3) - 1];
+}
+
+void TForm1::SetPageWidget(int index, QWidget* page)
+{
+    QWidget* old = TabbedNotebook1->widget(index);
+    const QString caption = TabbedNotebook1->tabText(index);
+    const int current = TabbedNotebook1->currentIndex();
+    {
+        const QSignalBlocker block(TabbedNotebook1);
+        TabbedNotebook1->removeTab(index);
+        TabbedNotebook1->insertTab(index, page, caption);
+        TabbedNotebook1->setCurrentIndex(current);
+    }
+    if (page->objectName().isEmpty())
+        page->setObjectName(QStringLiteral("TabSheet%1").arg(index));
+    delete old;
+    FitWindow();
+}
+
+QWidget* TForm1::PageWidget(int index) const
+{
+    return TabbedNotebook1->widget(index);
+}
+
+void TForm1::FitWindow()
+{
+    // The stated client size, grown where Czech captions under this platform's fonts need more.
+    setFixedSize(QSize(574, 401).expandedTo(sizeHint()));
+}
+
+void TForm1::BeginBusy(const QString& activity)
+{
+    LED1->SetBusy(true);
+    ALProgressBar1->SetPosition(0);
+    ALProgressBar1->ShowText(true);
+    SetActivity(activity);
+    ProcessMessages();
+}
+
+void TForm1::SetProgress(int position)
+{
+    ALProgressBar1->SetPosition(position);
+}
+
+void TForm1::SetActivity(const QString& activity)
+{
+    SetStatusPanel(1, activity);
+}
+
+void TForm1::EndBusy()
+{
+    LED1->SetBusy(false);
+    ALProgressBar1->SetPosition(0);
+    ALProgressBar1->ShowText(false);
+    SetActivity(QString());
+}
+
+void TForm1::ProcessMessages()
+{
+    QCoreApplication::processEvents();
+}
+
+QString TForm1::StatusPanelText(int panel) const
+{
+    return panel >= 0 && panel < 2 ? StatusPanel[panel]->text() : QString();
+}
+
+void TForm1::SetStatusPanel(int panel, const QString& text)
+{
+    StatusPanel[panel]->setText(text);
+}
+
+} // namespace korvan::ui

@@ -1,0 +1,132 @@
+#pragma once
+// The main window: the current-directory strip, the seven tabs, the menu and the status bar with
+// its busy LED and percent bar. It owns the current directory (the process's working directory),
+// MainAudioInfo, the three file check lists and the settings window, and it is the busy indicator
+// every page reports to.
+//
+// Pages are built in one place, TForm1::CreatePages() (Unit1Pages.cpp). A page is a QWidget taking
+// the IPlatform& and IBusyIndicator& (the TForm1 itself) it needs; SetPageWidget puts it into its
+// tab in place of the placeholder. Pages 2 and 3 take their TFileCheckList from CheckList().
+
+#include "formats/AudioInfo.h"
+#include "shell/ui/BusyIndicator.h"
+
+#include <QMainWindow>
+
+#include <functional>
+
+class QLabel;
+class QTabWidget;
+class QToolButton;
+
+namespace korvan::ui {
+
+class IPlatform;
+class TBatchEditPage;
+class TFileCheckList;
+class TForm3;
+class TForm4;
+class TForm5;
+class THintSwitch;
+class TLed;
+class TPercentBar;
+class TTagViewPage;
+
+class TForm1 : public QMainWindow, public IBusyIndicator {
+    Q_OBJECT
+public:
+    explicit TForm1(IPlatform& platform, QWidget* parent = nullptr);
+    ~TForm1() override;
+
+    // ---- What the pages use ----
+    IPlatform& Platform() { return platform_; }
+    IBusyIndicator& Busy() { return *this; }
+    TAudioInfo& MainAudioInfo() { return mainAudioInfo_; }
+    // The settings window's check boxes are the live settings.
+    const TForm5& Settings() const { return *form5_; }
+    // The check list of tab 1, 2 or 3 (ListView1..3 with their buttons).
+    TFileCheckList& CheckList(int tab);
+    // Puts a page into tab index (0..6) in place of what it held; the window takes ownership.
+    void SetPageWidget(int index, QWidget* page);
+    QWidget* PageWidget(int index) const;
+
+    // ---- Catalog start-up hook ----
+    // Called at start-up with the catalog to load (the first argument, else the stored "Katalog"
+    // value); returns whether a catalog is open afterwards. Unset: nothing is loaded.
+    using CatalogLoader = std::function<bool(const QString& path)>;
+    void SetCatalogLoader(CatalogLoader loader) { catalogLoader_ = std::move(loader); }
+    // The catalog path stored as "Katalog" when settings are written.
+    QString CatalogPath() const { return catalogPath_; }
+    void SetCatalogPath(const QString& path) { catalogPath_ = path; }
+    // The program's first command-line argument; set before the window is shown.
+    void SetFirstArgument(const QString& argument) { firstArgument_ = argument; }
+
+    // ---- IBusyIndicator ----
+    void BeginBusy(const QString& activity) override;
+    void SetProgress(int position) override;
+    void SetActivity(const QString& activity) override;
+    void EndBusy() override;
+    void ProcessMessages() override;
+
+    // ---- Start-up, handlers ----
+    // The start-up sequence; runs once, at the first showing of the window.
+    void FormActivate();
+    void RefreshFileLists();
+    void SpeedButton1Click();
+    void TabbedNotebook1Change(int index);
+    void Konec1Click();
+    void Nastaven1Click();
+    void Oprogramu1Click();
+    void Historie1Click();
+    void Index1Click();
+    int HelpContext() const { return helpContext_; }
+    QString StatusPanelText(int panel) const;
+
+signals:
+    // After RefreshFileLists filled the three check lists: the tabs apply their enabling rules.
+    void FileListsRefreshed();
+    // At the end of a directory change that changed the directory (after FileListsRefreshed).
+    void DirectoryChanged();
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    void BuildMenu();
+    QWidget* BuildDirectoryStrip();
+    QWidget* BuildNotebook();
+    void BuildStatusBar();
+    void BuildShortcuts();
+    void CreatePages();
+    void ReadSettings();
+    void ShowMp3Count(int spaces);
+    void SetStatusPanel(int panel, const QString& text);
+    void Form5Closed(int result);
+    void FitWindow();
+
+    IPlatform& platform_;
+    TAudioInfo mainAudioInfo_;
+    QString catalogPath_;
+    QString firstArgument_;
+    CatalogLoader catalogLoader_;
+    QString lastChosenDirectory_;
+    int helpContext_ = 4;
+    bool activated_ = false;
+
+    QLabel* Label1 = nullptr;
+    QToolButton* SpeedButton1 = nullptr;
+    QTabWidget* TabbedNotebook1 = nullptr;
+    QLabel* StatusPanel[4] = {};
+    TPercentBar* ALProgressBar1 = nullptr;
+    TLed* LED1 = nullptr;
+    TFileCheckList* checkLists_[3] = {};
+    TTagViewPage* page0_ = nullptr;
+    TBatchEditPage* page1_ = nullptr;
+    TForm3* form3_ = nullptr;
+    TForm4* form4_ = nullptr;
+    TForm5* form5_ = nullptr;
+    THintSwitch* hints_ = nullptr;
+};
+
+} // namespace korvan::ui

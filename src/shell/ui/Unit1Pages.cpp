@@ -1,0 +1,42 @@
+// The one place where the main window's pages are built and put into their tabs.
+#include "shell/ui/Unit1.h"
+
+#include "shell/ui/TForm5.h"
+#include "tagedit/ui/FileCheckList.h"
+#include "tagedit/ui/TagViewPage.h"
+
+#include <QHBoxLayout>
+
+namespace korvan::ui {
+
+namespace {
+// A tab whose own controls come later: it shows its file check list alone.
+QWidget* ListPlaceholder(TFileCheckList* list)
+{
+    auto* page = new QWidget;
+    auto* layout = new QHBoxLayout(page);
+    layout->addWidget(list);
+    layout->addStretch();
+    return page;
+}
+} // namespace
+
+void TForm1::CreatePages()
+{
+    checkLists_[0] = new TFileCheckList(1, 4, 5, 6);
+    checkLists_[1] = new TFileCheckList(2, 8, 9, 10);
+    checkLists_[2] = new TFileCheckList(3, 12, 13, 14);
+
+    page0_ = new TTagViewPage(platform_, *this, mainAudioInfo_, *form5_);
+    SetPageWidget(0, page0_);
+    SetPageWidget(1, ListPlaceholder(checkLists_[0]));
+    // Tab 2 "Nahradit / Odstranit": a page taking CheckList(2) replaces this placeholder.
+    SetPageWidget(2, ListPlaceholder(checkLists_[1]));
+    // Tab 3 "ID3 <=> Soubor": a page taking CheckList(3) replaces this placeholder.
+    SetPageWidget(3, ListPlaceholder(checkLists_[2]));
+    // Tabs 4 "Porovnávání", 5 "Hledání" and 6 "Katalog" keep their empty sheets until their pages
+    // are built here: SetPageWidget(k, new Page(platform_, *this, ...)). The catalog page also sets
+    // SetCatalogLoader() and keeps SetCatalogPath() up to date.
+}
+
+} // namespace korvan::ui

@@ -1,0 +1,390 @@
+#include "tagedit/ui/TagViewPage.h"
+
+#include "formats/AudioInfo.h"
+#include "shell/FileAttributes.h"
+#include "shell/ui/BusyIndicator.h"
+#include "shell/ui/FileHelpers.h"
+#include "shell/ui/MpegInfoGroup.h"
+#include "shell/ui/Platform.h"
+#include "shell/ui/QtText.h"
+#include "shell/ui/TForm5.h"
+
+#include <QComboBox>
+#include <QDir>
+#include <QFileInfo>
+#include <QFormLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace korvan::ui {
+
+namespace {
+const char* const kNoTag = "Soubor nemá ID3 tag...";
+const char* const kWriteProtected = "Soubor je chráněn proti zápisu !!";
+
+// The write-protection rule for one file. A write-protected file is made writable only when the
+// setting allows it, and whatever happens afterwards it gets back exactly the mode it had.
+class WriteGuard {
+public:
+    WriteGuard(std::filesystem::path path, bool changeAttributes) : path_(std::move(path))
+    {
+        if (!IsReadOnlyFile(path_)) {
+            granted_ = true;
+            return;
+        }
+        if (!changeAttributes || GetFileMode(path_, mode_))
+            return;
+        changed_ = true;
+        ToggleReadOnly(path_);
+        granted_ = !IsReadOnlyFile(path_);
+        if (!granted_)
+            Restore();
+    }
+    ~WriteGuard() { Restore(); }
+    WriteGuard(const WriteGuard&) = delete;
+    WriteGuard& operator=(const WriteGuard&) = delete;
+    bool Granted() const { return granted_; }
+
+private:
+    void Restore()
+    {
+        if (changed_) {
+            changed_ = false;
+            SetFileMode(path_, mode_);
+        }
+    }
+
+    std::filesystem::path path_;
+    uint32_t mode_ = 0;
+    bool changed_ = false;
+    bool granted_ = false;
+};
+
+QLineEdit* MakeEdit(int number, int maxLength, QWidget* parent)
+{
+    auto* edit = new QLineEdit(parent);
+    edit->setObjectName(QStringLiteral("Edit%1").arg(number));
+    edit->setMaxLength(maxLength);
+    return edit;
+}
+
+QComboBox* MakePickList(const char* name, QWidget* parent)
+{
+    auto* combo = new QComboBox(parent);
+    combo->setObjectName(QString::fromLatin1(name));
+    combo->setEditable(false);
+    return combo;
+}
+} // namespace
+
+TTagViewPage::TTagViewPage(IPlatform& platform, IBusyIndicator& busy, TAudioInfo& audioInfo,
+                           const TForm5& settings, QWidget* parent)
+    : QWidget(parent), platform_(platform), busy_(busy), info_(audioInfo), settings_(settings)
+{
+    setObjectName(QStringLiteral("TagViewPage"));
+    MpegInfo = new TMpegInfoGroup(this);
+    auto* layout = new QHBoxLayout(this);
+    layout->addWidget(BuildFileGroup(), 3);
+    layout->addWidget(BuildTagGroup(), 4);
+    layout->addWidget(MpegInfo, 3);
+
+    connect(FileListBox1, &QListWidget::currentRowChanged, this, [this](int row) {
+        if (row >= 0)
+            FileListBox1Click();
+    });
+    connect(FileListBox1, &QListWidget::itemDoubleClicked, this, [this] { PlaySelected(); });
+    connect(BitBtn1, &QPushButton::clicked, this, &TTagViewPage::BitBtn1Click);
+    connect(BitBtn2, &QPushButton::clicked, this, &TTagViewPage::BitBtn2Click);
+    connect(Edit[3], &QLineEdit::textChanged, this, &TTagViewPage::Edit4Change);
+    connect(ComboBox1, &QComboBox::activated, this, &TTagViewPage::ComboBox1Activated);
+    FileListBox1->installEventFilter(this);
+    Edit[0]->installEventFilter(this);
+}
+
+QWidget* TTagViewPage::BuildFileGroup()
+{
+    auto* group = new QGroupBox(QStringLiteral("MP3 soubory"), this);
+    group->setObjectName(QStringLiteral("GroupBox1"));
+    FileListBox1 = new QListWidget(group);
+    FileListBox1->setObjectName(QStringLiteral("FileListBox1"));
+    FileListBox1->setToolTip(QString::fromUtf8("Dvojklikem přehraj..."));
+    QFont small = FileListBox1->font();
+    small.setPointSizeF(small.pointSizeF() * 0.9);
+    FileListBox1->setFont(small);
+    (new QVBoxLayout(group))->addWidget(FileListBox1);
+    return group;
+}
+
+QWidget* TTagViewPage::BuildTagGroup()
+{
+    auto* group = new QGroupBox(QStringLiteral("ID3 Tag"), this);
+    group->setObjectName(QStringLiteral("GroupBox2"));
+    const int limits[5] = {30, 30, 30, 4, 30};
+    for (int i = 0; i < 5; ++i)
+        Edit[i] = MakeEdit(i + 1, limits[i], group);
+    Edit[0]->setToolTip(QString::fromUtf8("Dvojklikem se zkopíruje\nnázev souboru"));
+    ComboBox1 = MakePickList("ComboBox1", group);
+    FillGenreCombo(ComboBox1);
+    ComboBox2 = MakePickList("ComboBox2", group);
+    FillTrackCombo(ComboBox2);
+    ComboBox2->setCurrentIndex(0);
+
+    auto* form = new QFormLayout;
+    form->addRow(QStringLiteral("Title:"), Edit[0]);
+    form->addRow(QStringLiteral("Artist:"), Edit[1]);
+    form->addRow(QStringLiteral("Album:"), Edit[2]);
+    form->addRow(QStringLiteral("Genre:"), ComboBox1);
+    form->addRow(QStringLiteral("Year:"), Edit[3]);
+    form->addRow(QStringLiteral("Track:"), ComboBox2);
+    form->addRow(QStringLiteral("Comment:"), Edit[4]);
+
+    BitBtn1 = new QPushButton(QString::fromUtf8("&Uložit"), group);
+    BitBtn1->setObjectName(QStringLiteral("BitBtn1"));
+    BitBtn1->setToolTip(QString::fromUtf8("Uloží tag do souboru"));
+    BitBtn1->setEnabled(false);
+    BitBtn2 = new QPushButton(QStringLiteral("&Odstranit"), group);
+    BitBtn2->setObjectName(QStringLiteral("BitBtn2"));
+    BitBtn2->setToolTip(QString::fromUtf8("Odstraní tag ze souboru"));
+    BitBtn2->setEnabled(false);
+    auto* buttons = new QHBoxLayout;
+    buttons->addWidget(BitBtn1);
+    buttons->addWidget(BitBtn2);
+
+    auto* layout = new QVBoxLayout(group);
+    layout->addLayout(form);
+    layout->addStretch();
+    layout->addLayout(buttons);
+    return group;
+}
+
+void TTagViewPage::ShowDirectory(const QString& folder, bool reread)
+{
+    if (!reread && folder == folder_)
+        return;
+    folder_ = folder;
+    const QSignalBlocker block(FileListBox1);
+    FileListBox1->clear();
+    FileListBox1->addItems(Mp3FileNames(folder));
+    FileListBox1->setCurrentRow(-1);
+}
+
+bool TTagViewPage::HasSelection() const
+{
+    return FileListBox1->currentRow() >= 0;
+}
+
+QString TTagViewPage::SelectedFile() const
+{
+    const QListWidgetItem* item = FileListBox1->currentItem();
+    return item == nullptr ? QString() : QDir(folder_).absoluteFilePath(item->text());
+}
+
+bool TTagViewPage::AfterDirectoryChange(const QString& folder)
+{
+    ShowDirectory(folder, false);
+    BitBtn1->setEnabled(false);
+    if (!HasSelection()) {
+        BitBtn2->setEnabled(false);
+        ClearView();
+        return false;
+    }
+    BitBtn1->setEnabled(true);
+    return true;
+}
+
+void TTagViewPage::TabChanged()
+{
+    if (HasSelection())
+        FileListBox1Click();
+    else
+        ClearView();
+}
+
+void TTagViewPage::ClearView()
+{
+    ClearMpegInfo();
+    ClearEdits();
+    SelectGenreInCombo(ComboBox1, NoGenre);
+    ComboBox2->setCurrentIndex(0);
+}
+
+void TTagViewPage::ClearMpegInfo()
+{
+    MpegInfo->Clear();
+}
+
+void TTagViewPage::ClearEdits()
+{
+    for (QLineEdit* edit : Edit)
+        edit->clear();
+}
+
+void TTagViewPage::FileListBox1Click()
+{
+    BitBtn1->setEnabled(true);
+    busy_.SetActivity(QString());
+    if (ReportFailure(SelectedFile(), info_.LoadFromFile(ToPath(SelectedFile()))))
+        return;
+    MpegInfo->Fill(info_);
+    ClearEdits();
+    SelectGenreInCombo(ComboBox1, NoGenre);
+    ComboBox2->setCurrentIndex(-1);
+    if (info_.Tag.HasTag) {
+        BitBtn2->setEnabled(true);
+        ShowTag();
+    } else {
+        busy_.SetActivity(QString::fromUtf8(kNoTag));
+        BitBtn2->setEnabled(false);
+    }
+}
+
+void TTagViewPage::ShowTag()
+{
+    const TID3v1Tag& tag = info_.Tag;
+    Edit[0]->setText(FromCp1250(tag.Title));
+    Edit[1]->setText(FromCp1250(tag.Artist));
+    Edit[2]->setText(FromCp1250(tag.Album));
+    Edit[3]->setText(FromCp1250(tag.Year));
+    Edit[4]->setText(FromCp1250(tag.Comment));
+    SelectReloadedGenreAndTrack();
+}
+
+void TTagViewPage::SelectReloadedGenreAndTrack()
+{
+    SelectGenreInCombo(ComboBox1, info_.Tag.Genre);
+    SelectTrackInCombo(ComboBox2, info_.Tag.NoTrack, info_.Tag.Track);
+}
+
+void TTagViewPage::BitBtn1Click()
+{
+    const QString file = SelectedFile();
+    if (file.isEmpty())
+        return;
+    const WriteGuard guard(ToPath(file), settings_.ChangeAttributesAutomatically());
+    if (!guard.Granted()) {
+        platform_.ShowMessage(this, QString::fromUtf8(kWriteProtected));
+        return;
+    }
+    BusyScope busyScope(busy_, QString());
+    busy_.ProcessMessages();
+    TID3v1Tag& tag = info_.Tag;
+    // Comment last among the texts: its width (28 or 30) follows the track state of the last load.
+    tag.SetText(tfTitle, ToCp1250(Edit[0]->text()));
+    tag.SetText(tfArtist, ToCp1250(Edit[1]->text()));
+    tag.SetText(tfAlbum, ToCp1250(Edit[2]->text()));
+    tag.SetText(tfYear, ToCp1250(Edit[3]->text()));
+    tag.SetText(tfComment, ToCp1250(Edit[4]->text()));
+    tag.SetGenre(SelectedGenre(ComboBox1));
+    const QString track = ComboBox2->currentText();
+    if (track.isEmpty() || track == QStringLiteral("-"))
+        tag.SetNoTrack(true);
+    else
+        tag.SetTrack(track.toInt());
+    busy_.SetProgress(50);
+    busy_.ProcessMessages();
+    if (ReportFailure(file, tag.SaveToFile(ToPath(file))))
+        return;
+    busy_.SetProgress(100);
+    busy_.ProcessMessages();
+    if (ReportFailure(file, info_.LoadFromFile(ToPath(file))))
+        return;
+    SelectReloadedGenreAndTrack();
+    BitBtn2->setEnabled(true);
+}
+
+void TTagViewPage::BitBtn2Click()
+{
+    const QString file = SelectedFile();
+    if (file.isEmpty())
+        return;
+    const WriteGuard guard(ToPath(file), settings_.ChangeAttributesAutomatically());
+    if (!guard.Granted()) {
+        platform_.ShowMessage(this, QString::fromUtf8(kWriteProtected));
+        return;
+    }
+    if (settings_.AskBeforeDeletingTag()
+        && !platform_.Potvrzeni(this, QString::fromUtf8("Opravdu chcete vymazat ID3 tag ?")))
+        return;
+    BusyScope busyScope(busy_, QString());
+    busy_.ProcessMessages();
+    if (ReportFailure(file, info_.Tag.RemoveFromFile(ToPath(file))))
+        return;
+    busy_.SetProgress(50);
+    busy_.ProcessMessages();
+    ClearEdits();
+    ComboBox1->setCurrentIndex(-1);
+    ComboBox2->setCurrentIndex(-1);
+    BitBtn2->setEnabled(false);
+    if (ReportFailure(file, info_.LoadFromFile(ToPath(file))))
+        return;
+    busy_.SetProgress(100);
+    busy_.ProcessMessages();
+    MpegInfo->ShowFileSize(info_.FileSize);
+    busyScope.End();
+    busy_.SetActivity(QString::fromUtf8(kNoTag));
+    busy_.ProcessMessages();
+}
+
+void TTagViewPage::Edit1DblClick()
+{
+    const QListWidgetItem* item = FileListBox1->currentItem();
+    if (item != nullptr)
+        Edit[0]->setText(item->text().chopped(std::min<qsizetype>(4, item->text().size())));
+}
+
+void TTagViewPage::PlaySelected()
+{
+    const QString file = SelectedFile();
+    if (!file.isEmpty())
+        platform_.OpenWithAssociatedApp(file);
+}
+
+void TTagViewPage::Edit4Change()
+{
+    const QString text = Edit[3]->text();
+    QString digits;
+    for (QChar c : text)
+        if (c >= QLatin1Char('0') && c <= QLatin1Char('9'))
+            digits += c;
+    if (digits != text)
+        Edit[3]->setText(digits);
+}
+
+void TTagViewPage::ComboBox1Activated()
+{
+    if (ComboBox1->currentText().isEmpty())
+        SelectGenreInCombo(ComboBox1, GenreNumberOf("Blues"));
+}
+
+bool TTagViewPage::ReportFailure(const QString& what, const std::error_code& error)
+{
+    if (!error)
+        return false;
+    platform_.ShowMessage(this, QFileInfo(what).fileName() + QStringLiteral(": ")
+                                    + QString::fromLocal8Bit(error.message()));
+    return true;
+}
+
+bool TTagViewPage::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == Edit[0] && event->type() == QEvent::MouseButtonDblClick) {
+        Edit1DblClick();
+        return true;
+    }
+    if (watched == FileListBox1 && event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+            PlaySelected();
+            return true;
+        }
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+} // namespace korvan::ui

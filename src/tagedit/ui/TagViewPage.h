@@ -1,0 +1,81 @@
+#pragma once
+// Page 0 of the main window, "Prohlížení / Úprava": the current directory's MP3 files, the selected
+// file's ID3v1 tag in editable fields ("&Uložit", "&Odstranit") and its "MPEG Info" group.
+
+#include <QWidget>
+
+class QComboBox;
+class QLineEdit;
+class QListWidget;
+class QPushButton;
+
+namespace korvan {
+class TAudioInfo;
+}
+
+namespace korvan::ui {
+
+class IBusyIndicator;
+class IPlatform;
+class TForm5;
+class TMpegInfoGroup;
+
+class TTagViewPage : public QWidget {
+    Q_OBJECT
+public:
+    // audioInfo is the main window's MainAudioInfo; settings are the live check boxes of TForm5.
+    TTagViewPage(IPlatform& platform, IBusyIndicator& busy, TAudioInfo& audioInfo, const TForm5& settings,
+                 QWidget* parent = nullptr);
+
+    // Points the file list at a folder; the list is read again when the folder differs from the
+    // one shown, or always when reread is set (a list kept for the same folder keeps its selection).
+    void ShowDirectory(const QString& folder, bool reread);
+    bool HasSelection() const;
+    // The selected file's full path, or empty.
+    QString SelectedFile() const;
+
+    // The page-0 steps of a directory change; true when a file is still selected (the folder did
+    // not change), which ends the change there.
+    bool AfterDirectoryChange(const QString& folder);
+    // A tab change: the selected file is shown again from disk, or the view is emptied.
+    void TabChanged();
+    // Empties the MPEG labels, the five edits, the genre and sets the track to "-".
+    void ClearView();
+    void ClearMpegInfo();
+
+    // Handlers, public so the main window and tests can run them as a click would.
+    void FileListBox1Click();
+    void BitBtn1Click();
+    void BitBtn2Click();
+    void Edit1DblClick();
+    void PlaySelected();
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    QWidget* BuildFileGroup();
+    QWidget* BuildTagGroup();
+    void ClearEdits();
+    void ShowTag();
+    void SelectReloadedGenreAndTrack();
+    void Edit4Change();
+    void ComboBox1Activated();
+    bool ReportFailure(const QString& what, const std::error_code& error);
+
+    IPlatform& platform_;
+    IBusyIndicator& busy_;
+    TAudioInfo& info_;
+    const TForm5& settings_;
+    QString folder_;
+
+    QListWidget* FileListBox1 = nullptr;
+    QLineEdit* Edit[5] = {}; // Edit1 .. Edit5: Title, Artist, Album, Year, Comment
+    QComboBox* ComboBox1 = nullptr;
+    QComboBox* ComboBox2 = nullptr;
+    QPushButton* BitBtn1 = nullptr;
+    QPushButton* BitBtn2 = nullptr;
+    TMpegInfoGroup* MpegInfo = nullptr;
+};
+
+} // namespace korvan::ui

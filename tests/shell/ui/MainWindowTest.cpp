@@ -1,0 +1,273 @@
+// The main window: start-up state, directory change, tab change, busy indicator, help, "&Konec".
+#include "shell/ui/WindowTestEnv.h"
+#include "support/ui/ScriptedPlatform.h"
+
+#include "shell/ui/Settings.h"
+#include "shell/ui/StatusIndicators.h"
+#include "shell/ui/Unit1.h"
+#include "tagedit/ui/FileCheckList.h"
+
+#include <QAction>
+#include <QComboBox>
+#include <QDialog>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTabWidget>
+#include <QTest>
+#include <QTreeWidget>
+
+using korvan::test::Find;
+using korvan::test::ScriptedPlatform;
+using korvan::test::WindowTestEnv;
+using korvan::ui::TForm1;
+
+namespace {
+
+void WriteZeros(const QString& path, qint64 size)
+{
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    QVERIFY(file.resize(size));
+}
+
+QStringList ListNames(const QTreeWidget* list)
+{
+    QStringList names;
+    for (int i = 0; i < list->topLevelItemCount(); ++i)
+        names << list->topLevelItem(i)->text(0);
+    return names;
+}
+
+// The list buttons of tabs 1, 2 and 3 and "O&dstranit" / "&Playlist" are found in their tabs.
+const char* const kListButtons[3][3] = {
+    {"BitBtn4", "BitBtn5", "BitBtn6"}, {"BitBtn8", "BitBtn9", "BitBtn10"}, {"BitBtn12", "BitBtn13", "BitBtn14"}};
+
+void TriggerAction(TForm1& form, const char* name)
+{
+    auto* action = Find<QAction>(&form, name);
+    QVERIFY2(action != nullptr, name);
+    action->trigger();
+}
+
+} // namespace
+
+class MainWindowTest : public QObject {
+    Q_OBJECT
+private slots:
+    void startupShowsTheFolder_data();
+    void startupShowsTheFolder();
+    void directoryChangeCountsAndRefreshes();
+    void sameDirectoryKeepsTheSelectionAndEdits();
+    void tabChangeReloadsTheFileAndFollowsHelp();
+    void busyIndicatorFollowsTheConvention();
+    void konecAsksFirst();
+    void aboutAndHistoryOpen();
+};
+
+void MainWindowTest::startupShowsTheFolder_data()
+{
+    QTest::addColumn<QStringList>("files");
+    QTest::addColumn<QString>("panel0");
+    QTest::addColumn<QStringList>("listed");
+    QTest::newRow("empty folder") << QStringList{} << QString::fromUtf8("MP3 souborů: 0         (0.0 MB)")
+                                  << QStringList{};
+    // Any case of the extension counts; other files and folders named *.mp3 do not.
+    QTest::newRow("three MP3 files") << QStringList{QStringLiteral("c.Mp3"), QStringLiteral("a.mp3"), QStringLiteral("B.MP3"), QStringLiteral("notes.txt")}
+                                     << QString::fromUtf8("MP3 souborů: 3         (3.0 MB)")
+                                     << QStringList{QStringLiteral("a.mp3"), QStringLiteral("B.MP3"), QStringLiteral("c.Mp3")};
+}
+
+void MainWindowTest::startupShowsTheFolder()
+{
+    QFETCH(QStringList, files);
+    QFETCH(QString, panel0);
+    QFETCH(QStringList, listed);
+    WindowTestEnv env;
+    for (const QString& name : files)
+        WriteZeros(env.MusicFile(name), 1048576);
+    QDir(env.Music()).mkdir(QStringLiteral("folder.mp3"));
+    ScriptedPlatform platform;
+    TForm1 form(platform);
+    form.show();
+
+    QCOMPARE(form.windowTitle(), QStringLiteral("Korvan 2.0"));
+    QCOMPARE(form.StatusPanelText(0), panel0);
+    QCOMPARE(form.StatusPanelText(1), QString());
+    QCOMPARE(Find<QLabel>(&form, "Label1")->text(), env.Music());
+    auto* notebook = Find<QTabWidget>(&form, "TabbedNotebook1");
+    QCOMPARE(notebook->count(), 7);
+    QCOMPARE(notebook->tabText(3), QStringLiteral("ID3 <=> Soubor"));
+    QCOMPARE(form.HelpContext(), 4);
+
+    for (int tab = 1; tab <= 3; ++tab) {
+        QWidget* page = form.PageWidget(tab);
+        auto* list = Find<QTreeWidget>(page, qPrintable(QStringLiteral("ListView%1").arg(tab)));
+        QVERIFY(list != nullptr);
+        QCOMPARE(ListNames(list), listed);
+        QCOMPARE(form.CheckList(tab).CheckedNames(), listed);
+        for (const char* name : kListButtons[tab - 1])
+            QCOMPARE(Find<QPushButton>(page, name)->isEnabled(), !listed.isEmpty());
+    }
+    auto* files0 = Find<QListWidget>(form.PageWidget(0), "FileListBox1");
+    QCOMPARE(files0->count(), listed.size());
+    QVERIFY(!Find<QPushButton>(form.PageWidget(0), "BitBtn1")->isEnabled());
+    QVERIFY(!Find<QPushButton>(form.PageWidget(0), "BitBtn2")->isEnabled());
+
+    // First start: the settings are created with the start folder and the defaults.
+    const korvan::ui::StoredSettings stored = korvan::ui::ReadStoredSettings();
+    QCOMPARE(stored.cesta, env.Music());
+    QCOMPARE(stored.nastaveni, QStringLiteral("10110"));
+    QCOMPARE(stored.katalog, QString());
+}
+
+void MainWindowTest::directoryChangeCountsAndRefreshes()
+{
+    WindowTestEnv env;
+    const QString other = env.MakeFolder(QStringLiteral("other"));
+    for (const char* name : {"x.mp3", "y.mp3", "z.MP3"})
+        WriteZeros(other + QLatin1Char('/') + QString::fromLatin1(name), 1048576);
+    ScriptedPlatform platform;
+    platform.directories = {other};
+    TForm1 form(platform);
+    form.show();
+    QSignalSpy changed(&form, &TForm1::DirectoryChanged);
+
+    QTest::mouseClick(Find<QWidget>(&form, "SpeedButton1"), Qt::LeftButton);
+
+    QVERIFY(platform.unexpected.isEmpty());
+    QCOMPARE(QDir::currentPath(), other);
+    // After a change the gap is eight spaces (nine at start-up).
+    QCOMPARE(form.StatusPanelText(0), QString::fromUtf8("MP3 souborů: 3        (3.0 MB)"));
+    QCOMPARE(changed.count(), 1);
+    QCOMPARE(form.CheckList(2).CheckedNames(), (QStringList{QStringLiteral("x.mp3"), QStringLiteral("y.mp3"), QStringLiteral("z.MP3")}));
+    QCOMPARE(Find<QListWidget>(form.PageWidget(0), "FileListBox1")->count(), 3);
+    QVERIFY(Find<QPushButton>(form.PageWidget(1), "BitBtn4")->isEnabled());
+}
+
+void MainWindowTest::sameDirectoryKeepsTheSelectionAndEdits()
+{
+    WindowTestEnv env;
+    env.Copy("tag-v11-id3tool.mp3");
+    ScriptedPlatform platform;
+    TForm1 form(platform);
+    form.show();
+    QWidget* page0 = form.PageWidget(0);
+    Find<QListWidget>(page0, "FileListBox1")->setCurrentRow(0);
+    auto* title = Find<QLineEdit>(page0, "Edit1");
+    title->setText(QStringLiteral("typed, not saved"));
+
+    // Confirming the same folder, and cancelling, both keep what is shown.
+    for (const QString& answer : {env.Music(), QString()}) {
+        platform.directories = {answer};
+        form.SpeedButton1Click();
+        QCOMPARE(title->text(), QStringLiteral("typed, not saved"));
+        QVERIFY(Find<QPushButton>(page0, "BitBtn1")->isEnabled());
+        QVERIFY(Find<QPushButton>(page0, "BitBtn2")->isEnabled());
+    }
+}
+
+void MainWindowTest::tabChangeReloadsTheFileAndFollowsHelp()
+{
+    WindowTestEnv env;
+    env.Copy("tag-v11-id3tool.mp3");
+    ScriptedPlatform platform;
+    TForm1 form(platform);
+    form.show();
+    QVERIFY(QTest::qWaitForWindowActive(&form));
+    QWidget* page0 = form.PageWidget(0);
+    auto* notebook = Find<QTabWidget>(&form, "TabbedNotebook1");
+    Find<QListWidget>(page0, "FileListBox1")->setCurrentRow(0);
+    auto* title = Find<QLineEdit>(page0, "Edit1");
+    title->setText(QStringLiteral("typed, not saved"));
+
+    notebook->setCurrentIndex(1);
+    QCOMPARE(form.HelpContext(), 5);
+    QTest::keyClick(&form, Qt::Key_F1);
+    notebook->setCurrentIndex(0);
+    QCOMPARE(title->text(), QStringLiteral("Title with exactly 30 chars..."));
+    QCOMPARE(form.HelpContext(), 4);
+    TriggerAction(form, "Index1");
+
+    QCOMPARE(platform.opened.size(), 2);
+    QVERIFY(platform.opened[0].endsWith(QStringLiteral("/help5.html")));
+    QVERIFY(platform.opened[1].endsWith(QStringLiteral("/help1.html")));
+    QVERIFY(QFile::exists(platform.opened[0]));
+}
+
+void MainWindowTest::busyIndicatorFollowsTheConvention()
+{
+    WindowTestEnv env;
+    ScriptedPlatform platform;
+    TForm1 form(platform);
+    form.show();
+    auto* bar = Find<korvan::ui::TPercentBar>(&form, "ALProgressBar1");
+    auto* led = Find<korvan::ui::TLed>(&form, "LED1");
+    QCOMPARE(bar->maximum(), 102);
+
+    form.BeginBusy(QStringLiteral("Zapisuji..."));
+    QVERIFY(led->IsBusy());
+    QVERIFY(bar->isTextVisible());
+    QCOMPARE(form.StatusPanelText(1), QStringLiteral("Zapisuji..."));
+    // Out-of-range positions are ignored: the bar keeps the one it had.
+    const int positions[][2] = {{40, 40}, {-1, 40}, {103, 40}, {102, 102}, {0, 0}};
+    for (const auto& [set, shown] : positions) {
+        form.SetProgress(set);
+        QCOMPARE(bar->value(), shown);
+    }
+    form.SetProgress(57);
+    QCOMPARE(bar->text(), QStringLiteral("57%"));
+    form.EndBusy();
+    QVERIFY(!led->IsBusy());
+    QVERIFY(!bar->isTextVisible());
+    QCOMPARE(bar->value(), 0);
+    QCOMPARE(form.StatusPanelText(1), QString());
+}
+
+void MainWindowTest::konecAsksFirst()
+{
+    WindowTestEnv env;
+    ScriptedPlatform platform;
+    platform.answers = {false, true};
+    TForm1 form(platform);
+    form.show();
+    const QString elsewhere = env.MakeFolder(QStringLiteral("elsewhere"));
+    QDir::setCurrent(elsewhere);
+
+    TriggerAction(form, "Konec1");
+    QVERIFY(form.isVisible());
+    TriggerAction(form, "Konec1");
+    QVERIFY(!form.isVisible());
+
+    QCOMPARE(platform.questions,
+             QStringList(2, QString::fromUtf8("Opravdu chcete ukončit Korvan ?")));
+    // Closing stores the current directory in the existing settings.
+    QCOMPARE(korvan::ui::ReadStoredSettings().cesta, elsewhere);
+}
+
+void MainWindowTest::aboutAndHistoryOpen()
+{
+    WindowTestEnv env;
+    ScriptedPlatform platform;
+    TForm1 form(platform);
+    form.show();
+    TriggerAction(form, "Oprogramu1");
+    auto* about = Find<QDialog>(&form, "Form3");
+    QVERIFY(about->isVisible());
+    QCOMPARE(about->windowTitle(), QStringLiteral("O aplikaci Korvan..."));
+    QCOMPARE(Find<QLabel>(about, "Label5")->text(), QStringLiteral("build 2.0.0"));
+    QTest::keyClick(about, Qt::Key_Escape);
+    QVERIFY(!about->isVisible());
+
+    TriggerAction(form, "Historie1");
+    auto* history = Find<QDialog>(&form, "Form4");
+    QVERIFY(history->isVisible());
+    QTest::keyClick(Find<QWidget>(history, "Memo1"), Qt::Key_Escape);
+    QVERIFY(!history->isVisible());
+}
+
+QTEST_MAIN(MainWindowTest)
+#include "MainWindowTest.moc"

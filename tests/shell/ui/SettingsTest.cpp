@@ -1,0 +1,143 @@
+// The stored settings: first start, the settings window's OK / "Zrušit" / erase, closing, and the
+// remembered directory at start-up.
+#include "shell/ui/WindowTestEnv.h"
+#include "support/ui/ScriptedPlatform.h"
+
+#include "shell/ui/Settings.h"
+#include "shell/ui/TForm5.h"
+#include "shell/ui/Unit1.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QFile>
+#include <QPushButton>
+#include <QTest>
+
+using korvan::test::Find;
+using korvan::test::ScriptedPlatform;
+using korvan::test::WindowTestEnv;
+using korvan::ui::ReadStoredSettings;
+using korvan::ui::TForm1;
+using korvan::ui::TForm5;
+
+namespace {
+TForm5* OpenSettings(TForm1& form)
+{
+    Find<QAction>(&form, "Nastaven1")->trigger();
+    auto* settings = form.findChild<TForm5*>();
+    return settings != nullptr && settings->isVisible() ? settings : nullptr;
+}
+
+void Click(QWidget* window, const char* name)
+{
+    auto* button = Find<QAbstractButton>(window, name);
+    QVERIFY2(button != nullptr, name);
+    button->click();
+}
+} // namespace
+
+class SettingsTest : public QObject {
+    Q_OBJECT
+private slots:
+    void okWritesAndCancelPutsTheTicksBack();
+    void eraseStaysErasedUntilOk();
+    void startupReadsTheStoredValues_data();
+    void startupReadsTheStoredValues();
+};
+
+void SettingsTest::okWritesAndCancelPutsTheTicksBack()
+{
+    WindowTestEnv env;
+    ScriptedPlatform platform;
+    TForm1 form(platform);
+    form.show();
+
+    TForm5* settings = OpenSettings(form);
+    QVERIFY(settings != nullptr);
+    Click(settings, "CheckBox2");
+    Click(settings, "CheckBox5");
+    Click(settings, "OKBtn");
+    QVERIFY(!settings->isVisible());
+    QCOMPARE(ReadStoredSettings().nastaveni, QStringLiteral("11111"));
+    QVERIFY(form.Settings().ChangeAttributesAutomatically());
+
+    QFile::remove(env.SettingsFile()); // so that a write by "Zrušit" would show
+    QVERIFY(OpenSettings(form) == settings);
+    Click(settings, "CheckBox1");
+    Click(settings, "CancelBtn");
+    QCOMPARE(settings->BuildSettingsString(), QStringLiteral("11111"));
+    QVERIFY(!QFile::exists(env.SettingsFile()));
+}
+
+void SettingsTest::eraseStaysErasedUntilOk()
+{
+    WindowTestEnv env;
+    ScriptedPlatform platform;
+    {
+        TForm1 form(platform);
+        form.show();
+        QVERIFY(QFile::exists(env.SettingsFile()));
+        TForm5* settings = OpenSettings(form);
+        Click(settings, "CheckBox4");
+        Click(settings, "Button1");
+        QVERIFY(!settings->isVisible());
+        QVERIFY(!QFile::exists(env.SettingsFile()));
+        QCOMPARE(settings->BuildSettingsString(), QStringLiteral("10110")); // as after "Zrušit"
+        form.close();
+        QVERIFY(!QFile::exists(env.SettingsFile()));
+    }
+    TForm1 form(platform);
+    form.show(); // the next start writes the defaults again
+    TForm5* settings = OpenSettings(form);
+    Click(settings, "Button1");
+    QVERIFY(!QFile::exists(env.SettingsFile()));
+    settings = OpenSettings(form);
+    Click(settings, "CheckBox3");
+    Click(settings, "OKBtn");
+    QCOMPARE(ReadStoredSettings().nastaveni, QStringLiteral("10010"));
+    QCOMPARE(ReadStoredSettings().cesta, env.Music());
+}
+
+void SettingsTest::startupReadsTheStoredValues_data()
+{
+    QTest::addColumn<QString>("nastaveni");
+    QTest::addColumn<bool>("folderExists");
+    QTest::addColumn<bool>("startsThere");
+    QTest::addColumn<QString>("ticks");
+    QTest::newRow("remembered") << QStringLiteral("10110") << true << true << QStringLiteral("10110");
+    QTest::newRow("not remembered") << QStringLiteral("10010") << true << false << QStringLiteral("10010");
+    QTest::newRow("folder gone") << QStringLiteral("10110") << false << false << QStringLiteral("10110");
+    QTest::newRow("all off") << QStringLiteral("00000") << true << false << QStringLiteral("00000");
+    QTest::newRow("other characters") << QStringLiteral("1x1y1") << true << true << QStringLiteral("10101");
+    QTest::newRow("short") << QStringLiteral("11") << true << false << QStringLiteral("11000");
+}
+
+void SettingsTest::startupReadsTheStoredValues()
+{
+    QFETCH(QString, nastaveni);
+    QFETCH(bool, folderExists);
+    QFETCH(bool, startsThere);
+    QFETCH(QString, ticks);
+    WindowTestEnv env;
+    QString remembered = env.MakeFolder(QStringLiteral("remembered"));
+    if (!folderExists)
+        remembered += QStringLiteral("-gone");
+    korvan::ui::WriteSettings(remembered, nastaveni, QStringLiteral("/music/catalog.kvk"));
+    ScriptedPlatform platform;
+    TForm1 form(platform);
+    QStringList loaded;
+    form.SetCatalogLoader([&loaded](const QString& path) {
+        loaded << path;
+        return false;
+    });
+    form.show();
+
+    QCOMPARE(QDir::currentPath(), startsThere ? remembered : env.Music());
+    QCOMPARE(form.findChild<TForm5*>()->BuildSettingsString(), ticks);
+    QCOMPARE(loaded, QStringList{QStringLiteral("/music/catalog.kvk")});
+    QCOMPARE(form.CatalogPath(), QStringLiteral("/music/catalog.kvk"));
+    QCOMPARE(ReadStoredSettings().nastaveni, nastaveni); // reading writes nothing
+}
+
+QTEST_MAIN(SettingsTest)
+#include "SettingsTest.moc"

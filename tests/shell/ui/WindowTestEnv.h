@@ -1,0 +1,57 @@
+#pragma once
+// What every window test needs: its own settings folder (XDG_CONFIG_HOME, XDG_CACHE_HOME) and its
+// own music folder as the current directory, both removed afterwards.
+
+#include "support/TestSupport.h"
+
+#include <QByteArray>
+#include <QDir>
+#include <QObject>
+#include <QString>
+
+namespace korvan::test {
+
+class WindowTestEnv {
+public:
+    WindowTestEnv()
+    {
+        qputenv("XDG_CONFIG_HOME", QByteArray::fromStdString(config_.path().string()));
+        qputenv("XDG_CACHE_HOME", QByteArray::fromStdString((config_.path() / "cache").string()));
+        QDir::setCurrent(Music());
+    }
+    ~WindowTestEnv() { QDir::setCurrent(QDir::tempPath()); }
+    WindowTestEnv(const WindowTestEnv&) = delete;
+    WindowTestEnv& operator=(const WindowTestEnv&) = delete;
+
+    QString Music() const { return QString::fromStdString(music_.path().string()); }
+    QString MusicFile(const QString& name) const { return Music() + QLatin1Char('/') + name; }
+    QString SettingsFile() const
+    {
+        return QString::fromStdString((config_.path() / "Dulok" / "Korvan2.conf").string());
+    }
+    // A folder beside the music folder, removed with the environment.
+    QString MakeFolder(const QString& name) const
+    {
+        const QString path = QString::fromStdString(config_.path().string()) + QLatin1Char('/') + name;
+        QDir().mkpath(path);
+        return path;
+    }
+    QString Copy(const char* fixture, const QString& asName = {}) const
+    {
+        return QString::fromStdString(
+            CopyFixture(fixture, music_.path(), asName.toStdString()).string());
+    }
+
+private:
+    TempDir config_;
+    TempDir music_;
+};
+
+// A control by its name below root; nullptr when there is none.
+template <typename T>
+T* Find(const QObject* root, const char* name)
+{
+    return root->findChild<T*>(QString::fromLatin1(name));
+}
+
+} // namespace korvan::test

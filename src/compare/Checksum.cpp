@@ -66,13 +66,13 @@ std::error_code ComputeFileCrc32(const std::filesystem::path& path, uint32_t& cr
 
     const ProgressHooks none;
     CrcProgress progress(hooks ? *hooks : none, size, half);
-    detail::ReadBuffer buffer(size);
+    detail::ReadBuffer buffer;
     uint32_t reg = 0xFFFFFFFF;
     int64_t done = 0;
     while (done < size) {
         const int64_t want = std::min(size - done, buffer.size);
-        const int64_t got = file->Read(buffer.data.get(), want);
-        reg = Crc32Update(reg, buffer.data.get(), static_cast<size_t>(std::max<int64_t>(got, 0)));
+        const int64_t got = file->Read(buffer.data(), want);
+        reg = Crc32Update(reg, buffer.data(), static_cast<size_t>(std::max<int64_t>(got, 0)));
         done += std::max<int64_t>(got, 0);
         if (hooks)
             progress.Advance(done, done == size);

@@ -1,7 +1,7 @@
 #include "compare/ReadBlocks.h"
 
-#include <algorithm>
 #include <fcntl.h>
+#include <vector>
 
 namespace korvan::detail {
 
@@ -13,10 +13,25 @@ std::unique_ptr<TFileStream> OpenForSequentialRead(const std::filesystem::path& 
     return file;
 }
 
-ReadBuffer::ReadBuffer(int64_t fileSize)
-    : size(std::clamp<int64_t>(fileSize, 1, kReadBlock))
+namespace {
+thread_local std::vector<std::unique_ptr<uint8_t[]>> pool;
+constexpr size_t kPoolKeeps = 4;
+} // namespace
+
+ReadBuffer::ReadBuffer()
 {
-    data.reset(new uint8_t[static_cast<size_t>(size)]);
+    if (pool.empty()) {
+        data_.reset(new uint8_t[static_cast<size_t>(kReadBlock)]);
+    } else {
+        data_ = std::move(pool.back());
+        pool.pop_back();
+    }
+}
+
+ReadBuffer::~ReadBuffer()
+{
+    if (pool.size() < kPoolKeeps)
+        pool.push_back(std::move(data_));
 }
 
 } // namespace korvan::detail

@@ -18,11 +18,21 @@ inline constexpr int64_t kReadBlock = int64_t{1} << 20;
 // Opens for reading and tells the kernel the file will be read front to back once.
 std::unique_ptr<TFileStream> OpenForSequentialRead(const std::filesystem::path& path, std::error_code& ec);
 
-// A buffer without the zero fill of a vector, sized to what the file needs.
-struct ReadBuffer {
-    explicit ReadBuffer(int64_t fileSize);
-    std::unique_ptr<uint8_t[]> data;
-    int64_t size;
+// A read buffer of kReadBlock bytes, taken from a small per-thread pool and given back when the
+// object goes: a walk over thousands of files allocates once instead of once per file (a fresh
+// buffer this large is mapped and unmapped by the allocator every time). A pool rather than one
+// buffer, because a computation that lets the window process events can be entered again.
+class ReadBuffer {
+public:
+    ReadBuffer();
+    ~ReadBuffer();
+    ReadBuffer(const ReadBuffer&) = delete;
+    ReadBuffer& operator=(const ReadBuffer&) = delete;
+    uint8_t* data() const { return data_.get(); }
+    static constexpr int64_t size = kReadBlock;
+
+private:
+    std::unique_ptr<uint8_t[]> data_;
 };
 
 } // namespace korvan::detail

@@ -70,13 +70,13 @@ private:
 ContentsResult CompareOpenFiles(TFileStream& file1, TFileStream& file2, int64_t n, const ProgressHooks& hooks)
 {
     ContentsProgress progress(hooks, n);
-    detail::ReadBuffer buffer1(n), buffer2(n);
+    detail::ReadBuffer buffer1, buffer2;
     int64_t done = 0;
     while (done < n) {
         const int64_t want = std::min(n - done, buffer1.size);
-        if (file1.Read(buffer1.data.get(), want) != want || file2.Read(buffer2.data.get(), want) != want)
+        if (file1.Read(buffer1.data(), want) != want || file2.Read(buffer2.data(), want) != want)
             return ContentsResult::ReadError;
-        const bool same = std::memcmp(buffer1.data.get(), buffer2.data.get(), static_cast<size_t>(want)) == 0;
+        const bool same = std::memcmp(buffer1.data(), buffer2.data(), static_cast<size_t>(want)) == 0;
         progress.Advance(done, done + want);
         done += want;
         if (!same) {

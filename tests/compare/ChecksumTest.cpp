@@ -159,3 +159,26 @@ TEST(FileCrc32WithProgress, PositionsOfBothHalves)
         EXPECT_EQ(log.entries.size(), 2 * c.positions.size() - 1) << c.size;
     }
 }
+
+TEST(FileCrc32WithProgress, AnotherChecksumStartedFromTheEventsLeavesThisOneIntact)
+{
+    // The window handles input while a checksum runs; what that input starts must not disturb it.
+    TempDir dir;
+    const Bytes outer = PseudoRandomBytes(3 << 20, 11);
+    const Bytes inner = PseudoRandomBytes((1 << 20) + 3, 12);
+    WriteBytes(dir / "outer", outer);
+    WriteBytes(dir / "inner", inner);
+    const uint32_t innerCrc = ReferenceCrc32(inner);
+    int nested = 0;
+    ProgressHooks hooks;
+    hooks.processEvents = [&] {
+        uint32_t crc = 0;
+        ASSERT_TRUE(MojeCRC(dir / "inner", crc));
+        EXPECT_EQ(crc, innerCrc);
+        ++nested;
+    };
+    uint32_t crc = 0;
+    ASSERT_TRUE(FileCrc32WithProgress(dir / "outer", crc, 1, hooks));
+    EXPECT_EQ(crc, ReferenceCrc32(outer));
+    EXPECT_GT(nested, 0);
+}

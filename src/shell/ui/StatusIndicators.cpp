@@ -36,6 +36,9 @@ TPercentBar::TPercentBar(QWidget* parent) : QProgressBar(parent)
     setFormat(QStringLiteral("%v%"));
     setTextVisible(false);
     setAlignment(Qt::AlignCenter);
+    // No border, the window's colour behind it: idle, the bar is not seen.
+    setStyleSheet(QStringLiteral("QProgressBar { border: none; background: palette(window); }"
+                                 " QProgressBar::chunk { background: #3a78d8; }"));
 }
 
 void TPercentBar::SetPosition(int position)

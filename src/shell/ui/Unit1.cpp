@@ -101,7 +101,8 @@ QWidget* TForm1::BuildDirectoryStrip()
     connect(SpeedButton1, &QToolButton::clicked, this, &TForm1::SpeedButton1Click);
     auto* layout = new QHBoxLayout(group);
     layout->setContentsMargins(6, 2, 6, 2);
-    layout->addWidget(Label1, 1);
+    layout->addWidget(Label1);
+    layout->addStretch();
     layout->addWidget(SpeedButton1);
     return group;
 }
@@ -110,6 +111,8 @@ QWidget* TForm1::BuildNotebook()
 {
     TabbedNotebook1 = new QTabWidget(this);
     TabbedNotebook1->setObjectName(QStringLiteral("TabbedNotebook1"));
+    // All seven captions stay in view; the window grows to hold them.
+    TabbedNotebook1->setUsesScrollButtons(false);
     for (int i = 0; i < 7; ++i) {
         auto* placeholder = new QWidget;
         placeholder->setObjectName(QStringLiteral("TabSheet%1").arg(i));

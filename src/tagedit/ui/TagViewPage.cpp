@@ -90,8 +90,8 @@ TTagViewPage::TTagViewPage(IPlatform& platform, IBusyIndicator& busy, TAudioInfo
     setObjectName(QStringLiteral("TagViewPage"));
     MpegInfo = new TMpegInfoGroup(this);
     auto* layout = new QHBoxLayout(this);
-    layout->addWidget(BuildFileGroup(), 3);
-    layout->addWidget(BuildTagGroup(), 4);
+    layout->addWidget(BuildFileGroup(), 4);
+    layout->addWidget(BuildTagGroup(), 5);
     layout->addWidget(MpegInfo, 3);
 
     connect(FileListBox1, &QListWidget::currentRowChanged, this, [this](int row) {
@@ -117,6 +117,7 @@ QWidget* TTagViewPage::BuildFileGroup()
     QFont small = FileListBox1->font();
     small.setPointSizeF(small.pointSizeF() * 0.9);
     FileListBox1->setFont(small);
+    FileListBox1->setMinimumWidth(190);
     (new QVBoxLayout(group))->addWidget(FileListBox1);
     return group;
 }
@@ -252,6 +253,8 @@ void TTagViewPage::ShowTag()
     Edit[2]->setText(FromCp1250(tag.Album));
     Edit[3]->setText(FromCp1250(tag.Year));
     Edit[4]->setText(FromCp1250(tag.Comment));
+    for (QLineEdit* edit : Edit)
+        edit->setCursorPosition(0);
     SelectReloadedGenreAndTrack();
 }
 

@@ -279,3 +279,27 @@ TEST(BatchTags, FileInUnreachableFolderIsCounted)
     fs::permissions(folder, fs::perms(0700));
     EXPECT_EQ(ReadBack(file).title, kV11Values.title);
 }
+
+TEST(BatchTags, ThreeAndSevenProtectedFilesGiveTheirMessages)
+{
+    const std::pair<int, std::string> cases[] = {
+        {3, "Došlo k chybě při zápisu, 3 soubory jsou pravděpodobně\rchráněny proti zápisu."
+            "Odstraňte problém a akci zopakujte."},
+        {7, "Došlo k chybě při zápisu, 7 souborů je pravděpodobně\rchráněno proti zápisu."
+            "Odstraňte problém a akci zopakujte."},
+    };
+    for (const auto& [count, message] : cases) {
+        TempDir dir;
+        std::vector<BatchFile> list;
+        for (int i = 0; i < count; ++i) {
+            list.push_back({CopyFixture(kV11, dir.path(), std::to_string(i) + ".mp3")});
+            fs::permissions(list.back().path, fs::perms(0444));
+        }
+        TAudioInfo working;
+        const BatchReport saved = SaveBatchTags(list, {.title = "X"}, working);
+        const BatchReport removed = RemoveBatchTags(list);
+        EXPECT_EQ(ReportWriteErrorsText(static_cast<int>(saved.failed.size())), message);
+        EXPECT_EQ(ReportWriteErrorsText(static_cast<int>(removed.failed.size())), message);
+        EXPECT_EQ(ReadBack(list.back().path).title, kV11Values.title);
+    }
+}

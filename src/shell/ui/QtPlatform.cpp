@@ -19,7 +19,10 @@ QtPlatform::~QtPlatform() = default;
 
 void QtPlatform::ShowMessage(QWidget* parent, const QString& text)
 {
-    QMessageBox::information(parent, ApplicationTitle(), text, QMessageBox::Ok);
+    // The program's texts break their lines with a carriage return alone.
+    QString shown = text;
+    shown.replace(QStringLiteral("\r\n"), QStringLiteral("\n")).replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    QMessageBox::information(parent, ApplicationTitle(), shown, QMessageBox::Ok);
 }
 
 bool QtPlatform::Potvrzeni(QWidget* parent, const QString& question)

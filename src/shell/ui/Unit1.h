@@ -46,6 +46,7 @@ public:
     const TForm5& Settings() const { return *form5_; }
     // The check list of tab 1, 2 or 3 (ListView1..3 with their buttons).
     TFileCheckList& CheckList(int tab);
+    TBatchEditPage& BatchEditPage() { return *page1_; }
     // Puts a page into tab index (0..6) in place of what it held; the window takes ownership.
     void SetPageWidget(int index, QWidget* page);
     QWidget* PageWidget(int index) const;

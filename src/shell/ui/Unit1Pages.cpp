@@ -2,6 +2,7 @@
 #include "shell/ui/Unit1.h"
 
 #include "shell/ui/TForm5.h"
+#include "tagedit/ui/BatchEditPage.h"
 #include "tagedit/ui/FileCheckList.h"
 #include "tagedit/ui/TagViewPage.h"
 
@@ -29,7 +30,11 @@ void TForm1::CreatePages()
 
     page0_ = new TTagViewPage(platform_, *this, mainAudioInfo_, *form5_);
     SetPageWidget(0, page0_);
-    SetPageWidget(1, ListPlaceholder(checkLists_[0]));
+    page1_ = new TBatchEditPage(platform_, *this, mainAudioInfo_, *form5_, *checkLists_[0]);
+    SetPageWidget(1, page1_);
+    connect(this, &TForm1::FileListsRefreshed, page1_, &TBatchEditPage::FileListsRefreshed);
+    connect(this, &TForm1::DirectoryChanged, page1_, &TBatchEditPage::UpdateBatchEditButtons);
+    // The playlist window is opened by "&Playlist": page1_->SetPlaylistOpener(...).
     // Tab 2 "Nahradit / Odstranit": a page taking CheckList(2) replaces this placeholder.
     SetPageWidget(2, ListPlaceholder(checkLists_[1]));
     // Tab 3 "ID3 <=> Soubor": a page taking CheckList(3) replaces this placeholder.

@@ -113,10 +113,10 @@ std::optional<Int> ParseDecimal(std::string_view text)
     return value;
 }
 
+// For 0..99, the only values a packed time holds.
 std::string TwoDigits(int value)
 {
-    std::string text = std::to_string(value);
-    return text.size() < 2 ? "0" + text : text;
+    return {static_cast<char>('0' + value / 10 % 10), static_cast<char>('0' + value % 10)};
 }
 
 bool IsLeapYear(int year) { return (year % 4 == 0 && year % 100 != 0) || year % 400 == 0; }
@@ -163,8 +163,10 @@ std::optional<std::string> KilobytesText(std::string_view sizeBytes)
     const uint64_t rest = magnitude % 1024;
     if (rest > 512 || (rest == 512 && kilobytes % 2 == 1))
         ++kilobytes;
-    std::string text = negative && kilobytes != 0 ? "-" : "";
-    return text + std::to_string(kilobytes);
+    std::string text = std::to_string(kilobytes);
+    if (negative && kilobytes != 0)
+        text.insert(text.begin(), '-');
+    return text;
 }
 
 std::optional<std::string> CrcHexText(std::string_view crc)
@@ -227,8 +229,10 @@ std::optional<std::string> FileDateText(std::string_view fileDate, const DateTim
     if (!value)
         return std::nullopt;
     std::string text = style.shortDate(*value);
-    if (value->hour != 0 || value->minute != 0 || value->second != 0)
-        text += " " + style.longTime(*value);
+    if (value->hour != 0 || value->minute != 0 || value->second != 0) {
+        text += ' ';
+        text += style.longTime(*value);
+    }
     return text;
 }
 

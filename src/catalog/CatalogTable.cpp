@@ -20,6 +20,12 @@ std::string_view CatalogTable::Field(std::size_t number, CatalogField field) con
     return std::string_view(data_).substr(at[0], end - at[0]);
 }
 
+std::string_view CatalogTable::Line(std::size_t number) const
+{
+    const std::size_t* at = starts_.data() + (number - 1) * kStride;
+    return std::string_view(data_).substr(at[0], at[kCatalogFieldCount] - at[0]);
+}
+
 void CatalogTable::IndexLine(std::size_t lineStart, std::string_view line)
 {
     const char* base = line.data();

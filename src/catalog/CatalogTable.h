@@ -47,6 +47,8 @@ public:
     // number runs from 1 to Count(), in file order.
     CatalogRecord Record(std::size_t number) const;
     std::string_view Field(std::size_t number, CatalogField field) const;
+    // The record's whole line as the file holds it, without its line end.
+    std::string_view Line(std::size_t number) const;
 
     // Takes a whole catalog file's bytes. When every line passes IsCatalogLine, the lines after
     // the first become the records and true is returned; otherwise the table is left empty.

@@ -1,9 +1,114 @@
 #include "cli/Commands.h"
 
+#include "catalog/CatalogLoader.h"
+#include "shell/Cp1250.h"
+
 #include <CLI/CLI.hpp>
+#include <nlohmann/json.hpp>
+
+#include <algorithm>
+#include <memory>
+#include <ostream>
+#include <string>
 
 namespace korvan::cli {
 
-void AddCatalogShowCommand(CLI::App& /*catalog*/, CliContext& /*ctx*/) {}
+namespace {
+
+// ---- Formatting: one record as a line of text or as a JSON object.
+
+// The JSON keys, in the order of the record's fields.
+constexpr std::array<const char*, kCatalogFieldCount> kJsonKeys{
+    "path", "disk", "size", "quality", "crc", "length", "date",
+    "title", "album", "artist", "genre", "track", "year", "comment"};
+
+// The number, a tab, then the record's line as the file holds it (its fields separated by ";").
+void AppendRecordText(std::string& out, std::size_t number, std::string_view line)
+{
+    out += std::to_string(number);
+    out += '\t';
+    out += Cp1250ToUtf8(line);
+    out += '\n';
+}
+
+void AppendRecordJson(std::string& out, std::size_t number, const CatalogRecord& record)
+{
+    nlohmann::ordered_json object;
+    object["number"] = number;
+    for (std::size_t i = 0; i < record.fields.size(); ++i)
+        object[kJsonKeys[i]] = Cp1250ToUtf8(record.fields[i]);
+    out += object.dump();
+    out += '\n';
+}
+
+std::string LoadFailureText(const std::string& path, const CatalogLoadResult& result)
+{
+    std::string reason;
+    switch (result.status) {
+    case CatalogLoadStatus::Missing:
+        reason = "no such file";
+        break;
+    case CatalogLoadStatus::Unreadable:
+        reason = result.error.message();
+        break;
+    case CatalogLoadStatus::NotCatalog:
+        reason = kNotCatalogMessage;
+        // The message box breaks the line at the CR; one line reads better here.
+        std::replace(reason.begin(), reason.end(), '\r', ' ');
+        break;
+    case CatalogLoadStatus::Loaded:
+        break;
+    }
+    return "korvan2-cli: " + path + ": " + reason + "\n";
+}
+
+// ---- The command.
+
+struct ShowOptions {
+    bool json = false;
+    std::string catalog;
+};
+
+int RunShow(const ShowOptions& options, CliContext& ctx)
+{
+    CatalogTable table;
+    const CatalogLoadResult result = LoadCatalog(options.catalog, table);
+    if (result.status != CatalogLoadStatus::Loaded) {
+        ctx.err << LoadFailureText(options.catalog, result);
+        return kExitFailed;
+    }
+    // Written in blocks: a catalog of 100 000 records is a few tens of megabytes of text.
+    constexpr std::size_t kBlock = 1 << 16;
+    std::string buffer;
+    buffer.reserve(kBlock + 4096);
+    for (std::size_t number = 1; number <= table.Count(); ++number) {
+        if (options.json)
+            AppendRecordJson(buffer, number, table.Record(number));
+        else
+            AppendRecordText(buffer, number, table.Line(number));
+        if (buffer.size() >= kBlock) {
+            ctx.out.write(buffer.data(), static_cast<std::streamsize>(buffer.size()));
+            buffer.clear();
+        }
+    }
+    ctx.out.write(buffer.data(), static_cast<std::streamsize>(buffer.size()));
+    ctx.out.flush();
+    return ctx.out ? kExitOk : kExitFailed;
+}
+
+} // namespace
+
+void AddCatalogShowCommand(CLI::App& catalog, CliContext& ctx)
+{
+    auto options = std::make_shared<ShowOptions>();
+    CLI::App* show = catalog.add_subcommand(
+        "show", "List the records of a catalog (.kvk), numbered from 1 in file order");
+    show->add_flag("--json", options->json,
+                   "One JSON object per record (JSON Lines): number, path, disk, size, quality, crc, "
+                   "length, date, title, album, artist, genre, track, year, comment, as the file holds "
+                   "them, in UTF-8");
+    show->add_option("CATALOG", options->catalog, "The catalog file")->required();
+    show->callback([options, &ctx] { ctx.exitCode = RunShow(*options, ctx); });
+}
 
 } // namespace korvan::cli

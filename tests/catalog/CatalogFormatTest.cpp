@@ -97,6 +97,7 @@ TEST(CatalogText, TableRecordsMatchTheSplitLines)
     EXPECT_EQ(table.Record(1).fields, SplitCatalogLine(kRecord1));
     EXPECT_EQ(table.Record(2).fields, SplitCatalogLine(kRecord2));
     EXPECT_EQ(table.Record(2).SizeBytes(), "1536");
+    EXPECT_EQ(table.Line(1), kRecord1);
     EXPECT_EQ(table.Field(1, CatalogField::GenreName), "Rock");
 
     EXPECT_TRUE(table.AddLine(kRecord2));

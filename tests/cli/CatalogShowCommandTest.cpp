@@ -1,0 +1,121 @@
+#include "cli/CliRunner.h"
+
+#include "catalog/CatalogFormat.h"
+#include "support/TestSupport.h"
+
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include <sstream>
+
+using namespace korvan::test;
+using korvan::cli::kExitFailed;
+using korvan::cli::kExitOk;
+using korvan::cli::kExitUsage;
+
+namespace {
+
+const std::string kHeader(korvan::kCatalogHeader);
+// "Píseň" and "Žluťoučký" in Windows-1250; a record without tag, CRC or audio data.
+const std::string kCatalog = kHeader + "\r\n" +
+                             "E:\\Hudba\\Album\\01.mp3;CD 1;4000000;128 kbps, 44100 Hz Joint Stereo ;-1;0:04:10;"
+                             "807469056;P\xED\x73\x65\xF2;\x8Eluou\xE8k\xFD;Artist;Rock;3;1999;\r\n"
+                             "E:\\02.mp3;CD 2;1536;;;;807469056;;;;;;;\r\n";
+
+std::vector<std::string> SplitLines(const std::string& text)
+{
+    std::vector<std::string> lines;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);)
+        lines.push_back(line);
+    return lines;
+}
+
+} // namespace
+
+TEST(CatalogShowCommand, TextListsEveryRecordWithItsNumber)
+{
+    TempDir dir;
+    WriteText(dir / "cd.kvk", kCatalog);
+    const CliResult r = RunCliInProcess({"catalog", "show", (dir / "cd.kvk").string()});
+    EXPECT_EQ(r.code, kExitOk) << r.err;
+    EXPECT_EQ(SplitLines(r.out),
+              (std::vector<std::string>{
+                  "1\tE:\\Hudba\\Album\\01.mp3;CD 1;4000000;128 kbps, 44100 Hz Joint Stereo ;-1;0:04:10;"
+                  "807469056;Píseň;Žluoučký;Artist;Rock;3;1999;",
+                  "2\tE:\\02.mp3;CD 2;1536;;;;807469056;;;;;;;"}));
+}
+
+TEST(CatalogShowCommand, JsonLinesCarryTheRawFieldsInUtf8)
+{
+    TempDir dir;
+    WriteText(dir / "cd.kvk", kCatalog);
+    const CliResult r = RunCliInProcess({"catalog", "show", "--json", (dir / "cd.kvk").string()});
+    ASSERT_EQ(r.code, kExitOk) << r.err;
+    const std::vector<std::string> lines = SplitLines(r.out);
+    ASSERT_EQ(lines.size(), 2u);
+
+    const nlohmann::ordered_json first = nlohmann::ordered_json::parse(lines[0]);
+    std::vector<std::string> keys;
+    for (const auto& item : first.items())
+        keys.push_back(item.key());
+    EXPECT_EQ(keys, (std::vector<std::string>{"number", "path", "disk", "size", "quality", "crc", "length",
+                                              "date", "title", "album", "artist", "genre", "track", "year",
+                                              "comment"}));
+    EXPECT_EQ(first["number"], 1);
+    EXPECT_EQ(first["path"], "E:\\Hudba\\Album\\01.mp3");
+    EXPECT_EQ(first["crc"], "-1");          // raw text, not converted to hexadecimal
+    EXPECT_EQ(first["date"], "807469056");
+    EXPECT_EQ(first["title"], "Píseň");
+    EXPECT_EQ(first["album"], "Žluoučký");
+    EXPECT_EQ(first["comment"], "");
+
+    const nlohmann::json second = nlohmann::json::parse(lines[1]);
+    EXPECT_EQ(second["number"], 2);
+    EXPECT_EQ(second["disk"], "CD 2");
+    EXPECT_EQ(second["quality"], "");
+}
+
+TEST(CatalogShowCommand, FailuresAndEmptyCatalogs)
+{
+    TempDir dir;
+    WriteText(dir / "header.kvk", kHeader + "\r\n");
+    WriteText(dir / "blank-line.kvk", kCatalog + "\r\n");
+    WriteText(dir / "empty.kvk", "");
+    struct Case {
+        std::string file;
+        int code;
+        std::string errPart;
+    };
+    const Case cases[]{
+        {"header.kvk", kExitOk, ""},
+        {"blank-line.kvk", kExitFailed, "Chyba načítání souboru, pravděpodobně se nejedná o soubor katalogu Korvan"},
+        {"empty.kvk", kExitFailed, "se nejedná o soubor katalogu Korvan"},
+        {"missing.kvk", kExitFailed, "missing.kvk: no such file"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        for (bool json : {false, true}) {
+            std::vector<std::string> args{"catalog", "show", (dir / c.file).string()};
+            if (json)
+                args.insert(args.begin() + 2, "--json");
+            const CliResult r = RunCliInProcess(args);
+            EXPECT_EQ(r.code, c.code);
+            EXPECT_EQ(r.out, "");
+            EXPECT_NE(r.err.find(c.errPart), std::string::npos) << r.err;
+        }
+    }
+    EXPECT_EQ(RunCliInProcess({"catalog", "show"}).code, kExitUsage);
+}
+
+TEST(CatalogShowCommand, BinaryPrintsTheRecords)
+{
+    TempDir dir;
+    WriteText(dir / "cd.kvk", kCatalog);
+    const CliResult r = RunCliBinary({"catalog", "show", (dir / "cd.kvk").string()}, (dir / "err").string());
+    EXPECT_EQ(r.code, kExitOk) << r.err;
+    EXPECT_EQ(SplitLines(r.out).size(), 2u);
+    const CliResult help = RunCliBinary({"catalog", "show", "--help"}, (dir / "err").string());
+    EXPECT_EQ(help.code, kExitOk);
+    EXPECT_NE(help.out.find("--json"), std::string::npos);
+}

@@ -42,9 +42,15 @@ struct TagRemoveOptions {
     std::vector<std::string> files;
 };
 
-bool Given(const CLI::Option* option) { return option->count() > 0; }
+bool Given(const CLI::Option* option)
+{
+    return option->count() > 0;
+}
 
-bool AllDigits(std::string_view text) { return std::all_of(text.begin(), text.end(), IsDigitChar); }
+bool AllDigits(std::string_view text)
+{
+    return std::all_of(text.begin(), text.end(), IsDigitChar);
+}
 
 // A decimal number 0..max, or nothing.
 std::optional<int> SmallNumber(std::string_view text, int max)
@@ -58,7 +64,8 @@ std::optional<int> SmallNumber(std::string_view text, int max)
 bool SameLetters(std::string_view a, std::string_view b)
 {
     return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-               return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
+               return std::tolower(static_cast<unsigned char>(x)) ==
+                      std::tolower(static_cast<unsigned char>(y));
            });
 }
 
@@ -194,8 +201,8 @@ int RunTagSet(const TagSetOptions& options, CliContext& ctx)
     }
     TAudioInfo working;
     TerminalProgress progress{ctx};
-    const BatchReport report = SaveBatchTags(ListOf(options.files), *fields, working,
-                                             progress.Options(options.makeWritable));
+    const BatchReport report =
+        SaveBatchTags(ListOf(options.files), *fields, working, progress.Options(options.makeWritable));
     progress.Clear();
     return Report(report, ctx);
 }

@@ -41,9 +41,10 @@ BatchReport RunBatch(const std::vector<BatchFile>& files, const BatchRunOptions&
     for (int k = 1; k <= n; ++k) {
         const BatchFile& file = files[static_cast<size_t>(k - 1)];
         if (file.checked) {
-            const WriteAccessResult result = WithWriteAccess(
-                file.path, options.changeAttributes,
-                [&work](const std::filesystem::path& path) { return WriteWorkResult{path, work(path)}; });
+            const WriteAccessResult result = WithWriteAccess(file.path, options.changeAttributes,
+                                                             [&work](const std::filesystem::path& path) {
+                                                                 return WriteWorkResult{path, work(path)};
+                                                             });
             if (!result.ran) {
                 report.failed.push_back(file.path);
             } else if (result.error) {

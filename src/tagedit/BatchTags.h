@@ -71,8 +71,7 @@ BatchReport SaveBatchTags(const std::vector<BatchFile>& files, const BatchTagFie
 
 // For each checked file in list order, cuts the tag off under WithWriteAccess (a file without a
 // tag stays unchanged). The question before the run is the caller's.
-BatchReport RemoveBatchTags(const std::vector<BatchFile>& files,
-                            const BatchRunOptions& options = {});
+BatchReport RemoveBatchTags(const std::vector<BatchFile>& files, const BatchRunOptions& options = {});
 
 // "<path>: <system error text>" for a stopped run (UTF-8 as far as the path is), empty otherwise.
 std::string BatchErrorText(const BatchReport& report);

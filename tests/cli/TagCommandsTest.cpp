@@ -44,9 +44,9 @@ TEST(TagSetCommand, WritesTheGivenFieldsAndKeepsTheOthers)
     const fs::path tagged = CopyFixture(kV11, dir.path(), "a.mp3");
     const fs::path untagged = CopyFixture(kNoTag, dir.path(), "b.mp3");
     const auto untaggedSize = fs::file_size(untagged);
-    const CliResult r = RunCliInProcess({"tag", "set", "--title", "Příliš žluťoučký kůň", "--year", "1893",
-                                         "--genre", "classical", "--track", "-", tagged.string(),
-                                         untagged.string()});
+    const CliResult r =
+        RunCliInProcess({"tag", "set", "--title", "Příliš žluťoučký kůň", "--year", "1893", "--genre",
+                         "classical", "--track", "-", tagged.string(), untagged.string()});
     ASSERT_EQ(r.code, 0) << r.err;
     EXPECT_EQ(r.err, "");
 
@@ -124,8 +124,8 @@ TEST(TagSetCommand, WriteProtectedFilesAreCountedAndLeftProtected)
         fs::permissions(files.back(), fs::perms(0444));
     }
     const Bytes before = ReadBytes(files[0]);
-    const std::vector<std::string> args{"tag", "set", "--album", "Nové album", files[0].string(),
-                                        files[1].string(), files[2].string()};
+    const std::vector<std::string> args{
+        "tag", "set", "--album", "Nové album", files[0].string(), files[1].string(), files[2].string()};
 
     CliResult r = RunCliInProcess(args);
     EXPECT_EQ(r.code, 1);

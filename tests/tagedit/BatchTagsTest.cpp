@@ -17,7 +17,7 @@ using namespace korvan::test;
 
 namespace {
 
-constexpr const char* kV11 = "tag-v11-id3tool.mp3";          // track 7, genre 17, 26-char comment
+constexpr const char* kV11 = "tag-v11-id3tool.mp3";           // track 7, genre 17, 26-char comment
 constexpr const char* kV10 = "tag-v10-comment30-id3tool.mp3"; // no track, 30-char comment, genre 0
 constexpr const char* kNoTag = "l3-mpeg1-44k-128k-jstereo.mp3";
 const std::string kComment30 = "123456789012345678901234567890";
@@ -55,10 +55,12 @@ uint32_t ModeOf(const fs::path& path)
     return st.st_mode & 07777;
 }
 
+// clang-format off
 const TagValues kV11Values{"Title with exactly 30 chars...", "Artist of the fixture", "Album of the fixture",
                            "2001", "ID3v1.1 written by id3tool", 7, 17};
 const TagValues kV10Values{"Version 1.0 tag", "No track number", "Album", "1999",
                            "Comment of exactly 30 chars...", 0, 0};
+// clang-format on
 
 } // namespace
 
@@ -71,6 +73,7 @@ TEST(BatchTags, TickedFieldsAreSetAndTheRestKept)
         TagValues want;
     };
     const std::string longTitle = "A title that is longer than thirty characters";
+    // clang-format off
     const std::vector<Case> cases = {
         {"title only keeps the rest", kV11, {.title = longTitle},
          {longTitle.substr(0, 30), kV11Values.artist, kV11Values.album, "2001", kV11Values.comment, 7, 17}},
@@ -85,14 +88,15 @@ TEST(BatchTags, TickedFieldsAreSetAndTheRestKept)
         {"dash removes the track, comment cut by the old track", kV11,
          {.comment = kComment30, .track = 0},
          {kV11Values.title, kV11Values.artist, kV11Values.album, "2001", kComment30.substr(0, 28), 0, 17}},
-        {"genre and empty genre choice", kV11, {.genre = NoGenre},
+        {"empty genre choice writes 255", kV11, {.genre = NoGenre},
          {kV11Values.title, kV11Values.artist, kV11Values.album, "2001", kV11Values.comment, 7, 255}},
-        {"untagged file gets only the ticked fields", kNoTag, {.artist = "Nový umělec", .genre = 32},
-         {"", "Nový umělec", "", "", "", 0, 32}},
+        {"untagged file gets only the ticked fields", kNoTag, {.artist = "New artist", .genre = 32},
+         {"", "New artist", "", "", "", 0, 32}},
         {"all seven fields", kV10,
          {.title = "T", .artist = "A", .album = "B", .year = "1984", .comment = "C", .genre = 147, .track = 30},
          {"T", "A", "B", "1984", "C", 30, 147}},
     };
+    // clang-format on
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         TempDir dir;

@@ -38,8 +38,8 @@ TEST(WithWriteAccess, RunsOnlyOnWritableFilesAndRestoresTheExactMode)
         bool ran;
     };
     const Case cases[] = {
-        {0644, false, true}, {0600, true, true},  {0444, false, false}, {0444, true, true},
-        {0464, true, true},  {0400, true, true},  {0440, false, false}, {04444, true, true},
+        {0644, false, true}, {0600, true, true}, {0444, false, false}, {0444, true, true},
+        {0464, true, true},  {0400, true, true}, {0440, false, false}, {04444, true, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << std::oct << c.mode << " change=" << c.changeAttributes);
@@ -128,7 +128,7 @@ TEST(ListProgress, RoundsHalvesToEven)
     struct Case {
         int k, n, position;
     };
-    const Case cases[] = {{1, 3, 33}, {2, 3, 67}, {3, 3, 100}, {1, 8, 12}, {3, 8, 38},
+    const Case cases[] = {{1, 3, 33},  {2, 3, 67},  {3, 3, 100}, {1, 8, 12},  {3, 8, 38},
                           {1, 200, 0}, {3, 200, 2}, {5, 200, 2}, {1, 1, 100}, {0, 0, 0}};
     for (const Case& c : cases)
         EXPECT_EQ(ListProgressPosition(c.k, c.n), c.position) << c.k << "/" << c.n;

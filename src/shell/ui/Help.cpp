@@ -45,10 +45,15 @@ QString HelpPagePath(int context)
         return {};
     const QString folder = QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation)
         + QStringLiteral("/Dulok/korvan2-help");
-    static bool unpacked = false;
-    if (!unpacked)
-        unpacked = Unpack(folder);
-    return unpacked ? folder + QLatin1Char('/') + PageName(context) : QString();
+    const QString page = folder + QLatin1Char('/') + PageName(context);
+    // Unpacked once per run (a copy left by an older version is replaced), and again if removed.
+    static QString unpackedInto;
+    if (unpackedInto != folder || !QFile::exists(page)) {
+        if (!Unpack(folder))
+            return {};
+        unpackedInto = folder;
+    }
+    return page;
 }
 
 void OpenHelpTopic(IPlatform& platform, int context)

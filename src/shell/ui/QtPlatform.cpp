@@ -14,7 +14,7 @@ QString ApplicationTitle()
     return QStringLiteral("Korvan 2.0");
 }
 
-QtPlatform::QtPlatform() = default;
+QtPlatform::QtPlatform() : confirmation_(std::make_unique<TOKBottomDlg>()) {}
 QtPlatform::~QtPlatform() = default;
 
 void QtPlatform::ShowMessage(QWidget* parent, const QString& text)
@@ -27,8 +27,6 @@ void QtPlatform::ShowMessage(QWidget* parent, const QString& text)
 
 bool QtPlatform::Potvrzeni(QWidget* parent, const QString& question)
 {
-    if (!confirmation_)
-        confirmation_ = std::make_unique<TOKBottomDlg>();
     // Centred over the window that asks.
     confirmation_->setParent(parent, confirmation_->windowFlags());
     const bool yes = confirmation_->Ask(question);

@@ -134,9 +134,10 @@ void MainWindowTest::directoryChangeCountsAndRefreshes()
     platform.directories = {other};
     TForm1 form(platform);
     form.show();
+    QVERIFY(QTest::qWaitForWindowActive(&form));
     QSignalSpy changed(&form, &TForm1::DirectoryChanged);
 
-    QTest::mouseClick(Find<QWidget>(&form, "SpeedButton1"), Qt::LeftButton);
+    QTest::keyClick(Find<QWidget>(&form, "FileListBox1"), Qt::Key_F12); // as SpeedButton1 does
 
     QVERIFY(platform.unexpected.isEmpty());
     QCOMPARE(QDir::currentPath(), other);

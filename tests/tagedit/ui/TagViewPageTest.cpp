@@ -143,6 +143,14 @@ void TagViewPageTest::showsTheTagAndCutsOddValues()
     QCOMPARE(p.Activity(), QString());
     QVERIFY(p.Button("BitBtn2")->isEnabled());
 
+    // Genre 0 is found although the list is sorted by name.
+    env.Copy("tag-v10-comment30-id3tool.mp3");
+    p.page.ShowDirectory(env.Music(), true);
+    p.Select(QStringLiteral("tag-v10-comment30-id3tool.mp3"));
+    QCOMPARE(p.Combo("ComboBox1")->currentText(), QStringLiteral("Blues"));
+    QCOMPARE(p.Combo("ComboBox2")->currentText(), QStringLiteral("-"));
+    QCOMPARE(p.Edit(5)->text(), QStringLiteral("Comment of exactly 30 chars..."));
+
     p.Select(QStringLiteral("odd.mp3"));
     QCOMPARE(p.Edit(4)->text(), QStringLiteral("197"));
     QCOMPARE(p.Combo("ComboBox1")->currentText(), QString());

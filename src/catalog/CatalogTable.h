@@ -57,6 +57,8 @@ public:
     // Appends one record from a catalog line, for building tables in code; false (and nothing
     // added) when the line does not pass IsCatalogLine.
     bool AddLine(std::string_view line);
+    // The heap memory the loaded records take.
+    std::size_t MemoryBytes() const { return data_.capacity() + starts_.capacity() * sizeof(std::size_t); }
     // Count() becomes 0; CatalogPath is kept.
     void Clear();
 

@@ -1,6 +1,7 @@
 #include "catalog/CatalogAppend.h"
 
 #include "catalog/CatalogFormat.h"
+#include "shell/FileAttributes.h"
 
 #include <cerrno>
 #include <fcntl.h>
@@ -67,6 +68,42 @@ std::error_code AppendCatalogLine(const std::filesystem::path& catalogPath, std:
     if (::close(fd) != 0 && !ec)
         ec = LastErrno();
     return ec;
+}
+
+std::error_code CheckCatalogWritable(const std::filesystem::path& catalogPath)
+{
+    std::error_code ec;
+    const auto status = std::filesystem::status(catalogPath, ec);
+    if (std::filesystem::exists(status)) {
+        if (std::filesystem::is_directory(status))
+            return std::make_error_code(std::errc::is_a_directory);
+        return IsReadOnlyFile(catalogPath) ? std::make_error_code(std::errc::permission_denied)
+                                           : std::error_code{};
+    }
+    std::filesystem::path folder = catalogPath.parent_path();
+    if (folder.empty())
+        folder = ".";
+    struct stat st {};
+    if (::stat(folder.c_str(), &st) != 0)
+        return LastErrno();
+    if (!S_ISDIR(st.st_mode))
+        return std::make_error_code(std::errc::not_a_directory);
+    // The owner's write bit decides as well, so that a folder marked read-only stays so for root.
+    if ((st.st_mode & S_IWUSR) == 0 || ::access(folder.c_str(), W_OK) != 0)
+        return std::make_error_code(std::errc::permission_denied);
+    return {};
+}
+
+int CatalogAddProgress(std::size_t handled, std::size_t total)
+{
+    if (total == 0)
+        return -1;
+    const std::size_t scaled = handled * 100;
+    std::size_t position = scaled / total;
+    const std::size_t rest = scaled % total;
+    if (2 * rest > total || (2 * rest == total && position % 2 == 1))
+        ++position;
+    return static_cast<int>(position);
 }
 
 CatalogAdder::CatalogAdder(const CatalogTable& loaded, std::filesystem::path catalogPath,

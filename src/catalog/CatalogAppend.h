@@ -23,6 +23,15 @@ bool IsDuplicateCrc(const CatalogTable& table, uint32_t crc);
 // Either everything is written or the file is cut back to its former length.
 std::error_code AppendCatalogLine(const std::filesystem::path& catalogPath, std::string_view line);
 
+// Refuses a catalog we may not write before anything is walked: an existing file that is read-only
+// (IsReadOnlyFile), or, for a new one, a folder without write permission for us. Permission denied,
+// or the reason the folder cannot be used.
+std::error_code CheckCatalogWritable(const std::filesystem::path& catalogPath);
+
+// The progress bar's position after `handled` of `total` files: handled x 100 / total, halves to
+// the even neighbour; -1 when the total is 0 and no percentage exists.
+int CatalogAddProgress(std::size_t handled, std::size_t total);
+
 struct CatalogAddSettings {
     std::string diskLabel;      // Windows-1250
     bool withCrc = true;        // compute and store checksums, and test duplicates

@@ -1,9 +1,180 @@
 #include "cli/Commands.h"
 
+#include "catalog/CatalogAppend.h"
+#include "catalog/CatalogLoader.h"
+#include "shell/Cp1250.h"
+#include "shell/FileSearch.h"
+
 #include <CLI/CLI.hpp>
+#include <nlohmann/json.hpp>
+
+#include <algorithm>
+#include <filesystem>
+#include <memory>
+#include <ostream>
+#include <string>
 
 namespace korvan::cli {
 
-void AddCatalogAddCommand(CLI::App& /*catalog*/, CliContext& /*ctx*/) {}
+namespace {
+
+namespace fs = std::filesystem;
+
+struct AddOptions {
+    std::string catalog;
+    std::string folder;
+    std::string label;
+    bool noSubdirs = false;
+    bool noCrc = false;
+    bool keepDuplicates = false;
+    bool json = false;
+};
+
+struct AddSummary {
+    std::size_t found = 0;
+    std::size_t written = 0;
+    std::size_t duplicates = 0;
+};
+
+// ---- formatting ----
+
+std::string OneLine(std::string text)
+{
+    std::replace(text.begin(), text.end(), '\r', ' ');
+    return text;
+}
+
+void PrintSummary(const AddSummary& s, bool json, std::ostream& out)
+{
+    if (json) {
+        out << nlohmann::ordered_json{{"found", s.found}, {"written", s.written}, {"duplicates", s.duplicates}}
+                   .dump()
+            << '\n';
+    } else {
+        out << "files found: " << s.found << ", written: " << s.written
+            << ", skipped as duplicates: " << s.duplicates << '\n';
+    }
+}
+
+class ProgressLine {
+public:
+    explicit ProgressLine(CliContext& ctx) : ctx_(ctx) {}
+    ~ProgressLine()
+    {
+        if (shown_ >= 0)
+            ctx_.err << "\r      \r" << std::flush;
+    }
+    ProgressLine(const ProgressLine&) = delete;
+    ProgressLine& operator=(const ProgressLine&) = delete;
+    void Show(int position)
+    {
+        if (position >= 0 && position <= 100 && position != shown_) {
+            shown_ = position;
+            ctx_.err << '\r' << position << " %" << std::flush;
+        }
+    }
+
+private:
+    CliContext& ctx_;
+    int shown_ = -1;
+};
+
+// ---- command ----
+
+int Fail(CliContext& ctx, const std::string& what, const std::string& why)
+{
+    ctx.err << "korvan2-cli: " << what << ": " << why << '\n';
+    return kExitFailed;
+}
+
+int RunCatalogAdd(const AddOptions& options, CliContext& ctx)
+{
+    std::error_code ec;
+    const fs::path folder = fs::absolute(options.folder, ec).lexically_normal();
+    if (ec || !fs::is_directory(folder, ec))
+        return Fail(ctx, options.folder, "not a folder");
+
+    // The duplicate test compares with the records already in the catalog.
+    CatalogTable loaded;
+    const CatalogLoadResult load = LoadCatalog(options.catalog, loaded);
+    switch (load.status) {
+    case CatalogLoadStatus::Loaded:
+    case CatalogLoadStatus::Missing:
+        break;
+    case CatalogLoadStatus::NotCatalog:
+        return Fail(ctx, options.catalog, OneLine(kNotCatalogMessage));
+    case CatalogLoadStatus::Unreadable:
+        return Fail(ctx, options.catalog, load.error.message());
+    }
+    if ((ec = CheckCatalogWritable(options.catalog)))
+        return Fail(ctx, options.catalog, "cannot write the catalog: " + ec.message());
+
+    FileSearchOptions search;
+    search.location = folder.string();
+    search.mask = "*.mp3";
+    search.subfolders = !options.noSubdirs;
+
+    // Counting first gives the bar its total; without a terminal there is no bar and no need.
+    std::size_t total = 0;
+    if (ctx.errIsTerminal)
+        FindFiles(search, [&](const FoundFile&) { return ++total, true; });
+
+    CatalogAdder adder(loaded, options.catalog,
+                       {Utf8ToCp1250(options.label), !options.noCrc, !options.keepDuplicates});
+    AddSummary summary;
+    std::string failure;
+    {
+        ProgressLine progress(ctx);
+        FindFiles(search, [&](const FoundFile& file) {
+            ++summary.found;
+            std::error_code addError;
+            switch (adder.Add(file, addError)) {
+            case CatalogAddOutcome::Written:
+            case CatalogAddOutcome::SkippedDuplicate:
+                break;
+            case CatalogAddOutcome::Unreadable:
+                failure = file.Path() + ": " + addError.message();
+                return false;
+            case CatalogAddOutcome::WriteFailed:
+                failure = options.catalog + ": cannot write the catalog: " + addError.message();
+                return false;
+            }
+            if (ctx.errIsTerminal)
+                progress.Show(CatalogAddProgress(summary.found, total));
+            return true;
+        });
+    }
+    summary.written = adder.Written();
+    summary.duplicates = adder.Duplicates();
+    PrintSummary(summary, options.json, ctx.out);
+    if (!failure.empty()) {
+        ctx.err << "korvan2-cli: " << failure << '\n';
+        return kExitFailed;
+    }
+    return kExitOk;
+}
+
+} // namespace
+
+void AddCatalogAddCommand(CLI::App& catalog, CliContext& ctx)
+{
+    auto options = std::make_shared<AddOptions>();
+    CLI::App* add = catalog.add_subcommand(
+        "add", "Add the MP3 files of a folder (a disk) to a catalog, creating the catalog when it does\n"
+               "not exist. Files whose CRC-32 is already in the catalog are not written.\n"
+               "Exit status: 0 done, 1 the catalog or a file could not be read or written");
+    add->add_option("CATALOG", options->catalog, "The catalog file (.kvk)")->required();
+    add->add_option("DIR", options->folder, "The folder to add")->required();
+    add->add_option("--label", options->label, "The disk label every record carries")
+        ->required()
+        ->check([](const std::string& label) { return label.empty() ? std::string("the label is empty") : ""; });
+    add->add_flag("--no-subdirs", options->noSubdirs, "Only the folder itself, not its subfolders");
+    add->add_flag("--no-crc", options->noCrc,
+                  "Store no checksums (much faster; duplicates cannot be recognised)");
+    add->add_flag("--keep-duplicates", options->keepDuplicates,
+                  "Write files whose checksum is already in the catalog as well");
+    add->add_flag("--json", options->json, "The summary as one JSON object");
+    add->callback([options, &ctx] { ctx.exitCode = RunCatalogAdd(*options, ctx); });
+}
 
 } // namespace korvan::cli

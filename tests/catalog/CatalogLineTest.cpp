@@ -260,3 +260,11 @@ TEST(CatalogAdder, SkipsFilesOfTheLoadedCatalogButNotRepeatsWithinTheRun)
     EXPECT_EQ(blocked.Add(Found(first), ec), CatalogAddOutcome::WriteFailed);
     EXPECT_TRUE(ec);
 }
+
+TEST(CatalogAddProgress, RoundsHalvesToEvenAndHasNoPercentageOfNothing)
+{
+    const std::tuple<size_t, size_t, int> cases[] = {
+        {1, 8, 12}, {3, 8, 38}, {1, 3, 33}, {2, 3, 67}, {8, 8, 100}, {0, 5, 0}, {1, 0, -1}};
+    for (const auto& [handled, total, position] : cases)
+        EXPECT_EQ(CatalogAddProgress(handled, total), position) << handled << "/" << total;
+}

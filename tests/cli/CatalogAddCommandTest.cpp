@@ -1,0 +1,139 @@
+#include "cli/CliRunner.h"
+
+#include "catalog/CatalogLoader.h"
+
+#include "support/TestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+using namespace korvan;
+using namespace korvan::test;
+using korvan::cli::kExitFailed;
+using korvan::cli::kExitOk;
+using korvan::cli::kExitUsage;
+namespace fs = std::filesystem;
+
+namespace {
+
+// A small disk: two files at the top (one a copy of a file in the subfolder), one below.
+struct Disk {
+    TempDir dir;
+    fs::path music = dir / "music";
+    fs::path catalog = dir / "katalog.kvk";
+    Disk()
+    {
+        fs::create_directories(music / "sub");
+        CopyFixture("tag-v11-id3tool.mp3", music, "a.mp3");
+        CopyFixture("l3-mpeg1-44k-128k-jstereo.mp3", music, "b.mp3");
+        CopyFixture("tag-v11-id3tool-copy.mp3", music / "sub", "c.mp3");
+        WriteText(music / "notes.txt", "not an mp3");
+    }
+};
+
+CatalogTable Load(const fs::path& catalog)
+{
+    CatalogTable table;
+    EXPECT_EQ(LoadCatalog(catalog, table).status, CatalogLoadStatus::Loaded);
+    return table;
+}
+
+std::string Summary(int found, int written, int duplicates)
+{
+    return "files found: " + std::to_string(found) + ", written: " + std::to_string(written) +
+           ", skipped as duplicates: " + std::to_string(duplicates) + "\n";
+}
+
+} // namespace
+
+TEST(CatalogAdd, CreatesTheCatalogWithEveryFileInWalkOrder)
+{
+    Disk disk;
+    const CliResult r =
+        RunCliInProcess({"catalog", "add", disk.catalog.string(), disk.music.string() + "/", "--label", "CD;1"});
+    EXPECT_EQ(r.code, kExitOk) << r.err;
+    // Within one run a file is no duplicate of another: only the records loaded before count.
+    EXPECT_EQ(r.out, Summary(3, 3, 0));
+    const CatalogTable table = Load(disk.catalog);
+    ASSERT_EQ(table.Count(), 3u);
+    EXPECT_EQ(table.Record(1).Path(), (disk.music / "a.mp3").string());
+    EXPECT_EQ(table.Record(2).Path(), (disk.music / "b.mp3").string());
+    EXPECT_EQ(table.Record(3).Path(), (disk.music / "sub" / "c.mp3").string());
+    EXPECT_EQ(table.Record(1).DiskLabel(), "CD,1");
+    EXPECT_EQ(table.Record(1).Crc(), table.Record(3).Crc());
+}
+
+// Each row runs after the ones before it on the same catalog.
+TEST(CatalogAdd, OptionsDecideWhatIsWrittenOnTheNextRuns)
+{
+    Disk disk;
+    struct Step {
+        std::vector<std::string> flags;
+        std::string summary;
+        size_t records; // in the catalog afterwards
+    };
+    const Step steps[] = {
+        {{"--no-subdirs"}, Summary(2, 2, 0), 2},
+        {{}, Summary(3, 0, 3), 2},                // c.mp3 is a copy of a.mp3
+        {{"--keep-duplicates", "--no-subdirs"}, Summary(2, 2, 0), 4},
+        {{"--no-crc"}, Summary(3, 3, 0), 7},
+    };
+    for (const Step& s : steps) {
+        std::vector<std::string> args{"catalog", "add", disk.catalog.string(), disk.music.string(),
+                                      "--label", "D"};
+        args.insert(args.end(), s.flags.begin(), s.flags.end());
+        const CliResult r = RunCliInProcess(args);
+        EXPECT_EQ(r.code, kExitOk) << r.err;
+        EXPECT_EQ(r.out, s.summary);
+        EXPECT_EQ(Load(disk.catalog).Count(), s.records);
+    }
+    const CatalogTable table = Load(disk.catalog);
+    EXPECT_EQ(table.Record(7).Crc(), "");
+    EXPECT_NE(table.Record(1).Crc(), "");
+}
+
+TEST(CatalogAdd, RefusesWhatItCannotUseAndWritesNothing)
+{
+    Disk disk;
+    WriteText(disk.dir / "notes.kvk", "just some notes\r\n");
+    fs::create_directory(disk.dir / "locked");
+    fs::permissions(disk.dir / "locked", fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write,
+                    fs::perm_options::remove);
+    struct Case {
+        const char* what;
+        std::string catalog, folder, label;
+        int code;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"not a catalog", (disk.dir / "notes.kvk").string(), disk.music.string(), "L", kExitFailed,
+         "se nejedn\xc3\xa1 o soubor katalogu"},
+        {"read-only folder", (disk.dir / "locked" / "k.kvk").string(), disk.music.string(), "L", kExitFailed,
+         "cannot write the catalog"},
+        {"missing folder", disk.catalog.string(), (disk.dir / "nowhere").string(), "L", kExitFailed, "not a folder"},
+        {"empty label", disk.catalog.string(), disk.music.string(), "", kExitUsage, "label"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const CliResult r = RunCliInProcess({"catalog", "add", c.catalog, c.folder, "--label", c.label});
+        EXPECT_EQ(r.code, c.code);
+        EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
+    }
+    EXPECT_EQ(ReadBytes(disk.dir / "notes.kvk").size(), 17u);
+    EXPECT_FALSE(fs::exists(disk.dir / "locked" / "k.kvk"));
+    EXPECT_FALSE(fs::exists(disk.catalog));
+}
+
+TEST(CatalogAdd, BinaryWritesJsonSummaryAndCzechLabel)
+{
+    Disk disk;
+    const CliResult r = RunCliBinary({"catalog", "add", disk.catalog.string(), disk.music.string(), "--label",
+                                      "Disk \xc4\x8d. 1", "--no-subdirs", "--json"},
+                                     (disk.dir / "err.txt").string());
+    EXPECT_EQ(r.code, kExitOk) << r.err;
+    EXPECT_EQ(r.out, "{\"found\":2,\"written\":2,\"duplicates\":0}\n");
+    EXPECT_EQ(Load(disk.catalog).Record(2).DiskLabel(), "Disk \xE8. 1");
+}

@@ -139,8 +139,8 @@ int RunCompare(const CompareOptions& options, CliContext& ctx)
 void AddChecksumCommands(CLI::App& app, CliContext& ctx)
 {
     auto crcOptions = std::make_shared<CrcOptions>();
-    CLI::App* crc = app.add_subcommand(
-        "crc", "Print the CRC-32 of files: 8 upper-case hex digits, two spaces, the path");
+    CLI::App* crc =
+        app.add_subcommand("crc", "Print the CRC-32 of files: 8 upper-case hex digits, two spaces, the path");
     crc->add_flag("--json", crcOptions->json, "One JSON object per file (JSON Lines)");
     crc->add_option("FILE", crcOptions->files, "Files")->required();
     crc->callback([crcOptions, &ctx] { ctx.exitCode = RunCrc(*crcOptions, ctx); });
@@ -151,8 +151,9 @@ void AddChecksumCommands(CLI::App& app, CliContext& ctx)
                    "Exit status: 0 equal or identical, 1 different, 3 a file could not be read");
     CLI::Option* content =
         compare->add_flag("--content", compareOptions->content, "Compare byte for byte instead of by CRC-32");
-    compare->add_flag("--skip-tag", compareOptions->skipTag,
-                      "With --content: leave out an ID3v1 tag at the end of either file")
+    compare
+        ->add_flag("--skip-tag", compareOptions->skipTag,
+                   "With --content: leave out an ID3v1 tag at the end of either file")
         ->needs(content);
     compare->add_flag("--json", compareOptions->json, "The outcome as one JSON object");
     compare->add_option("FILE", compareOptions->files, "The two files")->required()->expected(2);

@@ -11,19 +11,21 @@ namespace korvan {
 
 namespace {
 
+// size / 65535 rounded to the nearest whole number, at least 1. The quotient never ends in an exact
+// half (65535 is odd), so a remainder of 32768 or more rounds up.
+int64_t Steps(int64_t size)
+{
+    return std::max<int64_t>(1, (size + kCrcProgressBlock / 2) / kCrcProgressBlock);
+}
+
 // The bar positions of reading size bytes in blocks of kCrcProgressBlock, one half of the bar.
 class CrcProgress {
 public:
     CrcProgress(const ProgressHooks& hooks, int64_t size, int half)
-        : hooks_(hooks), offset_(half == 2 ? 50 : 0),
-          // size / 65535 never ends in an exact half (65535 is odd): a remainder of 32768 or more rounds up.
-          increment_(100.0 / static_cast<double>(std::max<int64_t>(
-                                 1, (size + kCrcProgressBlock / 2) / kCrcProgressBlock))),
+        : hooks_(hooks), offset_(half == 2 ? 50 : 0), increment_(100.0 / static_cast<double>(Steps(size))),
           blocks_((size + kCrcProgressBlock - 1) / kCrcProgressBlock)
     {
     }
-
-    void Start() const { hooks_.SetPosition(offset_); }
 
     // Reports every block that the bytes done so far complete; the whole file completes the last,
     // shorter one.

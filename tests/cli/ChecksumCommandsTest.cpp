@@ -58,7 +58,8 @@ TEST(CompareCommand, MessagesAndExitCodes)
     } cases[] = {
         {{a, copy}, kExitOk, "Soubory mají SHODNÁ CRC...\n"},
         {{a, otherTag}, kExitFailed, "Soubory mají ROZDÍLNÁ CRC...\n"},
-        {{a, missing}, kExitUnreadable,
+        {{a, missing},
+         kExitUnreadable,
          "CHYBA !!!  U jednoho ze souborů nesouhlasí CRC, je pravděpodobně poškozen...\n"},
         {{"--content", a, copy}, kExitOk, "Soubory jsou IDENTICKÉ...\n"},
         {{"--content", a, otherTag}, kExitFailed, "Soubory jsou RŮZNÉ...\n"},
@@ -80,9 +81,9 @@ TEST(CompareCommand, MessagesAndExitCodes)
     EXPECT_EQ(j["message"], "Soubory jsou IDENTICKÉ...");
 
     // The tag option means nothing without the content method; one file or three are no pair.
-    for (const std::vector<std::string>& args : {std::vector<std::string>{"compare", "--skip-tag", a, copy},
-                                                 std::vector<std::string>{"compare", a},
-                                                 std::vector<std::string>{"compare", a, copy, otherTag}})
+    for (const std::vector<std::string>& args :
+         {std::vector<std::string>{"compare", "--skip-tag", a, copy}, std::vector<std::string>{"compare", a},
+          std::vector<std::string>{"compare", a, copy, otherTag}})
         EXPECT_EQ(RunCliInProcess(args).code, kExitUsage) << args.size();
 }
 

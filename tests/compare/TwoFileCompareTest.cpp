@@ -28,7 +28,10 @@ CompareOutcome Compare(const std::filesystem::path& a, const std::filesystem::pa
     return CompareTwoFiles(a, b, method, skipTag, (positions ? *positions : ignored).Hooks());
 }
 
-Bytes Filled(size_t size, uint8_t value = 0x5A) { return Bytes(size, value); }
+Bytes Filled(size_t size, uint8_t value = 0x5A)
+{
+    return Bytes(size, value);
+}
 
 } // namespace
 
@@ -107,10 +110,10 @@ TEST(CompareTwoFiles, SkippingTheTagOnEitherSide)
         CompareOutcome expected;
         bool readsContent;
     } cases[] = {
-        {tagA, tagB, CompareOutcome::ContentsIdentical, true},                          // yes / yes
+        {tagA, tagB, CompareOutcome::ContentsIdentical, true}, // yes / yes
         {dir / "untagged.mp3", dir / "untagged-copy.mp3", CompareOutcome::ContentsIdentical, true}, // no / no
-        {tagA, dir / "untagged.mp3", CompareOutcome::ContentsIdentical, true},           // yes / no
-        {dir / "untagged.mp3", tagB, CompareOutcome::ContentsIdentical, true},           // no / yes
+        {tagA, dir / "untagged.mp3", CompareOutcome::ContentsIdentical, true}, // yes / no
+        {dir / "untagged.mp3", tagB, CompareOutcome::ContentsIdentical, true}, // no / yes
         {tagB, dir / "changed-audio.mp3", CompareOutcome::ContentsDifferent, true},
         {dir / "changed-audio.mp3", dir / "untagged.mp3", CompareOutcome::ContentsDifferent, true},
         {dir / "tagged-1000.mp3", dir / "plain-1000.mp3", CompareOutcome::ContentsDifferent, false},
@@ -168,7 +171,8 @@ TEST(CompareFileContents, PositionsAsStepsOf256BytesShowThem)
         WriteBytes(dir / "a", data);
         WriteBytes(dir / "b", data);
         Positions p;
-        EXPECT_EQ(CompareFileContents(dir / "a", dir / "b", c.n, p.Hooks()), ContentsResult::Identical) << c.n;
+        EXPECT_EQ(CompareFileContents(dir / "a", dir / "b", c.n, p.Hooks()), ContentsResult::Identical)
+            << c.n;
         EXPECT_EQ(p.seen, c.positions) << c.n;
         EXPECT_EQ(p.events, static_cast<int>(c.positions.size())) << c.n;
     }

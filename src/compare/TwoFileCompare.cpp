@@ -29,8 +29,24 @@ class ContentsProgress {
 public:
     ContentsProgress(const ProgressHooks& hooks, int64_t n) : hooks_(hooks), n_(n) {}
 
-    // Reports the steps that end in (before, done].
+    // Reports the steps that end in (before, done]. The window breathes at least once per call, also
+    // when the bar does not move (a position of a very large file spans many read blocks).
     void Advance(int64_t before, int64_t done)
+    {
+        const int64_t shownBefore = last_;
+        Steps(before, done);
+        if (last_ == shownBefore)
+            hooks_.ProcessEvents();
+    }
+
+    void Finish()
+    {
+        if (last_ != 100)
+            Show(100);
+    }
+
+private:
+    void Steps(int64_t before, int64_t done)
     {
         if (n_ >= 100 * kStep) {
             // A step moves the bar by less than one: every whole position in between is shown.
@@ -46,13 +62,6 @@ public:
         }
     }
 
-    void Finish()
-    {
-        if (last_ != 100)
-            Show(100);
-    }
-
-private:
     void Show(int64_t position)
     {
         if (position == last_)

@@ -29,8 +29,9 @@ enum class ContentsResult { Identical, Different, ReadError };
 
 // Compares the first n bytes of two files (n = 0 gives Identical); both must be at least n bytes
 // long, or reading fails. The bar shows the bytes consumed x 100 / n, rounded half to even, as
-// reading in blocks of 256 bytes would show it (each position once), and ends at 100. Reading stops
-// at the first difference, after the bar has been set to 100.
+// reading in blocks of 256 bytes would show it (each position once, the window's events processed
+// before each and at least once per read block), and ends at 100. Reading stops at the first
+// difference, after the bar has been set to 100.
 ContentsResult CompareFileContents(const std::filesystem::path& file1, const std::filesystem::path& file2,
                                    int64_t n, const ProgressHooks& progress);
 

@@ -1,0 +1,61 @@
+#pragma once
+// The rows of the catalog list (ListView6): one row per loaded record, with a check box on column 0.
+// Columns: 0 "skladba" (file name), 1 "album (adresář)" (folder name), 2 "disk", and 3 the record
+// number, which the view keeps hidden. The model holds only the display order and the marks; the
+// texts come from the CatalogTable when a row is painted, so 100 000 rows cost a few megabytes.
+
+#include "catalog/CatalogTable.h"
+
+#include <QAbstractTableModel>
+#include <QIcon>
+
+#include <cstdint>
+#include <vector>
+
+namespace korvan::ui {
+
+class TCatalogListModel : public QAbstractTableModel {
+    Q_OBJECT
+public:
+    static constexpr int kNumberColumn = 3;
+
+    explicit TCatalogListModel(const CatalogTable& table, QObject* parent = nullptr);
+
+    // One row per record of the table, in file order, none marked.
+    void Reload();
+
+    // Sorts the rows by a column's texts with the catalog compare rule (column 3 sorts the number
+    // texts the same way); rows with equal texts keep their order. Selection follows the rows.
+    void SortRows(int column, bool descending);
+
+    std::size_t RecordNumberAt(int row) const { return rows_[static_cast<std::size_t>(row)]; }
+    // -1 when the record has no row.
+    int RowOfRecord(std::size_t number) const;
+    bool IsMarked(int row) const;
+    void SetMarked(int row, bool marked);
+    bool AnyMarked() const { return markedCount_ > 0; }
+    // The numbers of the marked records, in list order.
+    std::vector<std::size_t> MarkedRecordNumbers() const;
+
+    int rowCount(const QModelIndex& parent = {}) const override;
+    int columnCount(const QModelIndex& parent = {}) const override;
+    QVariant data(const QModelIndex& index, int role) const override;
+    bool setData(const QModelIndex& index, const QVariant& value, int role) override;
+    Qt::ItemFlags flags(const QModelIndex& index) const override;
+    QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
+
+signals:
+    // A row was marked or unmarked.
+    void MarksChanged();
+
+private:
+    std::string_view ColumnText(std::size_t number, int column, std::string& scratch) const;
+
+    const CatalogTable& table_;
+    std::vector<uint32_t> rows_;   // record number of each row
+    std::vector<uint8_t> marked_;  // by record number (index 0 unused)
+    std::size_t markedCount_ = 0;
+    QIcon icon_;
+};
+
+} // namespace korvan::ui

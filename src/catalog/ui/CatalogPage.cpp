@@ -1,0 +1,377 @@
+#include "catalog/ui/CatalogPage.h"
+
+#include "catalog/CatalogFormat.h"
+#include "catalog/CatalogLoader.h"
+#include "catalog/ui/CatalogListModel.h"
+#include "shell/ui/BusyIndicator.h"
+#include "shell/ui/Platform.h"
+#include "shell/ui/QtText.h"
+
+#include <QFileInfo>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTreeView>
+#include <QVBoxLayout>
+
+#include <optional>
+
+namespace korvan::ui {
+
+namespace {
+
+const char* const kOpenCaption = "&Otevřít";
+const char* const kOpenHint = "Otevře katalog...";
+const char* const kCloseCaption = "&Zavřít";
+const char* const kCloseHint = "Uzavře aktuální katalog...";
+const char* const kNoCatalog = "Není otevřen žádný katalog";
+
+// The details panel: label, edit name and the field it shows, in the panel's order.
+struct DetailRow {
+    const char* label;
+    const char* edit;
+};
+constexpr std::array<DetailRow, 14> kDetailRows{{
+    {"Název:", "Edit19"},
+    {"Disk:", "Edit20"},
+    {"Velikost:", "Edit22"},
+    {"Kvalita:", "Edit23"},
+    {"CRC:", "Edit24"},
+    {"Datum:", "Edit25"},
+    {"Délka:", "Edit33"},
+    {"Title:", "Edit26"},
+    {"Album:", "Edit27"},
+    {"Artist:", "Edit28"},
+    {"Genre:", "Edit29"},
+    {"Year:", "Edit31"},
+    {"#", "Edit30"},
+    {"Comm. :", "Edit32"},
+}};
+
+// What each edit of the panel shows for a record; nothing leaves the edit empty.
+std::optional<std::string> DetailText(const CatalogRecord& r, std::size_t row)
+{
+    switch (row) {
+    case 0: return std::string(r.Path());
+    case 1: return std::string(r.DiskLabel());
+    case 2: {
+        std::optional<std::string> kb = KilobytesText(r.SizeBytes());
+        return kb ? std::optional<std::string>(*kb + " kB") : std::nullopt;
+    }
+    case 3: return std::string(r.Quality());
+    case 4: return CrcHexText(r.Crc());
+    case 5: return FileDateText(r.FileDate());
+    case 6: return std::string(r.Length());
+    case 7: return std::string(r.Title());
+    case 8: return std::string(r.Album());
+    case 9: return std::string(r.Artist());
+    case 10: return std::string(r.GenreName());
+    case 11: return std::string(r.Year());
+    case 12: return std::string(r.Track());
+    default: return std::string(r.Comment());
+    }
+}
+
+QString Hint(const char* text)
+{
+    // Hints keep their line breaks; Qt breaks a tooltip at "\n" alone.
+    return QString::fromUtf8(text).replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+}
+
+QPushButton* MakeButton(const char* name, const char* caption, const char* hint, QWidget* parent)
+{
+    auto* button = new QPushButton(QString::fromUtf8(caption), parent);
+    button->setObjectName(QString::fromLatin1(name));
+    button->setToolTip(Hint(hint));
+    return button;
+}
+
+} // namespace
+
+TCatalogPage::TCatalogPage(IPlatform& platform, IBusyIndicator& busy, QWidget* parent)
+    : QWidget(parent), platform_(platform), busy_(busy)
+{
+    setObjectName(QStringLiteral("TabSheetKatalog"));
+    model_ = new TCatalogListModel(table_, this);
+
+    auto* top = new QHBoxLayout;
+    top->addWidget(BuildListGroup(), 1);
+    top->addWidget(BuildButtons());
+    auto* layout = new QVBoxLayout(this);
+    layout->addLayout(top, 1);
+    layout->addWidget(BuildDetailsGroup());
+
+    connect(model_, &TCatalogListModel::MarksChanged, this, &TCatalogPage::UpdateDeleteButton);
+    connect(ListView6->selectionModel(), &QItemSelectionModel::selectionChanged, this,
+            &TCatalogPage::ListView6SelectItem);
+    connect(ListView6->header(), &QHeaderView::sectionClicked, this, &TCatalogPage::ListView6ColumnClick);
+    SetButtonsByCount();
+    UpdateDeleteButton();
+}
+
+TCatalogPage::~TCatalogPage() = default;
+
+QWidget* TCatalogPage::BuildListGroup()
+{
+    GroupBox19 = new QGroupBox(QString::fromUtf8("Databáze"), this);
+    GroupBox19->setObjectName(QStringLiteral("GroupBox19"));
+    ListView6 = new QTreeView(GroupBox19);
+    ListView6->setObjectName(QStringLiteral("ListView6"));
+    ListView6->setModel(model_);
+    ListView6->setRootIsDecorated(false);
+    ListView6->setUniformRowHeights(true); // what keeps 100 000 rows smooth
+    ListView6->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    ListView6->setSelectionMode(QAbstractItemView::SingleSelection);
+    ListView6->setSelectionBehavior(QAbstractItemView::SelectRows);
+    ListView6->setAllColumnsShowFocus(true);
+    ListView6->setToolTip(Hint("Kliknutím na soubor se zobrazí\r\npodrobnější informace v dolním\r\npanelu..."));
+    QHeaderView* header = ListView6->header();
+    header->setSectionsClickable(true);
+    header->setSectionsMovable(false);
+    header->setStretchLastSection(false);
+    ListView6->setColumnWidth(0, 260);
+    ListView6->setColumnWidth(1, 160);
+    ListView6->setColumnWidth(2, 110);
+    ListView6->setColumnHidden(TCatalogListModel::kNumberColumn, true);
+    auto* layout = new QVBoxLayout(GroupBox19);
+    layout->addWidget(ListView6);
+    return GroupBox19;
+}
+
+QWidget* TCatalogPage::BuildDetailsGroup()
+{
+    auto* group = new QGroupBox(QString::fromUtf8("Informace o souboru"), this);
+    group->setObjectName(QStringLiteral("GroupBoxDetails"));
+    auto* grid = new QGridLayout(group);
+    // Two columns of label and edit: the file's data on the left, its tag on the right.
+    for (std::size_t i = 0; i < kDetailRows.size(); ++i) {
+        auto* label = new QLabel(QString::fromUtf8(kDetailRows[i].label), group);
+        auto* edit = new QLineEdit(group);
+        edit->setObjectName(QString::fromLatin1(kDetailRows[i].edit));
+        edit->setReadOnly(true);
+        edit->setFrame(false);
+        label->setBuddy(edit);
+        const int row = static_cast<int>(i < 7 ? i : i - 7);
+        const int column = i < 7 ? 0 : 2;
+        grid->addWidget(label, row, column);
+        grid->addWidget(edit, row, column + 1);
+        details_[i] = edit;
+    }
+    grid->setColumnStretch(1, 3);
+    grid->setColumnStretch(3, 2);
+    return group;
+}
+
+QWidget* TCatalogPage::BuildButtons()
+{
+    auto* panel = new QWidget(this);
+    auto* layout = new QVBoxLayout(panel);
+    BitBtn24 = MakeButton("BitBtn24", "&Přidat", "Přidá do katalogu\r\ndalší záznamy", panel);
+    BitBtn25 = MakeButton("BitBtn25", "&Smazat", "Vymaže z katalogu\r\noznačené záznamy...", panel);
+    BitBtn26 = MakeButton("BitBtn26", "&Najít", "Najde v katalogu soubor\r\npodle klíčového slova", panel);
+    BitBtn27 = MakeButton("BitBtn27", "Po&rovnat",
+                          "Zjistí, zda se soubory\r\nv zadaném adresáři\r\njiž nachází v katalogu...", panel);
+    BitBtn28 = MakeButton("BitBtn28", "&Informace", "Zobrazí stručné informace\r\no právě otevřeném katalogu",
+                          panel);
+    BitBtn29 = MakeButton("BitBtn29", kOpenCaption, kOpenHint, panel);
+    BitBtn30 = MakeButton("BitBtn30", "&Export", "Data z katalogu uloží\r\ndo formátu HTML nebo\r\nCSV...", panel);
+    for (QPushButton* b : {BitBtn24, BitBtn25, BitBtn26, BitBtn27, BitBtn28, BitBtn29, BitBtn30})
+        layout->addWidget(b);
+    layout->addStretch(1);
+    connect(BitBtn24, &QPushButton::clicked, this, &TCatalogPage::BitBtn24Click);
+    connect(BitBtn25, &QPushButton::clicked, this, &TCatalogPage::BitBtn25Click);
+    connect(BitBtn26, &QPushButton::clicked, this, &TCatalogPage::BitBtn26Click);
+    connect(BitBtn27, &QPushButton::clicked, this, &TCatalogPage::BitBtn27Click);
+    connect(BitBtn28, &QPushButton::clicked, this, &TCatalogPage::BitBtn28Click);
+    connect(BitBtn29, &QPushButton::clicked, this, &TCatalogPage::BitBtn29Click);
+    connect(BitBtn30, &QPushButton::clicked, this, &TCatalogPage::BitBtn30Click);
+    return panel;
+}
+
+QString TCatalogPage::CatalogPath() const
+{
+    return FromPath(table_.CatalogPath);
+}
+
+void TCatalogPage::SetCatalogPath(const QString& path)
+{
+    table_.CatalogPath = ToPath(path);
+    emit CatalogPathChanged(path);
+}
+
+bool TCatalogPage::OpenAtStartup(const QString& path)
+{
+    SetCatalogPath(path);
+    if (!path.isEmpty())
+        NactiKatalog(path);
+    return table_.Count() > 0;
+}
+
+void TCatalogPage::NactiKatalog(const QString& path)
+{
+    busy_.ProcessMessages();
+    BusyScope scope(busy_, QString());
+    const CatalogLoadResult result = LoadCatalog(ToPath(path), table_, [this](CatalogLoadStep step) {
+        busy_.SetActivity(QString::fromUtf8(step == CatalogLoadStep::Checking ? "Kontrola katalogu..."
+                                                                              : "Načítám katalog..."));
+        busy_.ProcessMessages();
+    });
+    // The list always shows the table: after a failed load it is empty, like the table.
+    model_->Reload();
+    if (sorted_ && sortColumn_ >= 0)
+        model_->SortRows(sortColumn_, sortDescending_);
+    ShowSortIndicator();
+    if (result.status == CatalogLoadStatus::NotCatalog) {
+        scope.End();
+        platform_.ShowMessage(this, QString::fromUtf8(kNotCatalogMessage).replace(QLatin1Char('\r'), QLatin1Char('\n')));
+    }
+    GroupBox19->setTitle(table_.Count() == 0 ? QString::fromUtf8(kNoCatalog) + QLatin1Char('.')
+                                             : QString::fromUtf8("Aktuální katalog : ") + path);
+    scope.End();
+    SetButtonsByCount();
+    UpdateDeleteButton();
+}
+
+void TCatalogPage::SetButtonsByCount()
+{
+    const bool open = table_.Count() > 0;
+    for (QPushButton* b : {BitBtn25, BitBtn26, BitBtn27, BitBtn28, BitBtn30})
+        b->setEnabled(open);
+    if (open) {
+        BitBtn29->setText(QString::fromUtf8(kCloseCaption));
+        BitBtn29->setToolTip(QString::fromUtf8(kCloseHint));
+    }
+}
+
+void TCatalogPage::UpdateDeleteButton()
+{
+    BitBtn25->setEnabled(model_->AnyMarked());
+}
+
+void TCatalogPage::ClearRecordDetails()
+{
+    for (QLineEdit* edit : details_)
+        edit->clear();
+}
+
+void TCatalogPage::ShowRecordDetails(std::size_t number)
+{
+    ClearRecordDetails();
+    if (number < 1 || number > table_.Count())
+        return;
+    const CatalogRecord record = table_.Record(number);
+    for (std::size_t i = 0; i < details_.size(); ++i) {
+        if (const std::optional<std::string> text = DetailText(record, i))
+            details_[i]->setText(QLatin1Char(' ') + FromCp1250(*text));
+    }
+}
+
+void TCatalogPage::ListView6SelectItem()
+{
+    if (table_.Count() == 0)
+        return;
+    const QModelIndexList rows = ListView6->selectionModel()->selectedRows();
+    if (rows.isEmpty())
+        return;
+    ShowRecordDetails(model_->RecordNumberAt(rows.front().row()));
+}
+
+void TCatalogPage::ListView6ColumnClick(int column)
+{
+    if (column == sortColumn_) {
+        sortDescending_ = !sortDescending_;
+    } else {
+        sortColumn_ = column;
+        sortDescending_ = false;
+    }
+    sorted_ = true;
+    model_->SortRows(sortColumn_, sortDescending_);
+    ShowSortIndicator();
+}
+
+void TCatalogPage::ShowSortIndicator()
+{
+    QHeaderView* header = ListView6->header();
+    header->setSortIndicatorShown(sorted_ && sortColumn_ >= 0);
+    if (sorted_ && sortColumn_ >= 0)
+        header->setSortIndicator(sortColumn_, sortDescending_ ? Qt::DescendingOrder : Qt::AscendingOrder);
+}
+
+void TCatalogPage::BitBtn29Click()
+{
+    busy_.ProcessMessages();
+    if (table_.Count() < 1) {
+        QString name = platform_.OpenFileName(this, QString::fromUtf8("Otevření katalogu..."), QString(),
+                                              QStringLiteral("Korvan katalog (*.kvk)"));
+        if (!name.isEmpty()) {
+            // The dialog's default extension: a name typed without one gets ".kvk".
+            if (QFileInfo(name).suffix().isEmpty())
+                name += QStringLiteral(".kvk");
+            ClearRecordDetails();
+            SetCatalogPath(name);
+            // A newly opened catalog starts in file order.
+            sorted_ = false;
+            NactiKatalog(name);
+        }
+        sortColumn_ = -1;
+        ShowSortIndicator();
+        SetButtonsByCount();
+    } else {
+        BusyScope scope(busy_, QString::fromUtf8("Uzavírám katalog..."));
+        busy_.ProcessMessages();
+        ClearRecordDetails();
+        BitBtn29->setText(QString::fromUtf8(kOpenCaption));
+        BitBtn29->setToolTip(QString::fromUtf8(kOpenHint));
+        for (QPushButton* b : {BitBtn25, BitBtn26, BitBtn27, BitBtn28, BitBtn30})
+            b->setEnabled(false);
+        table_.Clear();
+        GroupBox19->setTitle(QString::fromUtf8(kNoCatalog));
+        SetCatalogPath(QString());
+        model_->Reload();
+        scope.End();
+        busy_.ProcessMessages();
+    }
+    UpdateDeleteButton();
+}
+
+void TCatalogPage::BitBtn24Click()
+{
+    if (addHook_)
+        addHook_();
+}
+
+void TCatalogPage::BitBtn25Click()
+{
+    if (deleteHook_)
+        deleteHook_();
+}
+
+void TCatalogPage::BitBtn26Click()
+{
+    if (findHook_)
+        findHook_();
+}
+
+void TCatalogPage::BitBtn27Click()
+{
+    if (compareHook_)
+        compareHook_();
+}
+
+void TCatalogPage::BitBtn28Click()
+{
+    if (statisticsHook_)
+        statisticsHook_();
+}
+
+void TCatalogPage::BitBtn30Click()
+{
+    if (exportHook_)
+        exportHook_();
+}
+
+} // namespace korvan::ui

@@ -1,0 +1,118 @@
+#pragma once
+// Page 6 of the main window, "Katalog": the loaded catalog's records in ListView6 (check boxes,
+// sorting by a clicked column), the details panel of the selected record, and the buttons that
+// open, close and work on the catalog. The page owns the CatalogTable; the windows of the other
+// catalog operations reach it through Table(), ListModel() and NactiKatalog().
+//
+// The main window wires it so:
+//   auto* page6 = new TCatalogPage(platform_, *this);
+//   SetPageWidget(6, page6);
+//   SetCatalogLoader([page6](const QString& path) { return page6->OpenAtStartup(path); });
+//   connect(page6, &TCatalogPage::CatalogPathChanged, this, &TForm1::SetCatalogPath);
+// and on closing stores page6->CatalogPath() (what CatalogPathChanged last reported).
+
+#include "catalog/CatalogTable.h"
+
+#include <QWidget>
+
+#include <array>
+#include <functional>
+
+class QGroupBox;
+class QLineEdit;
+class QPushButton;
+class QTreeView;
+
+namespace korvan::ui {
+
+class IBusyIndicator;
+class IPlatform;
+class TCatalogListModel;
+
+class TCatalogPage : public QWidget {
+    Q_OBJECT
+public:
+    TCatalogPage(IPlatform& platform, IBusyIndicator& busy, QWidget* parent = nullptr);
+    ~TCatalogPage() override;
+
+    CatalogTable& Table() { return table_; }
+    const CatalogTable& Table() const { return table_; }
+    TCatalogListModel& ListModel() { return *model_; }
+    QTreeView* ListView() const { return ListView6; }
+
+    // The catalog path as the user sees it (UTF-8 file name); may be set while no catalog is open.
+    QString CatalogPath() const;
+    // Sets the table's CatalogPath and reports it through CatalogPathChanged.
+    void SetCatalogPath(const QString& path);
+
+    // Start-up: takes the path as CatalogPath and loads it; true when records were loaded.
+    bool OpenAtStartup(const QString& path);
+
+    // Loads the catalog at path into the table, refills the list, sets the captions and buttons.
+    // It does not set CatalogPath: callers set it first and pass the same text.
+    void NactiKatalog(const QString& path);
+    void UpdateDeleteButton();
+    void ShowRecordDetails(std::size_t number);
+    void ClearRecordDetails();
+
+    // Hooks for the windows that later work starts: add (BitBtn24), delete (BitBtn25), find
+    // (BitBtn26), compare (BitBtn27), statistics (BitBtn28), export (BitBtn30). Unset: nothing.
+    using Hook = std::function<void()>;
+    void SetAddHook(Hook hook) { addHook_ = std::move(hook); }
+    void SetDeleteHook(Hook hook) { deleteHook_ = std::move(hook); }
+    void SetFindHook(Hook hook) { findHook_ = std::move(hook); }
+    void SetCompareHook(Hook hook) { compareHook_ = std::move(hook); }
+    void SetStatisticsHook(Hook hook) { statisticsHook_ = std::move(hook); }
+    void SetExportHook(Hook hook) { exportHook_ = std::move(hook); }
+
+    // Handlers, public so the main window and tests can run them as a click would.
+    void BitBtn24Click();
+    void BitBtn25Click();
+    void BitBtn26Click();
+    void BitBtn27Click();
+    void BitBtn28Click();
+    void BitBtn29Click();
+    void BitBtn30Click();
+    void ListView6SelectItem();
+    void ListView6ColumnClick(int column);
+
+    int SortColumn() const { return sortColumn_; }
+    bool SortDescending() const { return sortDescending_; }
+
+signals:
+    void CatalogPathChanged(const QString& path);
+
+private:
+    QWidget* BuildListGroup();
+    QWidget* BuildDetailsGroup();
+    QWidget* BuildButtons();
+    // Step 9 of a load: the buttons by Count().
+    void SetButtonsByCount();
+    void ShowSortIndicator();
+
+    IPlatform& platform_;
+    IBusyIndicator& busy_;
+    CatalogTable table_;
+    TCatalogListModel* model_ = nullptr;
+    int sortColumn_ = 0;
+    bool sortDescending_ = false;
+    // Whether the rows stand in a clicked column's order, which a reload keeps.
+    bool sorted_ = false;
+
+    Hook addHook_, deleteHook_, findHook_, compareHook_, statisticsHook_, exportHook_;
+
+    QGroupBox* GroupBox19 = nullptr;
+    QTreeView* ListView6 = nullptr;
+    // Edit19 Path, Edit20 DiskLabel, Edit22 size, Edit23 Quality, Edit24 CRC, Edit25 date, Edit33 Length,
+    // Edit26 Title, Edit27 Album, Edit28 Artist, Edit29 GenreName, Edit31 Year, Edit30 Track, Edit32 Comment.
+    std::array<QLineEdit*, 14> details_{};
+    QPushButton* BitBtn24 = nullptr;
+    QPushButton* BitBtn25 = nullptr;
+    QPushButton* BitBtn26 = nullptr;
+    QPushButton* BitBtn27 = nullptr;
+    QPushButton* BitBtn28 = nullptr;
+    QPushButton* BitBtn29 = nullptr;
+    QPushButton* BitBtn30 = nullptr;
+};
+
+} // namespace korvan::ui

@@ -1,0 +1,342 @@
+#include "catalog/ui/pridani.h"
+
+#include "catalog/CatalogFormat.h"
+#include "catalog/CatalogLoader.h"
+#include "shell/ui/FileSearchThread.h"
+#include "shell/ui/Help.h"
+#include "shell/ui/Platform.h"
+#include "shell/ui/QtText.h"
+#include "shell/ui/StatusIndicators.h"
+
+#include <QCheckBox>
+#include <QCoreApplication>
+#include <QEvent>
+#include <QFileInfo>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QKeySequence>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QShortcut>
+#include <QStyle>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace korvan::ui {
+
+namespace {
+
+constexpr int kHelpContext = 12;
+
+template <typename T>
+T* Named(T* widget, const char* name)
+{
+    widget->setObjectName(QString::fromLatin1(name));
+    return widget;
+}
+
+QString U(const char* utf8) { return QString::fromUtf8(utf8); }
+
+} // namespace
+
+TForm6::TForm6(IPlatform& platform, CatalogTable& table, QWidget* parent)
+    : QDialog(parent), platform_(platform), table_(table)
+{
+    setObjectName(QStringLiteral("Form6"));
+    setWindowTitle(U("Přidání nových dat do katalogu"));
+    setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint);
+    setModal(true);
+    BuildControls();
+
+    FindFile1 = Named(new FileSearchThread(this), "FindFile1");
+    FindFile2 = Named(new FileSearchThread(this), "FindFile2");
+    connect(FindFile1, &FileSearchThread::FileFound, this, [this](const FoundFile&) { FindFile1Found(); });
+    connect(FindFile1, &FileSearchThread::Completed, this, &TForm6::FindFile1Complete);
+    connect(FindFile2, &FileSearchThread::FileFound, this, &TForm6::FindFile2Found);
+    connect(FindFile2, &FileSearchThread::Completed, this, &TForm6::FindFile2Complete);
+
+    connect(SpeedButton5, &QToolButton::clicked, this, &TForm6::SpeedButton5Click);
+    connect(Edit15, &QLineEdit::textChanged, this, &TForm6::UpdateStartButton);
+    connect(Edit1, &QLineEdit::textChanged, this, &TForm6::UpdateStartButton);
+    connect(CheckBox2, &QCheckBox::clicked, this, &TForm6::CheckBox2Click);
+    connect(BitBtn1, &QPushButton::clicked, this, &TForm6::BitBtn1Click);
+    connect(BitBtn2, &QPushButton::clicked, this, &TForm6::BitBtn2Click);
+    connect(BitBtn3, &QPushButton::clicked, this, &QDialog::reject);
+    connect(new QShortcut(QKeySequence::HelpContents, this), &QShortcut::activated, this,
+            [this] { OpenHelpTopic(platform_, kHelpContext); });
+}
+
+TForm6::~TForm6() = default;
+
+void TForm6::BuildControls()
+{
+    auto* layout = new QVBoxLayout(this);
+
+    GroupBox1 = Named(new QGroupBox(U("Vyberte disk či adresář")), "GroupBox1");
+    auto* folderRow = new QHBoxLayout;
+    Edit15 = Named(new QLineEdit, "Edit15");
+    Edit15->setReadOnly(true);
+    Edit15->setMinimumWidth(340);
+    SpeedButton5 = Named(new QToolButton, "SpeedButton5");
+    SpeedButton5->setIcon(style()->standardIcon(QStyle::SP_DirOpenIcon));
+    folderRow->addWidget(Edit15);
+    folderRow->addWidget(SpeedButton5);
+    auto* group1 = new QVBoxLayout(GroupBox1);
+    group1->addLayout(folderRow);
+    CheckBox1 = Named(new QCheckBox(U("Včetně podadresářů")), "CheckBox1");
+    CheckBox1->setChecked(true);
+    group1->addWidget(CheckBox1);
+    layout->addWidget(GroupBox1);
+
+    GroupBox2 = Named(new QGroupBox(U("Označení disku v databázi")), "GroupBox2");
+    Edit1 = Named(new QLineEdit, "Edit1");
+    (new QVBoxLayout(GroupBox2))->addWidget(Edit1);
+    layout->addWidget(GroupBox2);
+
+    GroupBox3 = Named(new QGroupBox(U("Kontrola duplicty na základě CRC")), "GroupBox3");
+    auto* group3 = new QVBoxLayout(GroupBox3);
+    CheckBox2 = Named(new QCheckBox(U("Zjišťovat a ukládat CRC kvůli kontrole duplicity (doporučeno)")),
+                      "CheckBox2");
+    CheckBox2->setChecked(true);
+    Label4 = Named(new QLabel(U("(vypnutím této funkce se mnohonásobně zrychlí přidávání\n"
+                                "dat do katalogu, nelze však kontrolovat duplicitu položek)")),
+                   "Label4");
+    CheckBox3 = Named(new QCheckBox(U("Duplicitní záznamy nezařazovat do databáze")), "CheckBox3");
+    CheckBox3->setChecked(true);
+    group3->addWidget(CheckBox2);
+    group3->addWidget(Label4);
+    group3->addWidget(CheckBox3);
+    layout->addWidget(GroupBox3);
+
+    ALProgressBar1 = new TPercentBar; // named ALProgressBar1 by its class
+    ALProgressBar1->ShowText(true);
+    ALProgressBar1->hide();
+    layout->addWidget(ALProgressBar1);
+    Label1 = Named(new QLabel, "Label1");
+    Label1->setAlignment(Qt::AlignCenter);
+    layout->addWidget(Label1);
+    Label2 = Named(new QLabel(QStringLiteral("0")), "Label2");
+    Label3 = Named(new QLabel(QStringLiteral("0")), "Label3");
+    Label2->hide();
+    Label3->hide();
+
+    auto* buttons = new QHBoxLayout;
+    BitBtn1 = Named(new QPushButton(U("&Start")), "BitBtn1");
+    BitBtn2 = Named(new QPushButton(U("Sto&p")), "BitBtn2");
+    BitBtn3 = Named(new QPushButton(U("&Konec")), "BitBtn3");
+    BitBtn1->setEnabled(false);
+    BitBtn2->setEnabled(false);
+    for (QPushButton* b : {BitBtn1, BitBtn2, BitBtn3}) {
+        b->setAutoDefault(false);
+        buttons->addWidget(b);
+    }
+    layout->addLayout(buttons);
+    layout->addWidget(Label2);
+    layout->addWidget(Label3);
+    layout->setSizeConstraint(QLayout::SetFixedSize);
+}
+
+// ---- Opening ----
+
+bool TForm6::PrepareCatalogPath()
+{
+    if (table_.CatalogPath.empty() || table_.Count() == 0) {
+        table_.CatalogPath.clear();
+        QString chosen = platform_.SaveFileName(this, U("Katalog uložit jako..."), QString(),
+                                                QStringLiteral("KVK (*.kvk)"));
+        if (!chosen.isEmpty() && QFileInfo(chosen).suffix().isEmpty())
+            chosen += QStringLiteral(".kvk");
+        table_.CatalogPath = ToPath(chosen);
+    }
+    return !table_.CatalogPath.empty();
+}
+
+void TForm6::ShowForCatalog()
+{
+    if (!PrepareCatalogPath())
+        return;
+    written_ = false;
+    exec();
+}
+
+void TForm6::showEvent(QShowEvent* event)
+{
+    closing_ = false;
+    QDialog::showEvent(event);
+    FormActivate();
+}
+
+void TForm6::changeEvent(QEvent* event)
+{
+    QDialog::changeEvent(event);
+    if (event->type() == QEvent::ActivationChange && isActiveWindow())
+        FormActivate();
+}
+
+void TForm6::FormActivate()
+{
+    // Mid-run the counters are the run's own: the total must survive a trip to another window.
+    if (Running())
+        return;
+    Label1->clear();
+    counted_ = handled_ = 0;
+    Label2->setText(QStringLiteral("0"));
+    Label3->setText(QStringLiteral("0"));
+}
+
+// ---- Choosing ----
+
+void TForm6::SpeedButton5Click()
+{
+    const QString chosen = platform_.ChooseDirectory(this, U("Vyberte disk či adresář"), lastDirectory_);
+    if (!chosen.isEmpty())
+        lastDirectory_ = chosen;
+    Edit15->setText(lastDirectory_);
+}
+
+void TForm6::UpdateStartButton()
+{
+    BitBtn1->setEnabled(!Edit15->text().isEmpty() && !Edit1->text().isEmpty());
+}
+
+void TForm6::CheckBox2Click()
+{
+    CheckBox3->setEnabled(CheckBox2->isChecked());
+}
+
+// ---- Running ----
+
+bool TForm6::Running() const { return FindFile1->IsRunning() || FindFile2->IsRunning(); }
+
+void TForm6::SetIdleControls(bool idle)
+{
+    for (QWidget* w : std::initializer_list<QWidget*>{BitBtn1, BitBtn3, Edit15, Edit1, CheckBox1, CheckBox2,
+                                                      SpeedButton5})
+        w->setEnabled(idle);
+    CheckBox3->setEnabled(idle && CheckBox2->isChecked());
+    BitBtn2->setEnabled(!idle);
+}
+
+// Appending to a file that is not a catalog would spoil it, and a catalog we may not write would
+// lose every record: both are refused before anything is walked.
+bool TForm6::CatalogUsable()
+{
+    const std::filesystem::path& path = table_.CatalogPath;
+    std::string bytes;
+    std::error_code ec;
+    if (std::filesystem::is_regular_file(path, ec) && !ReadWholeFile(path, bytes) && !bytes.empty()
+        && !IsCatalogText(bytes)) {
+        platform_.ShowMessage(this, FromUtf8(kNotCatalogMessage));
+        return false;
+    }
+    if (CheckCatalogWritable(path)) {
+        platform_.ShowMessage(this, U("Do katalogu nelze zapisovat:\r") + FromPath(path));
+        return false;
+    }
+    return true;
+}
+
+void TForm6::BitBtn1Click()
+{
+    FindFile1->StopAndWait();
+    FindFile2->StopAndWait();
+    counted_ = handled_ = 0;
+    Label2->setText(QStringLiteral("0"));
+    Label3->setText(QStringLiteral("0"));
+    if (!CatalogUsable())
+        return;
+    FileSearchOptions options;
+    options.location = ToPath(Edit15->text()).string();
+    options.mask = "*.mp3";
+    options.subfolders = CheckBox1->isChecked();
+    Label1->setText(U("Začíná prohledávání..."));
+    SetIdleControls(false);
+    FindFile1->Start(options);
+}
+
+void TForm6::FindFile1Found()
+{
+    Label2->setText(QString::number(++counted_));
+}
+
+void TForm6::FindFile1Complete(bool stopped)
+{
+    if (stopped || closing_)
+        return;
+    Label1->setText(U("Ukládám informace do databáze..."));
+    ALProgressBar1->SetPosition(0);
+    ALProgressBar1->show();
+    QCoreApplication::processEvents();
+    if (closing_ || !BitBtn2->isEnabled())
+        return; // closed or stopped while the window caught up
+    adder_ = std::make_unique<CatalogAdder>(
+        table_, table_.CatalogPath,
+        CatalogAddSettings{ToCp1250(Edit1->text()), CheckBox2->isChecked(), CheckBox3->isChecked()});
+    FileSearchOptions options;
+    options.location = ToPath(Edit15->text()).string();
+    options.mask = "*.mp3";
+    options.subfolders = CheckBox1->isChecked();
+    FindFile2->Start(options);
+}
+
+void TForm6::FindFile2Found(const FoundFile& file)
+{
+    if (closing_ || !adder_)
+        return;
+    Label3->setText(QString::number(++handled_));
+    std::error_code ec;
+    switch (adder_->Add(file, ec)) {
+    case CatalogAddOutcome::Written:
+        written_ = true;
+        break;
+    case CatalogAddOutcome::SkippedDuplicate:
+        break;
+    case CatalogAddOutcome::Unreadable:
+        // The file cannot be read: the pass ends here, the lines written so far stay.
+        FindFile2->Fail();
+        return;
+    case CatalogAddOutcome::WriteFailed:
+        written_ = true; // the reload on closing shows the file as it is
+        FindFile2->Fail();
+        platform_.ShowMessage(this, U("Do katalogu nelze zapisovat:\r") + FromPath(table_.CatalogPath));
+        return;
+    }
+    ALProgressBar1->SetPosition(CatalogAddProgress(static_cast<std::size_t>(handled_),
+                                                   static_cast<std::size_t>(counted_)));
+    QCoreApplication::processEvents();
+}
+
+void TForm6::FindFile2Complete(bool /*stopped*/)
+{
+    adder_.reset();
+    ALProgressBar1->SetPosition(0);
+    ALProgressBar1->hide();
+    Label1->clear();
+    SetIdleControls(true);
+}
+
+void TForm6::BitBtn2Click()
+{
+    Label1->clear();
+    SetIdleControls(true);
+    FindFile1->StopAndWait();
+    if (FindFile2->IsRunning())
+        FindFile2->StopAndWait();
+    ALProgressBar1->SetPosition(0);
+    ALProgressBar1->hide();
+}
+
+// ---- Closing ----
+
+void TForm6::done(int result)
+{
+    closing_ = true;
+    FindFile1->StopAndWait();
+    FindFile2->StopAndWait();
+    QDialog::done(result);
+    if (written_)
+        emit CatalogWritten();
+}
+
+} // namespace korvan::ui

@@ -1,0 +1,105 @@
+#pragma once
+// The add window (TForm6): catalogues the MP3 files of a chosen disk or folder into the catalog the
+// catalog tab holds. Two walks: FindFile1 counts the files, FindFile2 hands each one over to be
+// read, checked against the loaded records and appended to the catalog file.
+
+#include "catalog/CatalogAppend.h"
+#include "catalog/CatalogTable.h"
+
+#include <QDialog>
+
+#include <memory>
+#include <optional>
+
+class QCheckBox;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QToolButton;
+
+namespace korvan::ui {
+
+class FileSearchThread;
+class IPlatform;
+class TPercentBar;
+
+class TForm6 : public QDialog {
+    Q_OBJECT
+public:
+    // table is the catalog tab's loaded catalog with its CatalogPath; it is read, and its path set
+    // when a new catalog is chosen, but it is reloaded only by the owner (see CatalogWritten).
+    TForm6(IPlatform& platform, CatalogTable& table, QWidget* parent = nullptr);
+    ~TForm6() override;
+
+    // The catalog tab's "&Přidat": asks for a new catalog file when none is usable, then shows the
+    // window modally.
+    void ShowForCatalog();
+    // Its first step alone: true when a catalog path is set afterwards, so the window may be shown.
+    bool PrepareCatalogPath();
+
+    bool Written() const { return written_; }
+
+    // ---- Handlers ----
+    void FormActivate();
+    void SpeedButton5Click();
+    void UpdateStartButton(); // Edit15Change and Edit1Change
+    void CheckBox2Click();
+    void BitBtn1Click();      // Start
+    void BitBtn2Click();      // Stop
+    void FindFile1Found();
+    void FindFile1Complete(bool stopped);
+    void FindFile2Found(const korvan::FoundFile& file);
+    void FindFile2Complete(bool stopped);
+
+signals:
+    // The window closed after a record was written: the owner reloads the catalog (NactiKatalog with
+    // the table's CatalogPath) so that the new records show.
+    void CatalogWritten();
+
+public slots:
+    // Every way of closing ("&Konec", Esc, the title bar) ends here: a running walk is stopped
+    // first, and nothing found after that is written.
+    void done(int result) override;
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void changeEvent(QEvent* event) override;
+
+private:
+    void BuildControls();
+    void SetIdleControls(bool idle);
+    bool CatalogUsable();
+    bool Running() const;
+
+    IPlatform& platform_;
+    CatalogTable& table_;
+    std::unique_ptr<CatalogAdder> adder_;
+    QString lastDirectory_;
+    int counted_ = 0; // Label2
+    int handled_ = 0; // Label3
+    bool written_ = false;
+    bool closing_ = false;
+
+    QGroupBox* GroupBox1 = nullptr;
+    QLineEdit* Edit15 = nullptr;
+    QToolButton* SpeedButton5 = nullptr;
+    QCheckBox* CheckBox1 = nullptr;
+    QGroupBox* GroupBox2 = nullptr;
+    QLineEdit* Edit1 = nullptr;
+    QGroupBox* GroupBox3 = nullptr;
+    QCheckBox* CheckBox2 = nullptr;
+    QLabel* Label4 = nullptr;
+    QCheckBox* CheckBox3 = nullptr;
+    TPercentBar* ALProgressBar1 = nullptr;
+    QLabel* Label1 = nullptr;
+    QLabel* Label2 = nullptr;
+    QLabel* Label3 = nullptr;
+    QPushButton* BitBtn1 = nullptr;
+    QPushButton* BitBtn2 = nullptr;
+    QPushButton* BitBtn3 = nullptr;
+    FileSearchThread* FindFile1 = nullptr;
+    FileSearchThread* FindFile2 = nullptr;
+};
+
+} // namespace korvan::ui

@@ -1,0 +1,258 @@
+#include "catalog/ui/pridani.h"
+
+#include "catalog/CatalogLoader.h"
+#include "shell/ui/FileSearchThread.h"
+#include "shell/ui/StatusIndicators.h"
+#include "support/TestSupport.h"
+#include "support/ui/ScriptedPlatform.h"
+
+#include <QCheckBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QToolButton>
+#include <QtTest>
+
+#include <filesystem>
+#include <memory>
+
+using namespace korvan;
+using korvan::test::CopyFixture;
+using korvan::test::ScriptedPlatform;
+using korvan::test::TempDir;
+using korvan::ui::FileSearchThread;
+using korvan::ui::TForm6;
+namespace fs = std::filesystem;
+
+namespace {
+
+template <typename T>
+T* Find(const QObject* root, const char* name)
+{
+    T* child = root->findChild<T*>(QString::fromLatin1(name));
+    if (child == nullptr)
+        qFatal("no control %s", name);
+    return child;
+}
+
+QString Q(const fs::path& path) { return QString::fromStdString(path.string()); }
+
+} // namespace
+
+class PridaniTest : public QObject {
+    Q_OBJECT
+
+private:
+    std::unique_ptr<TempDir> dir_;
+    fs::path music_;
+    fs::path catalog_;
+    ScriptedPlatform platform_;
+    CatalogTable table_;
+    std::unique_ptr<TForm6> form_;
+
+    QPushButton* Button(const char* name) { return Find<QPushButton>(form_.get(), name); }
+    QCheckBox* Box(const char* name) { return Find<QCheckBox>(form_.get(), name); }
+    QLineEdit* Edit(const char* name) { return Find<QLineEdit>(form_.get(), name); }
+    QString Text(const char* name) { return Find<QLabel>(form_.get(), name)->text(); }
+
+    void ChooseMusicAndLabel(const QString& label)
+    {
+        platform_.directories.push_back(Q(music_));
+        Find<QToolButton>(form_.get(), "SpeedButton5")->click();
+        Edit("Edit1")->setText(label);
+    }
+
+    // Starts and waits until the second pass (or the first, when it is stopped) has ended.
+    void RunToEnd()
+    {
+        QSignalSpy second(Find<FileSearchThread>(form_.get(), "FindFile2"), &FileSearchThread::Completed);
+        Button("BitBtn1")->click();
+        QVERIFY(second.wait(10000));
+    }
+
+    size_t RecordsOnDisk()
+    {
+        CatalogTable written;
+        if (LoadCatalog(catalog_, written).status != CatalogLoadStatus::Loaded)
+            return 0;
+        return written.Count();
+    }
+
+private slots:
+    void init()
+    {
+        dir_ = std::make_unique<TempDir>();
+        music_ = dir_->path() / "music";
+        catalog_ = dir_->path() / "katalog.kvk";
+        fs::create_directories(music_ / "sub");
+        CopyFixture("tag-v11-id3tool.mp3", music_, "a.mp3");
+        CopyFixture("l3-mpeg1-44k-128k-jstereo.mp3", music_, "b.mp3");
+        CopyFixture("tag-cp1250-id3tool.mp3", music_ / "sub", "c.mp3");
+        platform_ = ScriptedPlatform();
+        table_ = CatalogTable();
+        // The loaded catalog already holds b.mp3's checksum.
+        QVERIFY(table_.AddLine("E:\\b.mp3;CD 1;32600;;-985814423;;0;;;;;;;"));
+        table_.CatalogPath = catalog_;
+        form_ = std::make_unique<TForm6>(platform_, table_);
+        form_->show();
+    }
+
+    void cleanup()
+    {
+        form_.reset();
+        QVERIFY2(platform_.unexpected.isEmpty(), qPrintable(platform_.unexpected.join(QLatin1Char(','))));
+    }
+
+    void ControlsStartAsTheWindowIsDesigned()
+    {
+        QCOMPARE(form_->windowTitle(), QString::fromUtf8("Přidání nových dat do katalogu"));
+        QVERIFY(Box("CheckBox1")->isChecked());
+        QVERIFY(Box("CheckBox2")->isChecked());
+        QVERIFY(Box("CheckBox3")->isChecked());
+        QVERIFY(Edit("Edit15")->isReadOnly());
+        QVERIFY(!Button("BitBtn1")->isEnabled());
+        QVERIFY(!Button("BitBtn2")->isEnabled());
+        QVERIFY(Button("BitBtn3")->isEnabled());
+        QVERIFY(Find<ui::TPercentBar>(form_.get(), "ALProgressBar1")->isHidden());
+        QCOMPARE(Text("Label2"), QStringLiteral("0"));
+    }
+
+    void StartNeedsAFolderAndALabel()
+    {
+        platform_.directories = {Q(music_), QString()};
+        auto* choose = Find<QToolButton>(form_.get(), "SpeedButton5");
+        choose->click();
+        QCOMPARE(Edit("Edit15")->text(), Q(music_));
+        QVERIFY(!Button("BitBtn1")->isEnabled());
+        Edit("Edit1")->setText(QStringLiteral("CD 2"));
+        QVERIFY(Button("BitBtn1")->isEnabled());
+        choose->click(); // cancelled: the folder stays
+        QCOMPARE(Edit("Edit15")->text(), Q(music_));
+        Edit("Edit1")->clear();
+        QVERIFY(!Button("BitBtn1")->isEnabled());
+
+        Box("CheckBox2")->click();
+        QVERIFY(!Box("CheckBox3")->isEnabled());
+        Box("CheckBox2")->click();
+        QVERIFY(Box("CheckBox3")->isEnabled());
+    }
+
+    void AFullRunWritesNewFilesAndSkipsLoadedDuplicates()
+    {
+        QSignalSpy reload(form_.get(), &TForm6::CatalogWritten);
+        ChooseMusicAndLabel(QString::fromUtf8("Disk č. 2;"));
+        RunToEnd();
+        QCOMPARE(Text("Label2"), QStringLiteral("3"));
+        QCOMPARE(Text("Label3"), QStringLiteral("3"));
+        QVERIFY(Text("Label1").isEmpty());
+        QVERIFY(Find<ui::TPercentBar>(form_.get(), "ALProgressBar1")->isHidden());
+        QVERIFY(Button("BitBtn1")->isEnabled());
+        QVERIFY(!Button("BitBtn2")->isEnabled());
+
+        CatalogTable written;
+        QCOMPARE(LoadCatalog(catalog_, written).status, CatalogLoadStatus::Loaded);
+        QCOMPARE(written.Count(), size_t{2});
+        QCOMPARE(QString::fromStdString(std::string(written.Record(1).Path())), Q(music_ / "a.mp3"));
+        QCOMPARE(QString::fromStdString(std::string(written.Record(2).Path())), Q(music_ / "sub" / "c.mp3"));
+        QCOMPARE(written.Record(1).DiskLabel(), std::string_view("Disk \xE8. 2,"));
+        QVERIFY(form_->Written());
+
+        QCOMPARE(reload.count(), 0);
+        Button("BitBtn3")->click();
+        QCOMPARE(reload.count(), 1);
+    }
+
+    void WithoutChecksumsEveryFileIsWritten()
+    {
+        ChooseMusicAndLabel(QStringLiteral("CD"));
+        Box("CheckBox2")->click();
+        RunToEnd();
+        CatalogTable written;
+        QCOMPARE(LoadCatalog(catalog_, written).status, CatalogLoadStatus::Loaded);
+        QCOMPARE(written.Count(), size_t{3});
+        QVERIFY(written.Record(2).Crc().empty());
+    }
+
+    void StopDuringCountingLeavesTheCatalogUntouched()
+    {
+        QSignalSpy reload(form_.get(), &TForm6::CatalogWritten);
+        ChooseMusicAndLabel(QStringLiteral("CD"));
+        Button("BitBtn1")->click();
+        QVERIFY(Button("BitBtn2")->isEnabled());
+        Button("BitBtn2")->click();
+        QVERIFY(!Find<FileSearchThread>(form_.get(), "FindFile1")->IsRunning());
+        QCoreApplication::processEvents();
+        QVERIFY(!Find<FileSearchThread>(form_.get(), "FindFile2")->IsRunning());
+        QVERIFY(Button("BitBtn1")->isEnabled());
+        QVERIFY(!fs::exists(catalog_));
+        form_->reject();
+        QCOMPARE(reload.count(), 0);
+    }
+
+    // Stop pressed while the first file of the second pass is handled ends the pass after it.
+    void StopDuringCataloguingKeepsWhatWasWritten()
+    {
+        ChooseMusicAndLabel(QStringLiteral("CD"));
+        Box("CheckBox3")->click(); // duplicates written too, so every file counts
+        connect(Find<FileSearchThread>(form_.get(), "FindFile2"), &FileSearchThread::FileFound, this,
+                [this] { Button("BitBtn2")->click(); });
+        RunToEnd();
+        QCOMPARE(RecordsOnDisk(), size_t{1});
+        QVERIFY(Button("BitBtn1")->isEnabled());
+    }
+
+    void ClosingMidRunStopsTheWalkFirst()
+    {
+        ChooseMusicAndLabel(QStringLiteral("CD"));
+        Button("BitBtn1")->click();
+        form_->reject();
+        QVERIFY(!Find<FileSearchThread>(form_.get(), "FindFile1")->IsRunning());
+        QVERIFY(!Find<FileSearchThread>(form_.get(), "FindFile2")->IsRunning());
+        QCoreApplication::processEvents();
+        QVERIFY(!Find<FileSearchThread>(form_.get(), "FindFile2")->IsRunning());
+        QVERIFY(!fs::exists(catalog_));
+    }
+
+    void AFileThatIsNoCatalogIsNotTouched()
+    {
+        korvan::test::WriteText(catalog_, "some notes\r\n");
+        ChooseMusicAndLabel(QStringLiteral("CD"));
+        Button("BitBtn1")->click();
+        QCOMPARE(platform_.messages.size(), 1);
+        QVERIFY(platform_.messages[0].contains(QString::fromUtf8("nejedná o soubor katalogu")));
+        QVERIFY(!Find<FileSearchThread>(form_.get(), "FindFile1")->IsRunning());
+        QVERIFY(Button("BitBtn1")->isEnabled());
+        QCOMPARE(korvan::test::ReadBytes(catalog_).size(), size_t{12});
+    }
+
+    void PrepareAsksForACatalogOnlyWhenNoneIsOpen_data()
+    {
+        QTest::addColumn<bool>("open");
+        QTest::addColumn<QString>("answer");
+        QTest::addColumn<QString>("path");
+        QTest::newRow("open catalog") << true << QString() << QStringLiteral("/old.kvk");
+        QTest::newRow("cancelled") << false << QString() << QString();
+        QTest::newRow("named without extension") << false << QStringLiteral("/x/new") << QStringLiteral("/x/new.kvk");
+        QTest::newRow("named") << false << QStringLiteral("/x/a.kvk") << QStringLiteral("/x/a.kvk");
+    }
+    void PrepareAsksForACatalogOnlyWhenNoneIsOpen()
+    {
+        QFETCH(bool, open);
+        QFETCH(QString, answer);
+        QFETCH(QString, path);
+        if (!open)
+            table_.Clear();
+        table_.CatalogPath = "/old.kvk";
+        if (!open)
+            platform_.saveFiles.push_back(answer);
+        QCOMPARE(form_->PrepareCatalogPath(), !path.isEmpty());
+        QCOMPARE(Q(table_.CatalogPath), path);
+        if (!open) {
+            QCOMPARE(platform_.dialogTitles, QStringList{QString::fromUtf8("Katalog uložit jako...")});
+        }
+    }
+};
+
+QTEST_MAIN(PridaniTest)
+#include "PridaniTest.moc"

@@ -2,6 +2,7 @@
 
 #include "catalog/CatalogFormat.h"
 #include "catalog/CatalogLoader.h"
+#include "catalog/ui/CatalogPage.h"
 #include "shell/ui/FileSearchThread.h"
 #include "shell/ui/Help.h"
 #include "shell/ui/Platform.h"
@@ -148,6 +149,7 @@ bool TForm6::PrepareCatalogPath()
         if (!chosen.isEmpty() && QFileInfo(chosen).suffix().isEmpty())
             chosen += QStringLiteral(".kvk");
         table_.CatalogPath = ToPath(chosen);
+        emit CatalogPathChosen(chosen);
     }
     return !table_.CatalogPath.empty();
 }
@@ -227,11 +229,11 @@ bool TForm6::CatalogUsable()
     std::error_code ec;
     if (std::filesystem::is_regular_file(path, ec) && !ReadWholeFile(path, bytes) && !bytes.empty()
         && !IsCatalogText(bytes)) {
-        platform_.ShowMessage(this, FromUtf8(kNotCatalogMessage));
+        platform_.ShowMessage(this, FromUtf8(kNotCatalogMessage).replace(QLatin1Char('\r'), QLatin1Char('\n')));
         return false;
     }
     if (CheckCatalogWritable(path)) {
-        platform_.ShowMessage(this, U("Do katalogu nelze zapisovat:\r") + FromPath(path));
+        platform_.ShowMessage(this, U("Do katalogu nelze zapisovat:\n") + FromPath(path));
         return false;
     }
     return true;
@@ -299,7 +301,7 @@ void TForm6::FindFile2Found(const FoundFile& file)
     case CatalogAddOutcome::WriteFailed:
         written_ = true; // the reload on closing shows the file as it is
         FindFile2->Fail();
-        platform_.ShowMessage(this, U("Do katalogu nelze zapisovat:\r") + FromPath(table_.CatalogPath));
+        platform_.ShowMessage(this, U("Do katalogu nelze zapisovat:\n") + FromPath(table_.CatalogPath));
         return;
     }
     ALProgressBar1->SetPosition(CatalogAddProgress(static_cast<std::size_t>(handled_),
@@ -337,6 +339,13 @@ void TForm6::done(int result)
     QDialog::done(result);
     if (written_)
         emit CatalogWritten();
+}
+
+void AttachAddWindow(TCatalogPage& page, TForm6& form)
+{
+    page.SetAddHook([&form] { form.ShowForCatalog(); });
+    QObject::connect(&form, &TForm6::CatalogPathChosen, &page, &TCatalogPage::SetCatalogPath);
+    QObject::connect(&form, &TForm6::CatalogWritten, &page, [&page] { page.NactiKatalog(page.CatalogPath()); });
 }
 
 } // namespace korvan::ui

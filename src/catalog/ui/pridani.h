@@ -22,6 +22,7 @@ namespace korvan::ui {
 
 class FileSearchThread;
 class IPlatform;
+class TCatalogPage;
 class TPercentBar;
 
 class TForm6 : public QDialog {
@@ -56,6 +57,8 @@ signals:
     // The window closed after a record was written: the owner reloads the catalog (NactiKatalog with
     // the table's CatalogPath) so that the new records show.
     void CatalogWritten();
+    // The save dialog named a new catalog (or was cancelled, leaving none).
+    void CatalogPathChosen(const QString& path);
 
 public slots:
     // Every way of closing ("&Konec", Esc, the title bar) ends here: a running walk is stopped
@@ -101,5 +104,9 @@ private:
     FileSearchThread* FindFile1 = nullptr;
     FileSearchThread* FindFile2 = nullptr;
 };
+
+// Wires the window to the catalog tab whose Table() it was built on: "&Přidat" opens it, a catalog
+// chosen in its save dialog becomes the tab's path, and closing after a write reloads the catalog.
+void AttachAddWindow(TCatalogPage& page, TForm6& form);
 
 } // namespace korvan::ui

@@ -1,6 +1,7 @@
 #include "catalog/ui/pridani.h"
 
 #include "catalog/CatalogLoader.h"
+#include "catalog/ui/CatalogPage.h"
 #include "shell/ui/FileSearchThread.h"
 #include "shell/ui/StatusIndicators.h"
 #include "support/TestSupport.h"
@@ -251,6 +252,30 @@ private slots:
         if (!open) {
             QCOMPARE(platform_.dialogTitles, QStringList{QString::fromUtf8("Katalog uložit jako...")});
         }
+    }
+
+    // On the catalog tab: a catalog named in the save dialog becomes the tab's, and closing the
+    // window after the run loads the new records into the tab's table.
+    void OnTheCatalogTabTheNewRecordsAreLoadedOnClosing()
+    {
+        korvan::test::RecordingBusy busy;
+        ui::TCatalogPage page(platform_, busy);
+        TForm6 form(platform_, page.Table());
+        ui::AttachAddWindow(page, form);
+        platform_.saveFiles.push_back(Q(catalog_));
+        QVERIFY(form.PrepareCatalogPath());
+        QCOMPARE(page.CatalogPath(), Q(catalog_));
+
+        form.show();
+        platform_.directories.push_back(Q(music_));
+        Find<QToolButton>(&form, "SpeedButton5")->click();
+        Find<QLineEdit>(&form, "Edit1")->setText(QStringLiteral("CD"));
+        QSignalSpy second(Find<FileSearchThread>(&form, "FindFile2"), &FileSearchThread::Completed);
+        Find<QPushButton>(&form, "BitBtn1")->click();
+        QVERIFY(second.wait(10000));
+        QCOMPARE(page.Table().Count(), size_t{0});
+        Find<QPushButton>(&form, "BitBtn3")->click();
+        QCOMPARE(page.Table().Count(), size_t{3});
     }
 };
 

@@ -8,6 +8,7 @@
 #include "shell/ui/TForm3.h"
 #include "shell/ui/TForm4.h"
 #include "shell/ui/TForm5.h"
+#include "tagedit/ui/FileCheckList.h"
 
 #include <QCoreApplication>
 #include <QGroupBox>
@@ -171,6 +172,13 @@ void TForm1::SetPageWidget(int index, QWidget* page)
     }
     if (page->objectName().isEmpty())
         page->setObjectName(QStringLiteral("TabSheet%1").arg(index));
+    // A check list the new page did not take stays with the window (unseen), never deleted.
+    for (TFileCheckList* list : checkLists_) {
+        if (list != nullptr && old != nullptr && old->isAncestorOf(list)) {
+            list->hide();
+            list->setParent(this);
+        }
+    }
     delete old;
     FitWindow();
 }

@@ -238,12 +238,22 @@ std::optional<std::string> FileDateText(std::string_view fileDate, const DateTim
 
 int CompareCatalogText(std::string_view a, std::string_view b)
 {
+    // Sorting compares many equal or nearly equal texts (labels of one disk, folders of one album):
+    // equal bytes are skipped at memory speed, and only a differing byte is folded.
     const std::size_t common = std::min(a.size(), b.size());
-    for (std::size_t i = 0; i < common; ++i) {
+    std::size_t i = 0;
+    while (i < common) {
+        if (std::memcmp(a.data() + i, b.data() + i, common - i) == 0) {
+            i = common;
+            break;
+        }
+        while (a[i] == b[i])
+            ++i;
         const auto ca = static_cast<unsigned char>(UpperAsciiLetter(a[i]));
         const auto cb = static_cast<unsigned char>(UpperAsciiLetter(b[i]));
         if (ca != cb)
             return ca < cb ? -1 : 1;
+        ++i;
     }
     if (a.size() == b.size())
         return 0;

@@ -221,6 +221,8 @@ TEST(CatalogText, CompareRuleFoldsOnlyAsciiLetters)
         {"ab", "abc", -1},
         {"", "", 0},
         {"CD 10", "CD 2", -1},    // text, not numbers
+        {"Album Xy", "ALBUM xZ", -1}, // folded bytes after an equal stretch
+        {"long same prefix A", "LONG SAME PREFIX a", 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.a) + " vs " + std::string(c.b));

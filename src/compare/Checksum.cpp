@@ -5,7 +5,9 @@
 #include <isa-l/crc.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
+#include <unistd.h>
 
 namespace korvan {
 
@@ -49,6 +51,27 @@ private:
     double accumulated_ = 0;
 };
 
+// A file that reports no size: empty, or a pipe or a kernel file whose size is known only at its
+// end. Reading to the end gives the empty file its 0x00000000 and the others their real checksum.
+std::error_code CrcOfUnsizedFile(int fd, uint32_t& crc)
+{
+    detail::ReadBuffer buffer;
+    uint32_t reg = 0xFFFFFFFF;
+    for (;;) {
+        const ssize_t got = ::read(fd, buffer.data(), static_cast<size_t>(buffer.size));
+        if (got == 0)
+            break;
+        if (got < 0) {
+            if (errno == EINTR)
+                continue;
+            return {errno, std::generic_category()};
+        }
+        reg = Crc32Update(reg, buffer.data(), static_cast<size_t>(got));
+    }
+    crc = reg ^ 0xFFFFFFFF;
+    return {};
+}
+
 std::error_code ComputeFileCrc32(const std::filesystem::path& path, uint32_t& crc, int half,
                                  const ProgressHooks* hooks)
 {
@@ -61,10 +84,8 @@ std::error_code ComputeFileCrc32(const std::filesystem::path& path, uint32_t& cr
         return file->Error();
     if (hooks)
         hooks->SetPosition(half == 2 ? 50 : 0);
-    if (size == 0) {
-        crc = 0;
-        return {};
-    }
+    if (size == 0)
+        return CrcOfUnsizedFile(file->Descriptor(), crc);
 
     const ProgressHooks none;
     CrcProgress progress(hooks ? *hooks : none, size, half);

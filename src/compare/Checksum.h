@@ -40,7 +40,8 @@ inline uint32_t Crc32Update(uint32_t crc, std::span<const uint8_t> bytes)
     return Crc32Update(crc, bytes.data(), bytes.size());
 }
 
-// The CRC-32 of a whole file; an empty file gives 0x00000000. On failure (the file does not
+// The CRC-32 of a whole file; an empty file gives 0x00000000. A file that reports size 0 (a pipe,
+// a kernel file) is read to its end. On failure (the file does not
 // exist, is a folder, cannot be opened or read to its end) the error says why and crc is not to be
 // used.
 std::error_code FileCrc32(const std::filesystem::path& path, uint32_t& crc);

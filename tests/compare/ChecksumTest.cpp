@@ -4,7 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
+#include <fstream>
 #include <string>
+#include <sys/stat.h>
+#include <thread>
 #include <vector>
 
 using namespace korvan;
@@ -102,6 +106,24 @@ TEST(MojeCRC, CommittedFixturesGiveTheirKnownChecksums)
     WriteText(dir / "digits", digits);
     uint32_t crc = 0;
     ASSERT_TRUE(MojeCRC(dir / "digits", crc));
+    EXPECT_EQ(crc, 0xCBF43926u);
+}
+
+TEST(MojeCRC, APipeIsReadToItsEnd)
+{
+    // A pipe reports size 0; answering 0x00000000 for it would be a wrong checksum, not an empty one.
+    TempDir dir;
+    const auto fifo = dir / "fifo";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    std::signal(SIGPIPE, SIG_IGN); // a reader that gives up early must fail the test, not kill it
+    std::thread writer([&] {
+        std::ofstream out(fifo, std::ios::binary);
+        out << "123456789";
+    });
+    uint32_t crc = 0;
+    const bool ok = MojeCRC(fifo, crc);
+    writer.join();
+    ASSERT_TRUE(ok);
     EXPECT_EQ(crc, 0xCBF43926u);
 }
 

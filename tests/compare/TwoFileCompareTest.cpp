@@ -14,10 +14,16 @@ namespace {
 
 struct Positions {
     std::vector<int> seen;
-    int events = 0;
+    bool breathed = false;          // events processed since the last position
+    int positionsWithoutEvents = 0; // the window must process its events before every position
     ProgressHooks Hooks()
     {
-        return {[this] { ++events; }, [this](int p) { seen.push_back(p); }};
+        return {[this] { breathed = true; },
+                [this](int p) {
+                    seen.push_back(p);
+                    positionsWithoutEvents += breathed ? 0 : 1;
+                    breathed = false;
+                }};
     }
 };
 
@@ -174,7 +180,7 @@ TEST(CompareFileContents, PositionsAsStepsOf256BytesShowThem)
         EXPECT_EQ(CompareFileContents(dir / "a", dir / "b", c.n, p.Hooks()), ContentsResult::Identical)
             << c.n;
         EXPECT_EQ(p.seen, c.positions) << c.n;
-        EXPECT_EQ(p.events, static_cast<int>(c.positions.size())) << c.n;
+        EXPECT_EQ(p.positionsWithoutEvents, 0) << c.n;
     }
 }
 

@@ -12,7 +12,10 @@ namespace korvan {
 
 namespace {
 
-std::error_code LastErrno() { return {errno, std::generic_category()}; }
+std::error_code LastErrno()
+{
+    return {errno, std::generic_category()};
+}
 
 std::error_code WriteAll(int fd, std::string_view bytes)
 {

@@ -44,9 +44,15 @@ std::string CatalogLengthText(int64_t durationMs)
     return text;
 }
 
-std::string CatalogDateText(std::time_t modified) { return std::to_string(PackDosDateTime(modified)); }
+std::string CatalogDateText(std::time_t modified)
+{
+    return std::to_string(PackDosDateTime(modified));
+}
 
-std::string CatalogCrcText(uint32_t crc) { return std::to_string(static_cast<int32_t>(crc)); }
+std::string CatalogCrcText(uint32_t crc)
+{
+    return std::to_string(static_cast<int32_t>(crc));
+}
 
 std::string CatalogPathText(const FoundFile& file)
 {

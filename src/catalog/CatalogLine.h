@@ -35,8 +35,8 @@ std::string CatalogCrcText(uint32_t crc);
 std::string CatalogPathText(const FoundFile& file);
 
 struct CatalogLine {
-    std::string text;  // the 14 fields joined with ";", without a line end
-    uint32_t crc = 0;  // the checksum the duplicate test uses: 0 when off or when it failed
+    std::string text; // the 14 fields joined with ";", without a line end
+    uint32_t crc = 0; // the checksum the duplicate test uses: 0 when off or when it failed
     bool hasCrc = false;
 };
 

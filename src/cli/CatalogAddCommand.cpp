@@ -47,7 +47,9 @@ std::string OneLine(std::string text)
 void PrintSummary(const AddSummary& s, bool json, std::ostream& out)
 {
     if (json) {
-        out << nlohmann::ordered_json{{"found", s.found}, {"written", s.written}, {"duplicates", s.duplicates}}
+        out << nlohmann::ordered_json{{"found", s.found},
+                                      {"written", s.written},
+                                      {"duplicates", s.duplicates}}
                    .dump()
             << '\n';
     } else {
@@ -167,7 +169,8 @@ void AddCatalogAddCommand(CLI::App& catalog, CliContext& ctx)
     add->add_option("DIR", options->folder, "The folder to add")->required();
     add->add_option("--label", options->label, "The disk label every record carries")
         ->required()
-        ->check([](const std::string& label) { return label.empty() ? std::string("the label is empty") : ""; });
+        ->check(
+            [](const std::string& label) { return label.empty() ? std::string("the label is empty") : ""; });
     add->add_flag("--no-subdirs", options->noSubdirs, "Only the folder itself, not its subfolders");
     add->add_flag("--no-crc", options->noCrc,
                   "Store no checksums (much faster; duplicates cannot be recognised)");

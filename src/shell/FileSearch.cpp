@@ -125,7 +125,10 @@ private:
 
 // ---- content test --------------------------------------------------------------------------
 
-char LowerAscii(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c; }
+char LowerAscii(char c)
+{
+    return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c;
+}
 
 enum class ContentResult { Found, NotFound, CannotOpen, Stopped };
 
@@ -190,8 +193,7 @@ std::string TrimTrailingSeparators(std::string folder)
 class Walker {
 public:
     Walker(const FileSearchOptions& options, const FoundFileHandler& onFound, std::stop_token stop)
-        : options_(options), onFound_(onFound), stop_(std::move(stop)),
-          mask_(NormalizeFileMask(options.mask))
+        : options_(options), onFound_(onFound), stop_(std::move(stop)), mask_(NormalizeFileMask(options.mask))
     {
     }
 
@@ -240,8 +242,10 @@ private:
                 struct stat st {};
                 if (::fstatat(fd, entry->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0)
                     continue;
-                type = S_ISDIR(st.st_mode) ? DT_DIR : S_ISLNK(st.st_mode) ? DT_LNK
-                                                     : S_ISREG(st.st_mode) ? DT_REG : DT_UNKNOWN;
+                type = S_ISDIR(st.st_mode)   ? DT_DIR
+                       : S_ISLNK(st.st_mode) ? DT_LNK
+                       : S_ISREG(st.st_mode) ? DT_REG
+                                             : DT_UNKNOWN;
             }
             if (type == DT_DIR) {
                 if (options_.subfolders)
@@ -278,8 +282,8 @@ private:
 
     bool IsAncestor(const struct stat& st) const
     {
-        return std::find(ancestors_.begin(), ancestors_.end(), std::make_pair(st.st_dev, st.st_ino))
-               != ancestors_.end();
+        return std::find(ancestors_.begin(), ancestors_.end(), std::make_pair(st.st_dev, st.st_ino)) !=
+               ancestors_.end();
     }
 
     // Tests one file against the criteria and hands it over; false ends the walk.
@@ -328,7 +332,7 @@ private:
         if (options_.modifiedFrom && f.modified < *options_.modifiedFrom)
             return false;
         if (options_.modifiedThroughDay) {
-            std::tm local {};
+            std::tm local{};
             if (::localtime_r(&f.modified, &local) == nullptr)
                 return false;
             const std::chrono::year_month_day day{std::chrono::year(local.tm_year + 1900),
@@ -350,7 +354,10 @@ private:
 
 } // namespace
 
-std::string FoundFile::Path() const { return JoinPath(folder, name); }
+std::string FoundFile::Path() const
+{
+    return JoinPath(folder, name);
+}
 
 bool IsValidFileMask(std::string_view mask)
 {
@@ -377,7 +384,8 @@ bool MatchesFileMask(std::string_view mask, std::string_view name)
     return MaskMatcher(mask).Matches(name);
 }
 
-FileSearchEnd FindFiles(const FileSearchOptions& options, const FoundFileHandler& onFound, std::stop_token stop)
+FileSearchEnd FindFiles(const FileSearchOptions& options, const FoundFileHandler& onFound,
+                        std::stop_token stop)
 {
     if (!IsValidFileMask(options.mask))
         return FileSearchEnd::InvalidMask;

@@ -23,14 +23,14 @@
 namespace korvan {
 
 struct FileSearchOptions {
-    std::string location;        // the folder to walk (bytes as the file system holds them)
-    std::string mask = "*.*";    // see MatchesFileMask
+    std::string location;     // the folder to walk (bytes as the file system holds them)
+    std::string mask = "*.*"; // see MatchesFileMask
     bool subfolders = true;
 
     // Every criterion that is set must hold for a file to be delivered.
-    std::optional<int64_t> minSize;                         // bytes, inclusive
-    std::optional<int64_t> maxSize;                         // bytes, inclusive
-    std::optional<std::time_t> modifiedFrom;                // earliest allowed modification time
+    std::optional<int64_t> minSize;                                // bytes, inclusive
+    std::optional<int64_t> maxSize;                                // bytes, inclusive
+    std::optional<std::time_t> modifiedFrom;                       // earliest allowed modification time
     std::optional<std::chrono::year_month_day> modifiedThroughDay; // last allowed local day, inclusive
     // Bytes the file must contain somewhere; the ASCII letters a..z match their capitals, every
     // other byte only itself. An empty text is no criterion.
@@ -38,7 +38,7 @@ struct FileSearchOptions {
 };
 
 struct FoundFile {
-    std::string folder;   // no trailing separator, except the root "/" itself
+    std::string folder; // no trailing separator, except the root "/" itself
     std::string name;
     int64_t size = 0;
     std::time_t modified = 0; // seconds since the epoch; PackDosDateTime gives the packed local form

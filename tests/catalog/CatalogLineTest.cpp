@@ -1,5 +1,5 @@
-#include "catalog/CatalogAppend.h"
 #include "catalog/CatalogLine.h"
+#include "catalog/CatalogAppend.h"
 #include "catalog/CatalogLoader.h"
 
 #include "support/TestSupport.h"
@@ -48,7 +48,10 @@ CatalogFields Fields(const std::string& line)
     return SplitCatalogLine(line);
 }
 
-std::string F(const CatalogFields& f, CatalogField which) { return std::string(f[static_cast<size_t>(which)]); }
+std::string F(const CatalogFields& f, CatalogField which)
+{
+    return std::string(f[static_cast<size_t>(which)]);
+}
 
 std::string ReadAll(const fs::path& path)
 {
@@ -75,11 +78,24 @@ TEST(BuildCatalogLine, FieldsOfRealFiles)
         {"vbr-xing-mpeg1-44k.mp3", " VBR, 44100 Hz ", "0:00:02", "-92931255", {}},
         {"not-audio-text.mp3", "", "", "-411230398", {}},
         {"empty.mp3", "", "", "0", {}},
-        {"tag-cp1250-id3tool.mp3", "32 kbps, 44100 Hz Mono ", "0:00:01", "2033512708",
-         {"P\xF8\xEDli\x9A \x9Elu\x9Dou\xE8k\xFD k\xF9\xF2", "\xDAp\xECl \xEF\xE1" "belsk\xE9 \xF3" "dy",
-          "Anton\xEDn Dvo\xF8\xE1k", "Classical", "3", "1893", "\x8A\x9D" "astn\xE1 \xE8" "e\x9Atina"}},
-        {"tag-v10-comment30-id3tool.mp3", "32 kbps", "0:00:01", "-266871925",
-         {"Version 1.0 tag", "Album", "No track number", "Blues", "", "1999", "Comment of exactly 30 chars..."}},
+        {"tag-cp1250-id3tool.mp3",
+         "32 kbps, 44100 Hz Mono ",
+         "0:00:01",
+         "2033512708",
+         {"P\xF8\xEDli\x9A \x9Elu\x9Dou\xE8k\xFD k\xF9\xF2",
+          "\xDAp\xECl \xEF\xE1"
+          "belsk\xE9 \xF3"
+          "dy",
+          "Anton\xEDn Dvo\xF8\xE1k", "Classical", "3", "1893",
+          "\x8A\x9D"
+          "astn\xE1 \xE8"
+          "e\x9Atina"}},
+        {"tag-v10-comment30-id3tool.mp3",
+         "32 kbps",
+         "0:00:01",
+         "-266871925",
+         {"Version 1.0 tag", "Album", "No track number", "Blues", "", "1999",
+          "Comment of exactly 30 chars..."}},
     };
     TempDir dir;
     TAudioInfo info; // one object for all files, as the window keeps it
@@ -160,7 +176,11 @@ TEST(CatalogTexts, LengthPathAndChecksum)
         EXPECT_EQ(CatalogLengthText(ms), text) << ms;
 
     EXPECT_EQ(CatalogPathText({"/", "x.mp3"}), "/x.mp3");
-    EXPECT_EQ(CatalogPathText({"/hudba/\xc5\x98" "ada", "\xe6\x97\xa5.mp3"}), "/hudba/\xD8" "ada/?.mp3");
+    EXPECT_EQ(CatalogPathText({"/hudba/\xc5\x98"
+                               "ada",
+                               "\xe6\x97\xa5.mp3"}),
+              "/hudba/\xD8"
+              "ada/?.mp3");
 
     EXPECT_EQ(CatalogCrcText(0xFFFFFFFFu), "-1");
     EXPECT_EQ(CatalogCrcText(0x80000000u), "-2147483648");
@@ -220,9 +240,15 @@ TEST(CatalogAdder, SkipsFilesOfTheLoadedCatalogButNotRepeatsWithinTheRun)
     };
     using O = CatalogAddOutcome;
     const Case cases[] = {
-        {"defaults", true, true, {O::SkippedDuplicate, O::Written, O::Written, O::Written},
+        {"defaults",
+         true,
+         true,
+         {O::SkippedDuplicate, O::Written, O::Written, O::Written},
          {"763205557", "763205557", "0"}},
-        {"keep duplicates", true, false, {O::Written, O::Written, O::Written, O::Written},
+        {"keep duplicates",
+         true,
+         false,
+         {O::Written, O::Written, O::Written, O::Written},
          {"-985814423", "763205557", "763205557", "0"}},
         {"no checksums", false, true, {O::Written, O::Written, O::Written, O::Written}, {"", "", "", ""}},
     };
@@ -263,8 +289,8 @@ TEST(CatalogAdder, SkipsFilesOfTheLoadedCatalogButNotRepeatsWithinTheRun)
 
 TEST(CatalogAddProgress, RoundsHalvesToEvenAndHasNoPercentageOfNothing)
 {
-    const std::tuple<size_t, size_t, int> cases[] = {
-        {1, 8, 12}, {3, 8, 38}, {1, 3, 33}, {2, 3, 67}, {8, 8, 100}, {0, 5, 0}, {1, 0, -1}};
+    const std::tuple<size_t, size_t, int> cases[] = {{1, 8, 12},  {3, 8, 38}, {1, 3, 33}, {2, 3, 67},
+                                                     {8, 8, 100}, {0, 5, 0},  {1, 0, -1}};
     for (const auto& [handled, total, position] : cases)
         EXPECT_EQ(CatalogAddProgress(handled, total), position) << handled << "/" << total;
 }

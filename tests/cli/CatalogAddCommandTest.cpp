@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -52,8 +54,8 @@ std::string Summary(int found, int written, int duplicates)
 TEST(CatalogAdd, CreatesTheCatalogWithEveryFileInWalkOrder)
 {
     Disk disk;
-    const CliResult r =
-        RunCliInProcess({"catalog", "add", disk.catalog.string(), disk.music.string() + "/", "--label", "CD;1"});
+    const CliResult r = RunCliInProcess(
+        {"catalog", "add", disk.catalog.string(), disk.music.string() + "/", "--label", "CD;1"});
     EXPECT_EQ(r.code, kExitOk) << r.err;
     // Within one run a file is no duplicate of another: only the records loaded before count.
     EXPECT_EQ(r.out, Summary(3, 3, 0));
@@ -77,13 +79,13 @@ TEST(CatalogAdd, OptionsDecideWhatIsWrittenOnTheNextRuns)
     };
     const Step steps[] = {
         {{"--no-subdirs"}, Summary(2, 2, 0), 2},
-        {{}, Summary(3, 0, 3), 2},                // c.mp3 is a copy of a.mp3
+        {{}, Summary(3, 0, 3), 2}, // c.mp3 is a copy of a.mp3
         {{"--keep-duplicates", "--no-subdirs"}, Summary(2, 2, 0), 4},
         {{"--no-crc"}, Summary(3, 3, 0), 7},
     };
     for (const Step& s : steps) {
-        std::vector<std::string> args{"catalog", "add", disk.catalog.string(), disk.music.string(),
-                                      "--label", "D"};
+        std::vector<std::string> args{"catalog",           "add",     disk.catalog.string(),
+                                      disk.music.string(), "--label", "D"};
         args.insert(args.end(), s.flags.begin(), s.flags.end());
         const CliResult r = RunCliInProcess(args);
         EXPECT_EQ(r.code, kExitOk) << r.err;
@@ -100,7 +102,8 @@ TEST(CatalogAdd, RefusesWhatItCannotUseAndWritesNothing)
     Disk disk;
     WriteText(disk.dir / "notes.kvk", "just some notes\r\n");
     fs::create_directory(disk.dir / "locked");
-    fs::permissions(disk.dir / "locked", fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write,
+    fs::permissions(disk.dir / "locked",
+                    fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write,
                     fs::perm_options::remove);
     struct Case {
         const char* what;
@@ -113,7 +116,8 @@ TEST(CatalogAdd, RefusesWhatItCannotUseAndWritesNothing)
          "se nejedn\xc3\xa1 o soubor katalogu"},
         {"read-only folder", (disk.dir / "locked" / "k.kvk").string(), disk.music.string(), "L", kExitFailed,
          "cannot write the catalog"},
-        {"missing folder", disk.catalog.string(), (disk.dir / "nowhere").string(), "L", kExitFailed, "not a folder"},
+        {"missing folder", disk.catalog.string(), (disk.dir / "nowhere").string(), "L", kExitFailed,
+         "not a folder"},
         {"empty label", disk.catalog.string(), disk.music.string(), "", kExitUsage, "label"},
     };
     for (const Case& c : cases) {
@@ -136,4 +140,18 @@ TEST(CatalogAdd, BinaryWritesJsonSummaryAndCzechLabel)
     EXPECT_EQ(r.code, kExitOk) << r.err;
     EXPECT_EQ(r.out, "{\"found\":2,\"written\":2,\"duplicates\":0}\n");
     EXPECT_EQ(Load(disk.catalog).Record(2).DiskLabel(), "Disk \xE8. 1");
+}
+
+TEST(CatalogAdd, AnUnreadableFileEndsTheRunAndKeepsWhatWasWritten)
+{
+    if (::geteuid() == 0)
+        GTEST_SKIP() << "permission bits do not stop root";
+    Disk disk;
+    fs::permissions(disk.music / "b.mp3", fs::perms::none);
+    const CliResult r =
+        RunCliInProcess({"catalog", "add", disk.catalog.string(), disk.music.string(), "--label", "L"});
+    EXPECT_EQ(r.code, kExitFailed);
+    EXPECT_NE(r.err.find("b.mp3"), std::string::npos) << r.err;
+    EXPECT_EQ(r.out, Summary(2, 1, 0));
+    EXPECT_EQ(Load(disk.catalog).Count(), 1u);
 }

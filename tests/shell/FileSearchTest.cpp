@@ -79,9 +79,11 @@ std::time_t LocalTime(int year, int month, int day, int hour, int minute)
 TEST(FindFiles, WalksFilesFirstThenSubfoldersInByteOrder)
 {
     TempDir dir;
-    MakeFiles(dir, {"b.mp3", "A.MP3", "a.mp3", "\xc5\x98" "ada.mp3", "notes.txt", ".hidden.mp3",
-                          "sub/z.mp3", "sub/deeper/y.mp3", "sub/c.mp3", "Sub2/x.mp3", ".dot/in-dot.mp3",
-                          "folder.mp3/inside.mp3"});
+    MakeFiles(dir, {"b.mp3", "A.MP3", "a.mp3",
+                    "\xc5\x98"
+                    "ada.mp3",
+                    "notes.txt", ".hidden.mp3", "sub/z.mp3", "sub/deeper/y.mp3", "sub/c.mp3", "Sub2/x.mp3",
+                    ".dot/in-dot.mp3", "folder.mp3/inside.mp3"});
     fs::create_directory_symlink(dir / "sub", dir / "link-to-sub");
     fs::create_directory_symlink(dir.path(), dir / "sub" / "loop");
     fs::create_symlink(dir / "b.mp3", dir / "link-to-b.mp3");
@@ -91,13 +93,15 @@ TEST(FindFiles, WalksFilesFirstThenSubfoldersInByteOrder)
     const Walk all = Collect(Options(dir, "*.mp3"));
     EXPECT_EQ(all.end, FileSearchEnd::Completed);
     EXPECT_EQ(all.paths, (std::vector<std::string>{"A.MP3", "a.mp3", "b.mp3", "link-to-b.mp3",
-                                                   "\xc5\x98" "ada.mp3", "Sub2/x.mp3",
-                                                   "folder.mp3/inside.mp3", "sub/c.mp3", "sub/z.mp3",
-                                                   "sub/deeper/y.mp3"}));
+                                                   "\xc5\x98"
+                                                   "ada.mp3",
+                                                   "Sub2/x.mp3", "folder.mp3/inside.mp3", "sub/c.mp3",
+                                                   "sub/z.mp3", "sub/deeper/y.mp3"}));
 
     const Walk top = Collect(Options(dir, "*.mp3", false));
-    EXPECT_EQ(top.paths,
-              (std::vector<std::string>{"A.MP3", "a.mp3", "b.mp3", "link-to-b.mp3", "\xc5\x98" "ada.mp3"}));
+    EXPECT_EQ(top.paths, (std::vector<std::string>{"A.MP3", "a.mp3", "b.mp3", "link-to-b.mp3",
+                                                   "\xc5\x98"
+                                                   "ada.mp3"}));
 }
 
 TEST(FindFiles, ReportsFolderWithoutTrailingSeparatorAndRootPathsWithOneSlash)
@@ -123,21 +127,27 @@ TEST(FileMask, NormalisesAndMatchesLikeTheDesktop)
         bool matches;
     };
     const Case cases[] = {
-        {"", "README", true},              // empty = *.*, which matches names without a dot too
+        {"", "README", true}, // empty = *.*, which matches names without a dot too
         {"", "a.b.c", true},
         {"*.mp3", "SONG.MP3", true},
         {"*.mp3", "song.mp3.bak", false},
         {"*.mp3", "song.mp", false},
-        {"a*", "Abba.mp3", true},          // a* searches a*.*
+        {"a*", "Abba.mp3", true}, // a* searches a*.*
         {"a*", "a", true},
         {"a*", "ba.mp3", false},
         {"abc", "abc.txt", true},
         {"abc", "abcd", false},
-        {"?.mp3", "\xc5\x99.mp3", true},   // one Czech letter is one character
+        {"?.mp3", "\xc5\x99.mp3", true}, // one Czech letter is one character
         {"?.mp3", "ab.mp3", false},
-        {"\xc5\x99*", "\xc5\x98" "ada.mp3", true}, // ř matches Ř
-        {"\xc5\xbe*", "Z.mp3", false},     // ž is not z
-        {"*\xc3\xa9*", "\xc3\x89" ".mp3", true}, // é matches É (Latin-1 range)
+        {"\xc5\x99*",
+         "\xc5\x98"
+         "ada.mp3",
+         true},                        // ř matches Ř
+        {"\xc5\xbe*", "Z.mp3", false}, // ž is not z
+        {"*\xc3\xa9*",
+         "\xc3\x89"
+         ".mp3",
+         true}, // é matches É (Latin-1 range)
     };
     for (const Case& c : cases)
         EXPECT_EQ(MatchesFileMask(NormalizeFileMask(c.mask), c.name), c.matches)
@@ -179,11 +189,19 @@ TEST(FindFiles, SizeAndDateCriteriaAreInclusive)
         {"= 1 kB", 1024, 1024, {}, {}, {"b-exact.mp3"}},
         {"> 1 kB", 1024, {}, {}, {}, {"b-exact.mp3", "c-large.mp3"}},
         {"< 1 kB", {}, 1024, {}, {}, {"a-small.mp3", "b-exact.mp3"}},
-        {"from midnight of the first day", {}, {}, LocalTime(2020, 5, 1, 0, 0), {},
+        {"from midnight of the first day",
+         {},
+         {},
+         LocalTime(2020, 5, 1, 0, 0),
+         {},
          {"a-small.mp3", "b-exact.mp3", "c-large.mp3"}},
         {"from one minute later", {}, {}, LocalTime(2020, 5, 1, 0, 1), {}, {"b-exact.mp3", "c-large.mp3"}},
         {"through a whole day", {}, {}, {}, year_month_day{2020y, May, 2d}, {"a-small.mp3", "b-exact.mp3"}},
-        {"between two days", {}, {}, LocalTime(2020, 5, 2, 0, 0), year_month_day{2020y, May, 2d},
+        {"between two days",
+         {},
+         {},
+         LocalTime(2020, 5, 2, 0, 0),
+         year_month_day{2020y, May, 2d},
          {"b-exact.mp3"}},
     };
     for (const Case& c : cases) {
@@ -200,7 +218,8 @@ TEST(FindFiles, ContentTestFoldsAsciiLettersOnlyAndFindsTextAcrossReads)
 {
     TempDir dir;
     WriteText(dir / "a.mp3", "xxABCxx");
-    WriteText(dir / "b.mp3", "xx\xc8" "ESKxx");  // "ČESK" in Windows-1250
+    WriteText(dir / "b.mp3", "xx\xc8"
+                             "ESKxx"); // "ČESK" in Windows-1250
     // The text straddles the boundary of the reads, which are far shorter than the file.
     std::string big(600 * 1024, '-');
     big.replace(256 * 1024 - 2, 6, "needle");
@@ -213,8 +232,12 @@ TEST(FindFiles, ContentTestFoldsAsciiLettersOnlyAndFindsTextAcrossReads)
     const Case cases[] = {
         {"abc", {"a.mp3"}},
         {"aBc", {"a.mp3"}},
-        {"\xc8" "esk", {"b.mp3"}},
-        {"\xe8" "esk", {}},     // "č" is not "Č": only a..z fold
+        {"\xc8"
+         "esk",
+         {"b.mp3"}},
+        {"\xe8"
+         "esk",
+         {}}, // "č" is not "Č": only a..z fold
         {"NEEDLE", {"c.mp3"}},
         {"", {"a.mp3", "b.mp3", "c.mp3"}},
     };
@@ -248,23 +271,29 @@ TEST(FindFiles, StopAndHandlerFailureEndTheWalkAfterTheFileInHand)
 
     std::stop_source source;
     std::vector<std::string> seen;
-    const FileSearchEnd stopped = FindFiles(Options(dir, "*.mp3"), [&](const FoundFile& f) {
-        seen.push_back(f.name);
-        source.request_stop();
-        return true;
-    }, source.get_token());
+    const FileSearchEnd stopped = FindFiles(
+        Options(dir, "*.mp3"),
+        [&](const FoundFile& f) {
+            seen.push_back(f.name);
+            source.request_stop();
+            return true;
+        },
+        source.get_token());
     EXPECT_EQ(stopped, FileSearchEnd::Stopped);
     EXPECT_EQ(seen, std::vector<std::string>{"a.mp3"});
 
     EXPECT_EQ(Collect(Options(dir, "*.mp3"), [](const FoundFile&) { return false; }).paths.size(), 1u);
-    EXPECT_EQ(Collect(Options(dir, "*.mp3"), [](const FoundFile&) { return false; }).end, FileSearchEnd::Failed);
-    const Walk thrown = Collect(Options(dir, "*.mp3"), [](const FoundFile&) -> bool { throw std::runtime_error("x"); });
+    EXPECT_EQ(Collect(Options(dir, "*.mp3"), [](const FoundFile&) { return false; }).end,
+              FileSearchEnd::Failed);
+    const Walk thrown =
+        Collect(Options(dir, "*.mp3"), [](const FoundFile&) -> bool { throw std::runtime_error("x"); });
     EXPECT_EQ(thrown.end, FileSearchEnd::Failed);
     EXPECT_EQ(thrown.paths.size(), 1u);
 
     std::stop_source early;
     early.request_stop();
-    EXPECT_EQ(FindFiles(Options(dir, "*.mp3"), [](const FoundFile&) { return true; }, early.get_token()),
+    EXPECT_EQ(FindFiles(
+                  Options(dir, "*.mp3"), [](const FoundFile&) { return true; }, early.get_token()),
               FileSearchEnd::Stopped);
 }
 

@@ -30,14 +30,16 @@ namespace {
 
 constexpr int kHelpContext = 12;
 
-template <typename T>
-T* Named(T* widget, const char* name)
+template <typename T> T* Named(T* widget, const char* name)
 {
     widget->setObjectName(QString::fromLatin1(name));
     return widget;
 }
 
-QString U(const char* utf8) { return QString::fromUtf8(utf8); }
+QString U(const char* utf8)
+{
+    return QString::fromUtf8(utf8);
+}
 
 } // namespace
 
@@ -97,8 +99,8 @@ void TForm6::BuildControls()
 
     GroupBox3 = Named(new QGroupBox(U("Kontrola duplicty na základě CRC")), "GroupBox3");
     auto* group3 = new QVBoxLayout(GroupBox3);
-    CheckBox2 = Named(new QCheckBox(U("Zjišťovat a ukládat CRC kvůli kontrole duplicity (doporučeno)")),
-                      "CheckBox2");
+    CheckBox2 =
+        Named(new QCheckBox(U("Zjišťovat a ukládat CRC kvůli kontrole duplicity (doporučeno)")), "CheckBox2");
     CheckBox2->setChecked(true);
     Label4 = Named(new QLabel(U("(vypnutím této funkce se mnohonásobně zrychlí přidávání\n"
                                 "dat do katalogu, nelze však kontrolovat duplicitu položek)")),
@@ -209,12 +211,15 @@ void TForm6::CheckBox2Click()
 
 // ---- Running ----
 
-bool TForm6::Running() const { return FindFile1->IsRunning() || FindFile2->IsRunning(); }
+bool TForm6::Running() const
+{
+    return FindFile1->IsRunning() || FindFile2->IsRunning();
+}
 
 void TForm6::SetIdleControls(bool idle)
 {
-    for (QWidget* w : std::initializer_list<QWidget*>{BitBtn1, BitBtn3, Edit15, Edit1, CheckBox1, CheckBox2,
-                                                      SpeedButton5})
+    for (QWidget* w :
+         std::initializer_list<QWidget*>{BitBtn1, BitBtn3, Edit15, Edit1, CheckBox1, CheckBox2, SpeedButton5})
         w->setEnabled(idle);
     CheckBox3->setEnabled(idle && CheckBox2->isChecked());
     BitBtn2->setEnabled(!idle);
@@ -227,9 +232,10 @@ bool TForm6::CatalogUsable()
     const std::filesystem::path& path = table_.CatalogPath;
     std::string bytes;
     std::error_code ec;
-    if (std::filesystem::is_regular_file(path, ec) && !ReadWholeFile(path, bytes) && !bytes.empty()
-        && !IsCatalogText(bytes)) {
-        platform_.ShowMessage(this, FromUtf8(kNotCatalogMessage).replace(QLatin1Char('\r'), QLatin1Char('\n')));
+    if (std::filesystem::is_regular_file(path, ec) && !ReadWholeFile(path, bytes) && !bytes.empty() &&
+        !IsCatalogText(bytes)) {
+        platform_.ShowMessage(this,
+                              FromUtf8(kNotCatalogMessage).replace(QLatin1Char('\r'), QLatin1Char('\n')));
         return false;
     }
     if (CheckCatalogWritable(path)) {
@@ -304,8 +310,8 @@ void TForm6::FindFile2Found(const FoundFile& file)
         platform_.ShowMessage(this, U("Do katalogu nelze zapisovat:\n") + FromPath(table_.CatalogPath));
         return;
     }
-    ALProgressBar1->SetPosition(CatalogAddProgress(static_cast<std::size_t>(handled_),
-                                                   static_cast<std::size_t>(counted_)));
+    ALProgressBar1->SetPosition(
+        CatalogAddProgress(static_cast<std::size_t>(handled_), static_cast<std::size_t>(counted_)));
     QCoreApplication::processEvents();
 }
 
@@ -345,7 +351,8 @@ void AttachAddWindow(TCatalogPage& page, TForm6& form)
 {
     page.SetAddHook([&form] { form.ShowForCatalog(); });
     QObject::connect(&form, &TForm6::CatalogPathChosen, &page, &TCatalogPage::SetCatalogPath);
-    QObject::connect(&form, &TForm6::CatalogWritten, &page, [&page] { page.NactiKatalog(page.CatalogPath()); });
+    QObject::connect(&form, &TForm6::CatalogWritten, &page,
+                     [&page] { page.NactiKatalog(page.CatalogPath()); });
 }
 
 } // namespace korvan::ui

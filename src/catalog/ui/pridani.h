@@ -46,8 +46,8 @@ public:
     void SpeedButton5Click();
     void UpdateStartButton(); // Edit15Change and Edit1Change
     void CheckBox2Click();
-    void BitBtn1Click();      // Start
-    void BitBtn2Click();      // Stop
+    void BitBtn1Click(); // Start
+    void BitBtn2Click(); // Stop
     void FindFile1Found();
     void FindFile1Complete(bool stopped);
     void FindFile2Found(const korvan::FoundFile& file);

@@ -31,10 +31,11 @@ bool FileSearchThread::Start(const korvan::FileSearchOptions& options)
     workerDone_ = false;
     const unsigned generation = ++generation_;
     worker_ = std::thread([this, options, generation, token = stopSource_.get_token()] {
-        const korvan::FileSearchEnd end =
-            korvan::FindFiles(options, [this](const korvan::FoundFile& file) { return Deliver(file); }, token);
+        const korvan::FileSearchEnd end = korvan::FindFiles(
+            options, [this](const korvan::FoundFile& file) { return Deliver(file); }, token);
         workerEnd_ = end;
-        QMetaObject::invokeMethod(this, [this, generation] { Finish(generation); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            this, [this, generation] { Finish(generation); }, Qt::QueuedConnection);
         // Last: once this is seen, the completion is already posted and nothing else will be.
         workerDone_ = true;
     });

@@ -54,10 +54,10 @@ private:
     // The rest is touched on the object's own thread only (the worker reads dropped_ after join).
     bool running_ = false;
     bool failed_ = false;
-    bool dropped_ = false;     // a hand-over was discarded: the walk ended as stopped
-    bool discarding_ = false;  // nothing more is delivered once a stop-and-wait began
+    bool dropped_ = false;    // a hand-over was discarded: the walk ended as stopped
+    bool discarding_ = false; // nothing more is delivered once a stop-and-wait began
     bool inDelivery_ = false;
-    unsigned generation_ = 0;  // a late completion of an earlier walk is ignored
+    unsigned generation_ = 0; // a late completion of an earlier walk is ignored
     korvan::FileSearchEnd lastEnd_ = korvan::FileSearchEnd::Completed;
 };
 

@@ -28,8 +28,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-template <typename T>
-T* Find(const QObject* root, const char* name)
+template <typename T> T* Find(const QObject* root, const char* name)
 {
     T* child = root->findChild<T*>(QString::fromLatin1(name));
     if (child == nullptr)
@@ -37,7 +36,10 @@ T* Find(const QObject* root, const char* name)
     return child;
 }
 
-QString Q(const fs::path& path) { return QString::fromStdString(path.string()); }
+QString Q(const fs::path& path)
+{
+    return QString::fromStdString(path.string());
+}
 
 } // namespace
 
@@ -234,7 +236,8 @@ private slots:
         QTest::addColumn<QString>("path");
         QTest::newRow("open catalog") << true << QString() << QStringLiteral("/old.kvk");
         QTest::newRow("cancelled") << false << QString() << QString();
-        QTest::newRow("named without extension") << false << QStringLiteral("/x/new") << QStringLiteral("/x/new.kvk");
+        QTest::newRow("named without extension")
+            << false << QStringLiteral("/x/new") << QStringLiteral("/x/new.kvk");
         QTest::newRow("named") << false << QStringLiteral("/x/a.kvk") << QStringLiteral("/x/a.kvk");
     }
     void PrepareAsksForACatalogOnlyWhenNoneIsOpen()

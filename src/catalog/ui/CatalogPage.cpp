@@ -241,10 +241,10 @@ void TCatalogPage::SetButtonsByCount()
     const bool open = table_.Count() > 0;
     for (QPushButton* b : {BitBtn25, BitBtn26, BitBtn27, BitBtn28, BitBtn30})
         b->setEnabled(open);
-    if (open) {
-        BitBtn29->setText(QString::fromUtf8(kCloseCaption));
-        BitBtn29->setToolTip(QString::fromUtf8(kCloseHint));
-    }
+    // The caption follows Count both ways: a reload that ends with no records must not leave
+    // "&Zavřít" on a button that now opens.
+    BitBtn29->setText(QString::fromUtf8(open ? kCloseCaption : kOpenCaption));
+    BitBtn29->setToolTip(QString::fromUtf8(open ? kCloseHint : kOpenHint));
 }
 
 void TCatalogPage::UpdateDeleteButton()

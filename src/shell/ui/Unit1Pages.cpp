@@ -1,6 +1,7 @@
 // The one place where the main window's pages are built and put into their tabs.
 #include "shell/ui/Unit1.h"
 
+#include "catalog/ui/CatalogPage.h"
 #include "shell/ui/TForm5.h"
 #include "tagedit/ui/BatchEditPage.h"
 #include "tagedit/ui/FileCheckList.h"
@@ -39,9 +40,12 @@ void TForm1::CreatePages()
     SetPageWidget(2, ListPlaceholder(checkLists_[1]));
     // Tab 3 "ID3 <=> Soubor": a page taking CheckList(3) replaces this placeholder.
     SetPageWidget(3, ListPlaceholder(checkLists_[2]));
-    // Tabs 4 "Porovnávání", 5 "Hledání" and 6 "Katalog" keep their empty sheets until their pages
-    // are built here: SetPageWidget(k, new Page(platform_, *this, ...)). The catalog page also sets
-    // SetCatalogLoader() and keeps SetCatalogPath() up to date.
+    // Tabs 4 "Porovnávání" and 5 "Hledání" keep their empty sheets until their pages are built
+    // here: SetPageWidget(k, new Page(platform_, *this, ...)).
+    auto* page6 = new TCatalogPage(platform_, *this);
+    SetPageWidget(6, page6);
+    SetCatalogLoader([page6](const QString& path) { return page6->OpenAtStartup(path); });
+    connect(page6, &TCatalogPage::CatalogPathChanged, this, [this](const QString& path) { SetCatalogPath(path); });
 }
 
 } // namespace korvan::ui

@@ -182,6 +182,7 @@ private slots:
         QCOMPARE(p.List()->model()->rowCount(), 0);
         QCOMPARE(p.Caption(), Text("Není otevřen žádný katalog."));
         QCOMPARE(p.WorkButtons(), kAllOff);
+        QCOMPARE(p.Button("BitBtn29")->text(), Text("&Otevřít"));
         QVERIFY(!p.busy.busy);
     }
 

@@ -4,7 +4,8 @@
 set -euo pipefail
 cd "$(dirname "$0")"
 data=../tests/data
-rm -rf corpus && mkdir -p corpus/id3v1_load corpus/find_frame corpus/audio_info corpus/catalog_reader corpus/cp1250
+rm -rf corpus && mkdir -p corpus/id3v1_load corpus/find_frame corpus/audio_info corpus/catalog_reader corpus/cp1250 \
+    corpus/catalog_compare
 
 for f in tag-v11-id3tool tag-v10-comment30-id3tool tag-cp1250-id3tool tag-genre147-id3v2 \
          tag-leading-space-lame tag-only-128-bytes; do
@@ -41,6 +42,10 @@ printf '%s\n%s\n' "$header" "$rec1" > $cat/lf-only
 printf '%s\r\n%s\r\n\x1a%s\r\n' "$header" "$rec1" "garbage" > $cat/eof-byte
 printf '%s\r\n\r\n%s\r\n' "$header" "$rec2" > $cat/blank-line
 printf '%s\r%s' "$header" "$rec2" > $cat/cr-only
+
+# Texts for the list's compare rule: near-equal folders and labels, differing in case only.
+printf 'E:\\Hudba\\Album\nE:\\hudba\\album b\nAlbum' > corpus/catalog_compare/folders
+printf 'CD 1\nCD 1\ncd 10' > corpus/catalog_compare/labels
 
 # Text for the Windows-1250 bridge: Czech in both encodings, and malformed UTF-8.
 printf 'P\xf8\xedli\xb9 \x9elu\x9dou\xe8k\xfd k\xf9\xf2' > corpus/cp1250/cp1250-text

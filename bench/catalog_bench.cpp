@@ -13,7 +13,10 @@
 
 namespace {
 
-const char* CatalogFile() { return std::getenv("KORVAN_BENCH_CATALOG"); }
+const char* CatalogFile()
+{
+    return std::getenv("KORVAN_BENCH_CATALOG");
+}
 
 void BM_LoadCatalog(benchmark::State& state)
 {

@@ -85,7 +85,10 @@ std::string SemicolonsToCommas(std::string_view text)
 
 namespace {
 
-constexpr bool IsSeparator(char c) { return c == '\\' || c == '/'; }
+constexpr bool IsSeparator(char c)
+{
+    return c == '\\' || c == '/';
+}
 
 std::size_t LastSeparator(std::string_view text)
 {
@@ -95,8 +98,7 @@ std::size_t LastSeparator(std::string_view text)
     return std::string_view::npos;
 }
 
-template <typename Int>
-std::optional<Int> ParseDecimal(std::string_view text)
+template <typename Int> std::optional<Int> ParseDecimal(std::string_view text)
 {
     // from_chars takes a leading minus only; a plus is allowed too, but not both, nor a sign alone.
     if (!text.empty() && text.front() == '+') {
@@ -119,7 +121,10 @@ std::string TwoDigits(int value)
     return {static_cast<char>('0' + value / 10 % 10), static_cast<char>('0' + value % 10)};
 }
 
-bool IsLeapYear(int year) { return (year % 4 == 0 && year % 100 != 0) || year % 400 == 0; }
+bool IsLeapYear(int year)
+{
+    return (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
+}
 
 int DaysInMonth(int year, int month)
 {
@@ -127,7 +132,10 @@ int DaysInMonth(int year, int month)
     return month == 2 && IsLeapYear(year) ? 29 : kDays[static_cast<std::size_t>(month - 1)];
 }
 
-char UpperAsciiLetter(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
+char UpperAsciiLetter(char c)
+{
+    return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
+}
 
 } // namespace
 
@@ -148,8 +156,14 @@ std::string_view FolderNameOfPath(std::string_view path)
     return path.substr(previous + 1, last - previous - 1);
 }
 
-std::optional<int32_t> ParseDecimalInt32(std::string_view text) { return ParseDecimal<int32_t>(text); }
-std::optional<int64_t> ParseDecimalInt64(std::string_view text) { return ParseDecimal<int64_t>(text); }
+std::optional<int32_t> ParseDecimalInt32(std::string_view text)
+{
+    return ParseDecimal<int32_t>(text);
+}
+std::optional<int64_t> ParseDecimalInt64(std::string_view text)
+{
+    return ParseDecimal<int64_t>(text);
+}
 
 std::optional<std::string> KilobytesText(std::string_view sizeBytes)
 {
@@ -158,7 +172,8 @@ std::optional<std::string> KilobytesText(std::string_view sizeBytes)
         return std::nullopt;
     // Integer arithmetic, so that a tie is exactly a tie; negative sizes round symmetrically.
     const bool negative = *size < 0;
-    const uint64_t magnitude = negative ? uint64_t{0} - static_cast<uint64_t>(*size) : static_cast<uint64_t>(*size);
+    const uint64_t magnitude =
+        negative ? uint64_t{0} - static_cast<uint64_t>(*size) : static_cast<uint64_t>(*size);
     uint64_t kilobytes = magnitude / 1024;
     const uint64_t rest = magnitude % 1024;
     if (rest > 512 || (rest == 512 && kilobytes % 2 == 1))
@@ -193,7 +208,8 @@ std::optional<DosDateTime> UnpackDosDateTime(uint32_t packed)
     value.hour = static_cast<int>((packed >> 11) & 0x1F);
     value.minute = static_cast<int>((packed >> 5) & 0x3F);
     value.second = static_cast<int>(packed & 0x1F) * 2;
-    if (value.month < 1 || value.month > 12 || value.day < 1 || value.day > DaysInMonth(value.year, value.month))
+    if (value.month < 1 || value.month > 12 || value.day < 1 ||
+        value.day > DaysInMonth(value.year, value.month))
         return std::nullopt;
     if (value.hour > 23 || value.minute > 59 || value.second > 59)
         return std::nullopt;

@@ -19,8 +19,8 @@ namespace {
 
 // The JSON keys, in the order of the record's fields.
 constexpr std::array<const char*, kCatalogFieldCount> kJsonKeys{
-    "path", "disk", "size", "quality", "crc", "length", "date",
-    "title", "album", "artist", "genre", "track", "year", "comment"};
+    "path",  "disk",  "size",   "quality", "crc",   "length", "date",
+    "title", "album", "artist", "genre",   "track", "year",   "comment"};
 
 // The number, a tab, then the record's line as the file holds it (its fields separated by ";").
 void AppendRecordText(std::string& out, std::size_t number, std::string_view line)
@@ -101,8 +101,8 @@ int RunShow(const ShowOptions& options, CliContext& ctx)
 void AddCatalogShowCommand(CLI::App& catalog, CliContext& ctx)
 {
     auto options = std::make_shared<ShowOptions>();
-    CLI::App* show = catalog.add_subcommand(
-        "show", "List the records of a catalog (.kvk), numbered from 1 in file order");
+    CLI::App* show =
+        catalog.add_subcommand("show", "List the records of a catalog (.kvk), numbered from 1 in file order");
     show->add_flag("--json", options->json,
                    "One JSON object per record (JSON Lines): number, path, disk, size, quality, crc, "
                    "length, date, title, album, artist, genre, track, year, comment, as the file holds "

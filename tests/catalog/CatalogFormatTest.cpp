@@ -11,8 +11,9 @@ using namespace korvan;
 namespace {
 
 const std::string kHeader(kCatalogHeader);
-const std::string kRecord1 = "E:\\Hudba\\Album\\01.mp3;CD 1;4000000;128 kbps, 44100 Hz Joint Stereo ;-1;0:04:10;"
-                             "816937472;Song;Album;Artist;Rock;3;1999;";
+const std::string kRecord1 =
+    "E:\\Hudba\\Album\\01.mp3;CD 1;4000000;128 kbps, 44100 Hz Joint Stereo ;-1;0:04:10;"
+    "816937472;Song;Album;Artist;Rock;3;1999;";
 const std::string kRecord2 = "E:\\02.mp3;CD 2;1536;;;;816937472;;;;;;;";
 
 std::vector<std::string> Lines(std::string_view data)
@@ -40,26 +41,51 @@ TEST(CatalogText, ReadingRulesAndRecognition)
         {"header only, no line end", kHeader, {kHeader}, true, 0},
         {"header only with CR LF", kHeader + "\r\n", {kHeader}, true, 0},
         {"empty file", "", {}, false, 0},
-        {"two records, last without line end", kHeader + "\r\n" + kRecord1 + "\r\n" + kRecord2,
-         {kHeader, kRecord1, kRecord2}, true, 2},
-        {"blank line between records", kHeader + "\r\n" + kRecord1 + "\r\n\r\n" + kRecord2 + "\r\n",
-         {kHeader, kRecord1, "", kRecord2}, false, 0},
-        {"blank line at the end", kHeader + "\r\n" + kRecord1 + "\r\n\r\n", {kHeader, kRecord1, ""}, false, 0},
+        {"two records, last without line end",
+         kHeader + "\r\n" + kRecord1 + "\r\n" + kRecord2,
+         {kHeader, kRecord1, kRecord2},
+         true,
+         2},
+        {"blank line between records",
+         kHeader + "\r\n" + kRecord1 + "\r\n\r\n" + kRecord2 + "\r\n",
+         {kHeader, kRecord1, "", kRecord2},
+         false,
+         0},
+        {"blank line at the end",
+         kHeader + "\r\n" + kRecord1 + "\r\n\r\n",
+         {kHeader, kRecord1, ""},
+         false,
+         0},
         {"CR alone ends a line", kHeader + "\r" + kRecord1 + "\r", {kHeader, kRecord1}, true, 1},
-        {"LF-only lines read as one line", kHeader + "\n" + kRecord1 + "\n", {kHeader + "\n" + kRecord1 + "\n"},
-         false, 0},
+        {"LF-only lines read as one line",
+         kHeader + "\n" + kRecord1 + "\n",
+         {kHeader + "\n" + kRecord1 + "\n"},
+         false,
+         0},
         {"LF-only single line is a header", kHeader + "\n", {kHeader + "\n"}, true, 0},
-        {"LF after CR LF belongs to the next line", kHeader + "\r\n\n" + kRecord1,
-         {kHeader, "\n" + kRecord1}, true, 1},
-        {"0x1A ends the file, the rest is never read", kHeader + "\r\n" + kRecord1 + "\x1A" + "garbage\r\n",
-         {kHeader, kRecord1}, true, 1},
-        {"0x1A in mid-line cuts the line short", kHeader + "\r\nE:\\a.mp3;CD\x1A;1;;;;1;;;;;;;\r\n",
-         {kHeader, "E:\\a.mp3;CD"}, false, 0},
+        {"LF after CR LF belongs to the next line",
+         kHeader + "\r\n\n" + kRecord1,
+         {kHeader, "\n" + kRecord1},
+         true,
+         1},
+        {"0x1A ends the file, the rest is never read",
+         kHeader + "\r\n" + kRecord1 + "\x1A" + "garbage\r\n",
+         {kHeader, kRecord1},
+         true,
+         1},
+        {"0x1A in mid-line cuts the line short",
+         kHeader + "\r\nE:\\a.mp3;CD\x1A;1;;;;1;;;;;;;\r\n",
+         {kHeader, "E:\\a.mp3;CD"},
+         false,
+         0},
         {"0x1A right after CR LF", kHeader + "\r\n\x1A\r\n", {kHeader}, true, 0},
         {"0x1A first: no line at all", "\x1A" + kHeader, {}, false, 0},
         {"fourteen separators fail", kHeader + "\r\n" + kRecord2 + ";", {kHeader, kRecord2 + ";"}, false, 0},
-        {"header text is not compared", "a;b;c;d;e;f;g;h;i;j;k;l;m;n\r\n" + kRecord2,
-         {"a;b;c;d;e;f;g;h;i;j;k;l;m;n", kRecord2}, true, 1},
+        {"header text is not compared",
+         "a;b;c;d;e;f;g;h;i;j;k;l;m;n\r\n" + kRecord2,
+         {"a;b;c;d;e;f;g;h;i;j;k;l;m;n", kRecord2},
+         true,
+         1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -148,10 +174,21 @@ TEST(CatalogText, KilobytesAndCrcTexts)
         std::optional<std::string> out;
     };
     const Case kilobytes[]{
-        {"1536", "2"}, {"2560", "2"}, {"1535", "1"}, {"512", "0"}, {"513", "1"}, {"0", "0"},
-        {"3584", "4"}, {"-1536", "-2"}, {"-100", "0"}, {"+2048", "2"},
+        {"1536", "2"},
+        {"2560", "2"},
+        {"1535", "1"},
+        {"512", "0"},
+        {"513", "1"},
+        {"0", "0"},
+        {"3584", "4"},
+        {"-1536", "-2"},
+        {"-100", "0"},
+        {"+2048", "2"},
         {"5000000000", "4882812"}, // 4882812.5: beyond 32 bits, still halves to even
-        {"", std::nullopt}, {"12a", std::nullopt}, {" 12", std::nullopt}, {"-", std::nullopt},
+        {"", std::nullopt},
+        {"12a", std::nullopt},
+        {" 12", std::nullopt},
+        {"-", std::nullopt},
         {"+-5", std::nullopt},
     };
     for (const Case& c : kilobytes) {
@@ -159,9 +196,11 @@ TEST(CatalogText, KilobytesAndCrcTexts)
         EXPECT_EQ(KilobytesText(c.in), c.out);
     }
     const Case crcs[]{
-        {"-1", "FFFFFFFF"}, {"0", "00000000"}, {"255", "000000FF"}, {"2147483647", "7FFFFFFF"},
+        {"-1", "FFFFFFFF"},          {"0", "00000000"},
+        {"255", "000000FF"},         {"2147483647", "7FFFFFFF"},
         {"-2147483648", "80000000"}, {"-889275714", "CAFEBABE"},
-        {"", std::nullopt}, {"2147483648", std::nullopt}, {"0x10", std::nullopt}, {"1.5", std::nullopt},
+        {"", std::nullopt},          {"2147483648", std::nullopt},
+        {"0x10", std::nullopt},      {"1.5", std::nullopt},
     };
     for (const Case& c : crcs) {
         SCOPED_TRACE(c.in);
@@ -181,13 +220,13 @@ TEST(CatalogText, FileDateText)
     const std::vector<Case> cases{
         {packed(2004, 3, 15, 9, 5, 7), "15.3.2004 9:05:06"}, // two-second resolution
         {packed(1999, 12, 31, 23, 59, 58), "31.12.1999 23:59:58"},
-        {packed(2001, 1, 2, 0, 0, 0), "2.1.2001"},          // midnight: date only
+        {packed(2001, 1, 2, 0, 0, 0), "2.1.2001"}, // midnight: date only
         {packed(2001, 1, 2, 0, 0, 2), "2.1.2001 0:00:02"},
         {packed(2050, 6, 1, 12, 0, 0), "1.6.2050 12:00:00"}, // written negative
         {packed(2000, 2, 29, 1, 0, 0), "29.2.2000 1:00:00"},
         {"807469056", "1.1.2004"},
-        {packed(2001, 2, 29, 1, 0, 0), std::nullopt},       // no such day
-        {"0", std::nullopt},                                 // month 0
+        {packed(2001, 2, 29, 1, 0, 0), std::nullopt}, // no such day
+        {"0", std::nullopt},                          // month 0
         {packed(2001, 1, 1, 24, 0, 0), std::nullopt},
         {"", std::nullopt},
         {"abc", std::nullopt},
@@ -215,12 +254,12 @@ TEST(CatalogText, CompareRuleFoldsOnlyAsciiLetters)
         {"abc", "ABC", 0},
         {"abc", "ABD", -1},
         {"Zeta", "alpha", 1},
-        {"a", "_", -1},           // letters compare as upper case, and 'A' < '_'
-        {"z", "\xE9", -1},        // bytes above 127 by value, no folding
-        {"\xC9", "\xE9", -1},     // É and é stay different
+        {"a", "_", -1},       // letters compare as upper case, and 'A' < '_'
+        {"z", "\xE9", -1},    // bytes above 127 by value, no folding
+        {"\xC9", "\xE9", -1}, // É and é stay different
         {"ab", "abc", -1},
         {"", "", 0},
-        {"CD 10", "CD 2", -1},    // text, not numbers
+        {"CD 10", "CD 2", -1},        // text, not numbers
         {"Album Xy", "ALBUM xZ", -1}, // folded bytes after an equal stretch
         {"long same prefix A", "LONG SAME PREFIX a", 0},
     };

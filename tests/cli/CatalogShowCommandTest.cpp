@@ -17,10 +17,11 @@ namespace {
 
 const std::string kHeader(korvan::kCatalogHeader);
 // "Píseň" and "Žluťoučký" in Windows-1250; a record without tag, CRC or audio data.
-const std::string kCatalog = kHeader + "\r\n" +
-                             "E:\\Hudba\\Album\\01.mp3;CD 1;4000000;128 kbps, 44100 Hz Joint Stereo ;-1;0:04:10;"
-                             "807469056;P\xED\x73\x65\xF2;\x8Eluou\xE8k\xFD;Artist;Rock;3;1999;\r\n"
-                             "E:\\02.mp3;CD 2;1536;;;;807469056;;;;;;;\r\n";
+const std::string kCatalog =
+    kHeader + "\r\n" +
+    "E:\\Hudba\\Album\\01.mp3;CD 1;4000000;128 kbps, 44100 Hz Joint Stereo ;-1;0:04:10;"
+    "807469056;P\xED\x73\x65\xF2;\x8Eluou\xE8k\xFD;Artist;Rock;3;1999;\r\n"
+    "E:\\02.mp3;CD 2;1536;;;;807469056;;;;;;;\r\n";
 
 std::vector<std::string> SplitLines(const std::string& text)
 {
@@ -59,12 +60,12 @@ TEST(CatalogShowCommand, JsonLinesCarryTheRawFieldsInUtf8)
     std::vector<std::string> keys;
     for (const auto& item : first.items())
         keys.push_back(item.key());
-    EXPECT_EQ(keys, (std::vector<std::string>{"number", "path", "disk", "size", "quality", "crc", "length",
-                                              "date", "title", "album", "artist", "genre", "track", "year",
-                                              "comment"}));
+    EXPECT_EQ(keys,
+              (std::vector<std::string>{"number", "path", "disk", "size", "quality", "crc", "length", "date",
+                                        "title", "album", "artist", "genre", "track", "year", "comment"}));
     EXPECT_EQ(first["number"], 1);
     EXPECT_EQ(first["path"], "E:\\Hudba\\Album\\01.mp3");
-    EXPECT_EQ(first["crc"], "-1");          // raw text, not converted to hexadecimal
+    EXPECT_EQ(first["crc"], "-1"); // raw text, not converted to hexadecimal
     EXPECT_EQ(first["date"], "807469056");
     EXPECT_EQ(first["title"], "Píseň");
     EXPECT_EQ(first["album"], "Žluoučký");
@@ -89,7 +90,8 @@ TEST(CatalogShowCommand, FailuresAndEmptyCatalogs)
     };
     const Case cases[]{
         {"header.kvk", kExitOk, ""},
-        {"blank-line.kvk", kExitFailed, "Chyba načítání souboru, pravděpodobně se nejedná o soubor katalogu Korvan"},
+        {"blank-line.kvk", kExitFailed,
+         "Chyba načítání souboru, pravděpodobně se nejedná o soubor katalogu Korvan"},
         {"empty.kvk", kExitFailed, "se nejedná o soubor katalogu Korvan"},
         {"missing.kvk", kExitFailed, "missing.kvk: no such file"},
     };

@@ -76,7 +76,8 @@ void TCatalogListModel::SortRows(int column, bool descending)
         rowOf[rows_[row]] = static_cast<int>(row);
     for (qsizetype i = 0; i < persistent.size(); ++i) {
         const QModelIndex& from = persistent[i];
-        changePersistentIndex(from, index(rowOf[persistentRecords[static_cast<std::size_t>(i)]], from.column()));
+        changePersistentIndex(from,
+                              index(rowOf[persistentRecords[static_cast<std::size_t>(i)]], from.column()));
     }
     emit layoutChanged({}, QAbstractItemModel::VerticalSortHint);
 }

@@ -52,8 +52,8 @@ private:
     std::string_view ColumnText(std::size_t number, int column, std::string& scratch) const;
 
     const CatalogTable& table_;
-    std::vector<uint32_t> rows_;   // record number of each row
-    std::vector<uint8_t> marked_;  // by record number (index 0 unused)
+    std::vector<uint32_t> rows_;  // record number of each row
+    std::vector<uint8_t> marked_; // by record number (index 0 unused)
     std::size_t markedCount_ = 0;
     QIcon icon_;
 };

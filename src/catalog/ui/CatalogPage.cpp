@@ -56,23 +56,36 @@ constexpr std::array<DetailRow, 14> kDetailRows{{
 std::optional<std::string> DetailText(const CatalogRecord& r, std::size_t row)
 {
     switch (row) {
-    case 0: return std::string(r.Path());
-    case 1: return std::string(r.DiskLabel());
+    case 0:
+        return std::string(r.Path());
+    case 1:
+        return std::string(r.DiskLabel());
     case 2: {
         std::optional<std::string> kb = KilobytesText(r.SizeBytes());
         return kb ? std::optional<std::string>(*kb + " kB") : std::nullopt;
     }
-    case 3: return std::string(r.Quality());
-    case 4: return CrcHexText(r.Crc());
-    case 5: return FileDateText(r.FileDate());
-    case 6: return std::string(r.Length());
-    case 7: return std::string(r.Title());
-    case 8: return std::string(r.Album());
-    case 9: return std::string(r.Artist());
-    case 10: return std::string(r.GenreName());
-    case 11: return std::string(r.Year());
-    case 12: return std::string(r.Track());
-    default: return std::string(r.Comment());
+    case 3:
+        return std::string(r.Quality());
+    case 4:
+        return CrcHexText(r.Crc());
+    case 5:
+        return FileDateText(r.FileDate());
+    case 6:
+        return std::string(r.Length());
+    case 7:
+        return std::string(r.Title());
+    case 8:
+        return std::string(r.Album());
+    case 9:
+        return std::string(r.Artist());
+    case 10:
+        return std::string(r.GenreName());
+    case 11:
+        return std::string(r.Year());
+    case 12:
+        return std::string(r.Track());
+    default:
+        return std::string(r.Comment());
     }
 }
 
@@ -128,7 +141,8 @@ QWidget* TCatalogPage::BuildListGroup()
     ListView6->setSelectionMode(QAbstractItemView::SingleSelection);
     ListView6->setSelectionBehavior(QAbstractItemView::SelectRows);
     ListView6->setAllColumnsShowFocus(true);
-    ListView6->setToolTip(Hint("Kliknutím na soubor se zobrazí\r\npodrobnější informace v dolním\r\npanelu..."));
+    ListView6->setToolTip(
+        Hint("Kliknutím na soubor se zobrazí\r\npodrobnější informace v dolním\r\npanelu..."));
     QHeaderView* header = ListView6->header();
     header->setSectionsClickable(true);
     header->setSectionsMovable(false);
@@ -178,7 +192,8 @@ QWidget* TCatalogPage::BuildButtons()
     BitBtn28 = MakeButton("BitBtn28", "&Informace", "Zobrazí stručné informace\r\no právě otevřeném katalogu",
                           panel);
     BitBtn29 = MakeButton("BitBtn29", kOpenCaption, kOpenHint, panel);
-    BitBtn30 = MakeButton("BitBtn30", "&Export", "Data z katalogu uloží\r\ndo formátu HTML nebo\r\nCSV...", panel);
+    BitBtn30 =
+        MakeButton("BitBtn30", "&Export", "Data z katalogu uloží\r\ndo formátu HTML nebo\r\nCSV...", panel);
     for (QPushButton* b : {BitBtn24, BitBtn25, BitBtn26, BitBtn27, BitBtn28, BitBtn29, BitBtn30})
         layout->addWidget(b);
     layout->addStretch(1);
@@ -227,7 +242,8 @@ void TCatalogPage::NactiKatalog(const QString& path)
     ShowSortIndicator();
     if (result.status == CatalogLoadStatus::NotCatalog) {
         scope.End();
-        platform_.ShowMessage(this, QString::fromUtf8(kNotCatalogMessage).replace(QLatin1Char('\r'), QLatin1Char('\n')));
+        platform_.ShowMessage(
+            this, QString::fromUtf8(kNotCatalogMessage).replace(QLatin1Char('\r'), QLatin1Char('\n')));
     }
     GroupBox19->setTitle(table_.Count() == 0 ? QString::fromUtf8(kNoCatalog) + QLatin1Char('.')
                                              : QString::fromUtf8("Aktuální katalog : ") + path);

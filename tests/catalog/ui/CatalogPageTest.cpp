@@ -32,7 +32,10 @@ const std::string kCatalog =
     "E:\\A.mp3;CD 10;2560;;;;807471104;;;;;;;\r\n"
     "/home/x/Zeta/c.mp3;cd 1;x;;0;;0;;;;;;;\r\n";
 
-QString Text(const char* utf8) { return QString::fromUtf8(utf8); }
+QString Text(const char* utf8)
+{
+    return QString::fromUtf8(utf8);
+}
 
 struct Page6 {
     TempDir dir;
@@ -103,7 +106,8 @@ private slots:
             {"BitBtn24", "&Přidat", "Přidá do katalogu\ndalší záznamy"},
             {"BitBtn25", "&Smazat", "Vymaže z katalogu\noznačené záznamy..."},
             {"BitBtn26", "&Najít", "Najde v katalogu soubor\npodle klíčového slova"},
-            {"BitBtn27", "Po&rovnat", "Zjistí, zda se soubory\nv zadaném adresáři\njiž nachází v katalogu..."},
+            {"BitBtn27", "Po&rovnat",
+             "Zjistí, zda se soubory\nv zadaném adresáři\njiž nachází v katalogu..."},
             {"BitBtn28", "&Informace", "Zobrazí stručné informace\no právě otevřeném katalogu"},
             {"BitBtn29", "&Otevřít", "Otevře katalog..."},
             {"BitBtn30", "&Export", "Data z katalogu uloží\ndo formátu HTML nebo\nCSV..."},
@@ -120,7 +124,8 @@ private slots:
         QCOMPARE(model->headerData(1, Qt::Horizontal).toString(), Text("album (adresář)"));
         QCOMPARE(model->headerData(2, Qt::Horizontal).toString(), Text("disk"));
         QVERIFY(p.List()->isColumnHidden(TCatalogListModel::kNumberColumn));
-        QCOMPARE(p.List()->toolTip(), Text("Kliknutím na soubor se zobrazí\npodrobnější informace v dolním\npanelu..."));
+        QCOMPARE(p.List()->toolTip(),
+                 Text("Kliknutím na soubor se zobrazí\npodrobnější informace v dolním\npanelu..."));
     }
 
     void openThroughTheDialogFillsListAndCaptions()
@@ -175,7 +180,8 @@ private slots:
         p.page.NactiKatalog(path);
 
         const QStringList expected =
-            message ? QStringList{Text("Chyba načítání souboru, pravděpodobně\nse nejedná o soubor katalogu Korvan")}
+            message ? QStringList{Text(
+                          "Chyba načítání souboru, pravděpodobně\nse nejedná o soubor katalogu Korvan")}
                     : QStringList{};
         QCOMPARE(p.platform.messages, expected);
         QCOMPARE(p.page.Table().Count(), std::size_t{0});
@@ -254,17 +260,28 @@ private slots:
         p.page.OpenAtStartup(p.Write("cd.kvk", kCatalog));
         const auto select = [&](int row) {
             p.List()->selectionModel()->select(p.List()->model()->index(row, 0),
-                                               QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+                                               QItemSelectionModel::ClearAndSelect |
+                                                   QItemSelectionModel::Rows);
         };
         select(0);
         const struct {
             const char* edit;
             const char* text;
         } first[]{
-            {"Edit19", " E:\\Hudba\\Album\\b.mp3"}, {"Edit20", " CD 2"}, {"Edit22", " 2 kB"},
-            {"Edit23", " 128 kbps, 44100 Hz Joint Stereo "}, {"Edit24", " FFFFFFFF"}, {"Edit25", " 1.1.2004"},
-            {"Edit33", " 0:04:10"}, {"Edit26", " Píseň"}, {"Edit27", " Alb"}, {"Edit28", " Art"},
-            {"Edit29", " Rock"}, {"Edit31", " 1999"}, {"Edit30", " 3"}, {"Edit32", " kom"},
+            {"Edit19", " E:\\Hudba\\Album\\b.mp3"},
+            {"Edit20", " CD 2"},
+            {"Edit22", " 2 kB"},
+            {"Edit23", " 128 kbps, 44100 Hz Joint Stereo "},
+            {"Edit24", " FFFFFFFF"},
+            {"Edit25", " 1.1.2004"},
+            {"Edit33", " 0:04:10"},
+            {"Edit26", " Píseň"},
+            {"Edit27", " Alb"},
+            {"Edit28", " Art"},
+            {"Edit29", " Rock"},
+            {"Edit31", " 1999"},
+            {"Edit30", " 3"},
+            {"Edit32", " kom"},
         };
         for (const auto& e : first)
             QCOMPARE(p.Edit(e.edit)->text(), Text(e.text));

@@ -101,8 +101,9 @@ int RunShow(const ShowOptions& options, CliContext& ctx)
 void AddCatalogShowCommand(CLI::App& catalog, CliContext& ctx)
 {
     auto options = std::make_shared<ShowOptions>();
-    CLI::App* show =
-        catalog.add_subcommand("show", "List the records of a catalog (.kvk), numbered from 1 in file order");
+    CLI::App* show = catalog.add_subcommand(
+        "show", "List the records of a catalog (.kvk) in file order: per record its number (from 1), a tab, "
+                "and its 14 fields as the file holds them, separated by \";\", in UTF-8");
     show->add_flag("--json", options->json,
                    "One JSON object per record (JSON Lines): number, path, disk, size, quality, crc, "
                    "length, date, title, album, artist, genre, track, year, comment, as the file holds "

@@ -2,6 +2,7 @@
 #include "shell/ui/Unit1.h"
 
 #include "catalog/ui/CatalogPage.h"
+#include "catalog/ui/pridani.h"
 #include "shell/ui/TForm5.h"
 #include "tagedit/ui/BatchEditPage.h"
 #include "tagedit/ui/FileCheckList.h"
@@ -46,6 +47,8 @@ void TForm1::CreatePages()
     SetPageWidget(6, page6);
     SetCatalogLoader([page6](const QString& path) { return page6->OpenAtStartup(path); });
     connect(page6, &TCatalogPage::CatalogPathChanged, this, [this](const QString& path) { SetCatalogPath(path); });
+    // The add window ("&Přidat") lives as long as the main window, like every window of the program.
+    AttachAddWindow(*page6, *new TForm6(platform_, page6->Table(), this));
 }
 
 } // namespace korvan::ui

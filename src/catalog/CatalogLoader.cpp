@@ -35,12 +35,12 @@ CatalogLoadResult LoadCatalog(const std::filesystem::path& path, CatalogTable& t
         return {CatalogLoadStatus::Unreadable, readError};
     if (step)
         step(CatalogLoadStep::Checking);
-    if (!IsCatalogText(data))
-        return {CatalogLoadStatus::NotCatalog, {}};
-    if (step)
-        step(CatalogLoadStep::Loading);
-    table.Assign(std::move(data));
-    return {CatalogLoadStatus::Loaded, {}};
+    // One pass over the lines checks them all; the fields are indexed only when every line passed.
+    const bool loaded = table.Assign(std::move(data), [&step] {
+        if (step)
+            step(CatalogLoadStep::Loading);
+    });
+    return {loaded ? CatalogLoadStatus::Loaded : CatalogLoadStatus::NotCatalog, {}};
 }
 
 } // namespace korvan

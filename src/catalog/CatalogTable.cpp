@@ -40,7 +40,7 @@ void CatalogTable::IndexLine(std::size_t lineStart, std::string_view line)
     starts_.push_back(lineStart + line.size());
 }
 
-bool CatalogTable::Assign(std::string data)
+bool CatalogTable::Assign(std::string data, const std::function<void()>& checked)
 {
     Clear();
     data_ = std::move(data);
@@ -58,6 +58,8 @@ bool CatalogTable::Assign(std::string data)
         Clear();
         return false;
     }
+    if (checked)
+        checked();
     starts_.reserve((lines.size() - 1) * kStride);
     for (std::size_t i = 1; i < lines.size(); ++i)
         IndexLine(static_cast<std::size_t>(lines[i].data() - data_.data()), lines[i]);

@@ -8,6 +8,7 @@
 #include <array>
 #include <cstddef>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -52,8 +53,8 @@ public:
 
     // Takes a whole catalog file's bytes. When every line passes IsCatalogLine, the lines after
     // the first become the records and true is returned; otherwise the table is left empty.
-    // CatalogPath is not touched.
-    bool Assign(std::string data);
+    // CatalogPath is not touched. `checked`, when given, runs between the check and the indexing.
+    bool Assign(std::string data, const std::function<void()>& checked = {});
     // Appends one record from a catalog line, for building tables in code; false (and nothing
     // added) when the line does not pass IsCatalogLine.
     bool AddLine(std::string_view line);

@@ -22,12 +22,29 @@ constexpr std::array<const char*, kCatalogFieldCount> kJsonKeys{
     "path",  "disk",  "size",   "quality", "crc",   "length", "date",
     "title", "album", "artist", "genre",   "track", "year",   "comment"};
 
+// Catalog text is mostly ASCII: runs of it are copied whole, and only the other bytes go through
+// the codec one by one.
+void AppendAsUtf8(std::string& out, std::string_view cp1250)
+{
+    std::size_t i = 0;
+    while (i < cp1250.size()) {
+        std::size_t ascii = i;
+        while (ascii < cp1250.size() && static_cast<unsigned char>(cp1250[ascii]) < 0x80)
+            ++ascii;
+        out.append(cp1250.substr(i, ascii - i));
+        if (ascii == cp1250.size())
+            break;
+        out += Cp1250ToUtf8(cp1250.substr(ascii, 1));
+        i = ascii + 1;
+    }
+}
+
 // The number, a tab, then the record's line as the file holds it (its fields separated by ";").
 void AppendRecordText(std::string& out, std::size_t number, std::string_view line)
 {
     out += std::to_string(number);
     out += '\t';
-    out += Cp1250ToUtf8(line);
+    AppendAsUtf8(out, line);
     out += '\n';
 }
 

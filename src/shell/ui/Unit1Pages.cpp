@@ -3,6 +3,7 @@
 
 #include "catalog/ui/CatalogPage.h"
 #include "catalog/ui/pridani.h"
+#include "compare/ui/ComparePage.h"
 #include "shell/ui/TForm5.h"
 #include "tagedit/ui/BatchEditPage.h"
 #include "tagedit/ui/FileCheckList.h"
@@ -41,8 +42,9 @@ void TForm1::CreatePages()
     SetPageWidget(2, ListPlaceholder(checkLists_[1]));
     // Tab 3 "ID3 <=> Soubor": a page taking CheckList(3) replaces this placeholder.
     SetPageWidget(3, ListPlaceholder(checkLists_[2]));
-    // Tabs 4 "Porovnávání" and 5 "Hledání" keep their empty sheets until their pages are built
-    // here: SetPageWidget(k, new Page(platform_, *this, ...)).
+    // Tab 4 "Porovnávání": the two-file comparison now, the duplicate finder's group later.
+    SetPageWidget(4, new TComparePage(platform_, *this));
+    // Tab 5 "Hledání" keeps its empty sheet until its page is built here.
     auto* page6 = new TCatalogPage(platform_, *this);
     SetPageWidget(6, page6);
     SetCatalogLoader([page6](const QString& path) { return page6->OpenAtStartup(path); });

@@ -102,6 +102,9 @@ void MainWindowTest::startupShowsTheFolder()
     QCOMPARE(notebook->count(), 7);
     QCOMPARE(notebook->tabText(3), QStringLiteral("ID3 <=> Soubor"));
     QCOMPARE(form.HelpContext(), 4);
+    // The comparison and catalog pages sit in their tabs.
+    QVERIFY(Find<QWidget>(form.PageWidget(4), "GroupBox14") != nullptr);
+    QVERIFY(Find<QWidget>(form.PageWidget(6), "ListView6") != nullptr);
 
     for (int tab = 1; tab <= 3; ++tab) {
         QWidget* page = form.PageWidget(tab);

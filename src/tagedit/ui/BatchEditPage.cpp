@@ -1,4 +1,5 @@
 #include "tagedit/ui/BatchEditPage.h"
+#include "tagedit/ui/TagFieldWidgets.h"
 
 #include "formats/ID3Tags.h"
 #include "shell/ui/BusyIndicator.h"
@@ -24,14 +25,6 @@ namespace korvan::ui {
 
 namespace {
 const char* const kFieldCaptions[7] = {"Title:", "Artist:", "Album:", "Genre:", "Year:", "Track:", "Comment:"};
-
-QLineEdit* MakeEdit(int number, int maxLength, QWidget* parent)
-{
-    auto* edit = new QLineEdit(parent);
-    edit->setObjectName(QStringLiteral("Edit%1").arg(number));
-    edit->setMaxLength(maxLength);
-    return edit;
-}
 
 QComboBox* MakeEditableCombo(const char* name, QWidget* parent)
 {

@@ -1,4 +1,5 @@
 #include "tagedit/ui/TagViewPage.h"
+#include "tagedit/ui/TagFieldWidgets.h"
 
 #include "formats/AudioInfo.h"
 #include "shell/FileAttributes.h"
@@ -65,14 +66,6 @@ private:
     bool changed_ = false;
     bool granted_ = false;
 };
-
-QLineEdit* MakeEdit(int number, int maxLength, QWidget* parent)
-{
-    auto* edit = new QLineEdit(parent);
-    edit->setObjectName(QStringLiteral("Edit%1").arg(number));
-    edit->setMaxLength(maxLength);
-    return edit;
-}
 
 QComboBox* MakePickList(const char* name, QWidget* parent)
 {

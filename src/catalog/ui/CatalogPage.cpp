@@ -322,7 +322,7 @@ void TCatalogPage::BitBtn29Click()
     busy_.ProcessMessages();
     if (table_.Count() < 1) {
         QString name = platform_.OpenFileName(this, QString::fromUtf8("Otevření katalogu..."), QString(),
-                                              QStringLiteral("Korvan katalog (*.kvk)"));
+                                              QStringLiteral("Korvan katalog|*.kvk"));
         if (!name.isEmpty()) {
             // The dialog's default extension: a name typed without one gets ".kvk".
             if (QFileInfo(name).suffix().isEmpty())

@@ -147,7 +147,7 @@ bool TForm6::PrepareCatalogPath()
     if (table_.CatalogPath.empty() || table_.Count() == 0) {
         table_.CatalogPath.clear();
         QString chosen = platform_.SaveFileName(this, U("Katalog uložit jako..."), QString(),
-                                                QStringLiteral("KVK (*.kvk)"));
+                                                QStringLiteral("KVK|*.kvk"));
         if (!chosen.isEmpty() && QFileInfo(chosen).suffix().isEmpty())
             chosen += QStringLiteral(".kvk");
         table_.CatalogPath = ToPath(chosen);

@@ -20,7 +20,7 @@ namespace korvan::ui {
 namespace {
 
 // The platform's chooser takes Qt's filter form; the description is the one the user sees.
-const char* const kMp3Filter = "MP3 files (*.mp3)";
+const char* const kMp3Filter = "MP3 files|*.mp3";
 
 QToolButton* MakeChooserButton(const char* name, const char* hint, QWidget* parent)
 {

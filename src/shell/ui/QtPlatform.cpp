@@ -14,6 +14,18 @@ QString ApplicationTitle()
     return QStringLiteral("Korvan 2.0");
 }
 
+QString ToQtFileFilter(const QString& filter)
+{
+    const QStringList parts = filter.split(QLatin1Char('|'));
+    if (parts.size() < 2)
+        return filter;
+    QStringList entries;
+    for (qsizetype i = 0; i + 1 < parts.size(); i += 2)
+        entries << parts[i] + QStringLiteral(" (") + QString(parts[i + 1]).replace(QLatin1Char(';'), QLatin1Char(' '))
+                + QLatin1Char(')');
+    return entries.join(QStringLiteral(";;"));
+}
+
 QtPlatform::QtPlatform() : confirmation_(std::make_unique<TOKBottomDlg>()) {}
 QtPlatform::~QtPlatform() = default;
 
@@ -42,13 +54,13 @@ QString QtPlatform::ChooseDirectory(QWidget* parent, const QString& title, const
 QString QtPlatform::OpenFileName(QWidget* parent, const QString& title, const QString& dir,
                                  const QString& filter)
 {
-    return QFileDialog::getOpenFileName(parent, title, dir, filter);
+    return QFileDialog::getOpenFileName(parent, title, dir, ToQtFileFilter(filter));
 }
 
 QString QtPlatform::SaveFileName(QWidget* parent, const QString& title, const QString& dir,
                                  const QString& filter)
 {
-    return QFileDialog::getSaveFileName(parent, title, dir, filter);
+    return QFileDialog::getSaveFileName(parent, title, dir, ToQtFileFilter(filter));
 }
 
 void QtPlatform::OpenWithAssociatedApp(const QString& path)

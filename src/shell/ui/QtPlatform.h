@@ -32,4 +32,8 @@ private:
 // The application title every message box carries.
 QString ApplicationTitle();
 
+// The dialogs' filters are written as pairs "name|patterns|name|patterns"; Qt wants
+// "name (patterns);;name (patterns)".
+QString ToQtFileFilter(const QString& filter);
+
 } // namespace korvan::ui

@@ -136,7 +136,7 @@ private slots:
         p.Open(path);
 
         QCOMPARE(p.platform.dialogTitles, QStringList{Text("Otevření katalogu...")});
-        QCOMPARE(p.platform.dialogFilters, QStringList{Text("Korvan katalog (*.kvk)")});
+        QCOMPARE(p.platform.dialogFilters, QStringList{Text("Korvan katalog|*.kvk")});
         QVERIFY(p.platform.messages.isEmpty());
         QCOMPARE(p.page.Table().Count(), std::size_t{3});
         QCOMPARE(p.page.CatalogPath(), path);

@@ -157,7 +157,7 @@ private slots:
         QVERIFY(start->isEnabled());
         QCOMPARE(platform_->dialogTitles, QStringList({QString::fromUtf8("Výběr prvního souboru..."),
                                                        QString::fromUtf8("Výběr druhého souboru...")}));
-        QCOMPARE(platform_->dialogFilters.first(), QStringLiteral("MP3 files (*.mp3)"));
+        QCOMPARE(platform_->dialogFilters.first(), QStringLiteral("MP3 files|*.mp3"));
 
         Choose("SpeedButton5", QString()); // cancelled
         QVERIFY(Find<QLineEdit>("Edit15")->text().isEmpty());

@@ -3,6 +3,7 @@
 #include "shell/ui/WindowTestEnv.h"
 #include "support/ui/ScriptedPlatform.h"
 
+#include "shell/ui/QtPlatform.h"
 #include "shell/ui/Settings.h"
 #include "shell/ui/SingleInstance.h"
 #include "shell/ui/TOKBottomDlg.h"
@@ -26,6 +27,7 @@ private slots:
     void firstArgumentOpensTheCatalogTab_data();
     void firstArgumentOpensTheCatalogTab();
     void confirmationAnswers();
+    void dialogFiltersBecomeQtFilters();
 };
 
 void StartupGuardsTest::secondInstanceIsRefused()
@@ -102,6 +104,15 @@ void StartupGuardsTest::confirmationAnswers()
     }
     QCOMPARE(Find<QPushButton>(&dialog, "BitBtn1")->text(), QStringLiteral("&Ano"));
     QCOMPARE(Find<QPushButton>(&dialog, "BitBtn2")->text(), QStringLiteral("&Ne"));
+}
+
+void StartupGuardsTest::dialogFiltersBecomeQtFilters()
+{
+    using korvan::ui::ToQtFileFilter;
+    QCOMPARE(ToQtFileFilter(QStringLiteral("MP3 files|*.mp3")), QStringLiteral("MP3 files (*.mp3)"));
+    QCOMPARE(ToQtFileFilter(QStringLiteral("KVK|*.kvk|All|*.*")), QStringLiteral("KVK (*.kvk);;All (*.*)"));
+    QCOMPARE(ToQtFileFilter(QStringLiteral("Lists|*.m3u;*.pls")), QStringLiteral("Lists (*.m3u *.pls)"));
+    QCOMPARE(ToQtFileFilter(QStringLiteral("Already (*.mp3)")), QStringLiteral("Already (*.mp3)"));
 }
 
 QTEST_MAIN(StartupGuardsTest)

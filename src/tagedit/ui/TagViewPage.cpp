@@ -2,13 +2,13 @@
 #include "tagedit/ui/TagFieldWidgets.h"
 
 #include "formats/AudioInfo.h"
-#include "shell/FileAttributes.h"
 #include "shell/ui/BusyIndicator.h"
 #include "shell/ui/FileHelpers.h"
 #include "shell/ui/MpegInfoGroup.h"
 #include "shell/ui/Platform.h"
 #include "shell/ui/QtText.h"
 #include "shell/ui/TForm5.h"
+#include "tagedit/WriteAccess.h"
 
 #include <QComboBox>
 #include <QDir>
@@ -28,44 +28,6 @@ namespace korvan::ui {
 namespace {
 const char* const kNoTag = "Soubor nemá ID3 tag...";
 const char* const kWriteProtected = "Soubor je chráněn proti zápisu !!";
-
-// The write-protection rule for one file. A write-protected file is made writable only when the
-// setting allows it, and whatever happens afterwards it gets back exactly the mode it had.
-class WriteGuard {
-public:
-    WriteGuard(std::filesystem::path path, bool changeAttributes) : path_(std::move(path))
-    {
-        if (!IsReadOnlyFile(path_)) {
-            granted_ = true;
-            return;
-        }
-        if (!changeAttributes || GetFileMode(path_, mode_))
-            return;
-        changed_ = true;
-        ToggleReadOnly(path_);
-        granted_ = !IsReadOnlyFile(path_);
-        if (!granted_)
-            Restore();
-    }
-    ~WriteGuard() { Restore(); }
-    WriteGuard(const WriteGuard&) = delete;
-    WriteGuard& operator=(const WriteGuard&) = delete;
-    bool Granted() const { return granted_; }
-
-private:
-    void Restore()
-    {
-        if (changed_) {
-            changed_ = false;
-            SetFileMode(path_, mode_);
-        }
-    }
-
-    std::filesystem::path path_;
-    uint32_t mode_ = 0;
-    bool changed_ = false;
-    bool granted_ = false;
-};
 
 QComboBox* MakePickList(const char* name, QWidget* parent)
 {
@@ -259,14 +221,30 @@ void TTagViewPage::SelectReloadedGenreAndTrack()
 
 void TTagViewPage::BitBtn1Click()
 {
+    WithWriteProtectionRule([this](const QString& file) { SaveTag(file); });
+}
+
+void TTagViewPage::BitBtn2Click()
+{
+    WithWriteProtectionRule([this](const QString& file) { RemoveTag(file); });
+}
+
+void TTagViewPage::WithWriteProtectionRule(const std::function<void(const QString& file)>& work)
+{
     const QString file = SelectedFile();
     if (file.isEmpty())
         return;
-    const WriteGuard guard(ToPath(file), settings_.ChangeAttributesAutomatically());
-    if (!guard.Granted()) {
+    const WriteAccessResult access = WithWriteAccess(
+        ToPath(file), settings_.ChangeAttributesAutomatically(), [&](const std::filesystem::path&) {
+            work(file);
+            return WriteWorkResult{};
+        });
+    if (!access.ran)
         platform_.ShowMessage(this, QString::fromUtf8(kWriteProtected));
-        return;
-    }
+}
+
+void TTagViewPage::SaveTag(const QString& file)
+{
     BusyScope busyScope(busy_, QString());
     busy_.ProcessMessages();
     TID3v1Tag& tag = info_.Tag;
@@ -294,16 +272,8 @@ void TTagViewPage::BitBtn1Click()
     BitBtn2->setEnabled(true);
 }
 
-void TTagViewPage::BitBtn2Click()
+void TTagViewPage::RemoveTag(const QString& file)
 {
-    const QString file = SelectedFile();
-    if (file.isEmpty())
-        return;
-    const WriteGuard guard(ToPath(file), settings_.ChangeAttributesAutomatically());
-    if (!guard.Granted()) {
-        platform_.ShowMessage(this, QString::fromUtf8(kWriteProtected));
-        return;
-    }
     if (settings_.AskBeforeDeletingTag()
         && !platform_.Potvrzeni(this, QString::fromUtf8("Opravdu chcete vymazat ID3 tag ?")))
         return;

@@ -4,6 +4,8 @@
 
 #include <QWidget>
 
+#include <functional>
+
 class QComboBox;
 class QLineEdit;
 class QListWidget;
@@ -62,6 +64,11 @@ private:
     void Edit4Change();
     void ComboBox1Activated();
     bool ReportFailure(const QString& what, const std::error_code& error);
+    // Runs the work on the selected file under the write-protection rule; a file that stays
+    // protected gets the message instead.
+    void WithWriteProtectionRule(const std::function<void(const QString& file)>& work);
+    void SaveTag(const QString& file);
+    void RemoveTag(const QString& file);
 
     IPlatform& platform_;
     IBusyIndicator& busy_;

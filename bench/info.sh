@@ -78,29 +78,8 @@ run_tool() {
 }
 results=$(mktemp -d)
 trap 'rm -rf "$results"' EXIT
-TIMEFORMAT='%R %U %S'
-measure() { # label: appends "wall cpu" to $results/label
-    local t
-    t=$( { time run_tool "$1" > /dev/null 2>&1 || true; } 2>&1)
-    awk '{ printf "%.4f %.4f\n", $1, $2 + $3 }' <<< "$t" >> "$results/$1"
-}
-
-for label in "${labels[@]}"; do run_tool "$label" > /dev/null 2>&1 || true; done # warm the cache
-for ((r = 0; r < runs; ++r)); do
-    # Rotate the order so that no tool always runs right after the same neighbour.
-    for ((k = 0; k < ${#labels[@]}; ++k)); do
-        measure "${labels[(k + r) % ${#labels[@]}]}"
-    done
-done
-
-median() { # column file
-    sort -n -k"$1" "$2" | awk -v c="$1" '{ v[NR] = $c } END { m = (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2; printf "%.4f", m }'
-}
-declare -A wall cpu
-for label in "${labels[@]}"; do
-    wall[$label]=$(median 1 "$results/$label")
-    cpu[$label]=$(median 2 "$results/$label")
-done
+source "$root/bench/timing.sh"
+time_tools
 
 echo "Header+tag reading, $(date -u '+%Y-%m-%d %H:%M UTC'), $(nproc) cores, $runs runs after a warm-up, medians"
 echo "Tree: $(cat "$tree.summary")"

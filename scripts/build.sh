@@ -3,5 +3,11 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build=${KORVAN_BUILD_DIR:-build}
-cmake -S . -B "$build" -G Ninja "$@"
+launcher=()
+# A compiler cache makes rebuilds in other build folders and worktrees cheap.
+if command -v ccache >/dev/null; then
+    export CCACHE_BASEDIR=${CCACHE_BASEDIR:-$(cd .. && pwd)}
+    launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
+fi
+cmake -S . -B "$build" -G Ninja "${launcher[@]}" "$@"
 cmake --build "$build"

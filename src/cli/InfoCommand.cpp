@@ -1,5 +1,6 @@
 #include "cli/Commands.h"
 #include "cli/InfoFormat.h"
+#include "cli/JsonText.h"
 
 #include "formats/AudioInfo.h"
 
@@ -30,14 +31,13 @@ int RunInfo(const InfoOptions& options, CliContext& ctx)
         if (ec) {
             code = kExitFailed;
             if (options.json)
-                ctx.out << InfoErrorJson(path, ec.message()).dump() << '\n';
+                ctx.out << JsonLine(InfoErrorJson(path, ec.message())) << '\n';
             else
                 ctx.err << "korvan2-cli: " << path << ": " << ec.message() << '\n';
             continue;
         }
         if (options.json)
-            ctx.out << InfoJson(path, info).dump(-1, ' ', false, nlohmann::json::error_handler_t::replace)
-                    << '\n';
+            ctx.out << JsonLine(InfoJson(path, info)) << '\n';
         else
             ctx.out << InfoText(path, info);
     }

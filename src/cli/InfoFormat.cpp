@@ -1,5 +1,7 @@
 #include "cli/InfoFormat.h"
 
+#include "cli/JsonText.h"
+
 #include "formats/AudioInfoText.h"
 #include "shell/Cp1250.h"
 
@@ -30,7 +32,7 @@ nlohmann::ordered_json InfoJson(const std::string& path, const TAudioInfo& info)
     const TMpegFrameHdr& h = info.Header;
     const MpegInfoPanelTexts panel = MpegInfoPanel(info);
     nlohmann::ordered_json j;
-    j["path"] = path;
+    PutPath(j, "path", path);
     j["size"] = info.FileSize;
     j["header_valid"] = h.Valid;
     j["first_frame_offset"] = info.FirstFrameOffset;
@@ -57,7 +59,7 @@ nlohmann::ordered_json InfoJson(const std::string& path, const TAudioInfo& info)
 nlohmann::ordered_json InfoErrorJson(const std::string& path, const std::string& reason)
 {
     nlohmann::ordered_json j;
-    j["path"] = path;
+    PutPath(j, "path", path);
     j["error"] = reason;
     return j;
 }

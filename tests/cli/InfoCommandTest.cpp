@@ -106,3 +106,22 @@ TEST(InfoCommand, BinaryPrintsThePanelAndTag)
     EXPECT_NE(r.out.find("Xing VBR formát !!"), std::string::npos);
     EXPECT_NE(r.out.find("Soubor nemá ID3 tag..."), std::string::npos);
 }
+
+// A name that is not UTF-8 must neither abort the run nor lose its bytes, found or not.
+TEST(InfoCommand, JsonKeepsNonUtf8NamesAsBytes)
+{
+    TempDir dir;
+    const auto present = CopyFixture("tag-v11-id3tool.mp3", dir.path(), "ok\xff.mp3");
+    const std::string missing = (dir / "missing\xff.mp3").string();
+    const CliResult r = RunCliInProcess({"info", "--json", present.string(), missing, present.string()});
+    EXPECT_EQ(r.code, 1);
+    const auto lines = JsonLines(r.out);
+    ASSERT_EQ(lines.size(), 3u);
+    for (const json& line : lines) {
+        const std::string path = line["path"];
+        EXPECT_NE(path.find("\xef\xbf\xbd"), std::string::npos);
+        EXPECT_TRUE(line.contains("path_bytes"));
+    }
+    EXPECT_TRUE(lines[1].contains("error"));
+    EXPECT_EQ(lines[2]["header_valid"], lines[0]["header_valid"]);
+}

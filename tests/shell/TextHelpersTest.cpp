@@ -1,12 +1,16 @@
 #include "shell/Cp1250.h"
 #include "shell/FileAttributes.h"
 #include "shell/TextHelpers.h"
+#include "shell/Utf8.h"
 
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
+
+#include <string>
+#include <vector>
 
 using namespace korvan;
 using namespace korvan::test;
@@ -109,3 +113,35 @@ TEST(FileAttributes, ReadOnlyFollowsTheWriteBit)
     ASSERT_FALSE(GetFileStatus(dir / ".hidden", status));
     EXPECT_TRUE(status.attributes & faHidden);
 }
+
+namespace {
+
+struct Utf8Case {
+    std::string bytes;
+    bool valid;
+    std::string repaired;
+};
+
+TEST(Utf8Test, ValidityRepairAndBase64)
+{
+    const std::vector<Utf8Case> cases = {
+        {"abc", true, "abc"},
+        {"\xc4\x8d", true, "\xc4\x8d"},                                // č
+        {"a\xff" "b", false, "a\xef\xbf\xbd" "b"},                     // stray byte
+        {"\xc0\xaf", false, "\xef\xbf\xbd\xef\xbf\xbd"},               // overlong "/"
+        {"\xed\xa0\x80", false, "\xef\xbf\xbd\xef\xbf\xbd\xef\xbf\xbd"}, // surrogate
+        {"\xf0\x9f\x8e\xb5", true, "\xf0\x9f\x8e\xb5"},                // U+1F3B5
+        {"\xc4", false, "\xef\xbf\xbd"},                               // cut short
+    };
+    for (const Utf8Case& c : cases) {
+        EXPECT_EQ(korvan::IsValidUtf8(c.bytes), c.valid) << c.bytes;
+        EXPECT_EQ(korvan::ToValidUtf8(c.bytes), c.repaired) << c.bytes;
+    }
+    EXPECT_EQ(korvan::Base64(""), "");
+    EXPECT_EQ(korvan::Base64("f"), "Zg==");
+    EXPECT_EQ(korvan::Base64("fo"), "Zm8=");
+    EXPECT_EQ(korvan::Base64("foo"), "Zm9v");
+    EXPECT_EQ(korvan::Base64("a\xff.mp3"), "Yf8ubXAz");
+}
+
+} // namespace

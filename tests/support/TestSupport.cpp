@@ -1,8 +1,14 @@
 #include "support/TestSupport.h"
 
+#include <condition_variable>
+#include <csignal>
 #include <cstdlib>
+#include <fcntl.h>
 #include <fstream>
+#include <mutex>
 #include <stdexcept>
+#include <thread>
+#include <unistd.h>
 
 namespace korvan::test {
 
@@ -133,6 +139,47 @@ Bytes Id3v2Tag(uint32_t totalSize, uint8_t fill, bool footer)
     return tag;
 }
 
-void Append(Bytes& to, const Bytes& more) { to.insert(to.end(), more.begin(), more.end()); }
+void Append(Bytes& to, const Bytes& more)
+{
+    to.insert(to.end(), more.begin(), more.end());
+}
+
+bool FinishesWithin(std::chrono::milliseconds limit, const std::vector<fs::path>& fifos,
+                    const std::function<void()>& work)
+{
+    // A released writer or reader may meet the other end gone: that must fail a read, not kill us.
+    std::signal(SIGPIPE, SIG_IGN);
+    std::mutex mutex;
+    std::condition_variable done;
+    bool finished = false;
+    bool released = false;
+    std::thread watchdog([&] {
+        std::unique_lock lock(mutex);
+        if (done.wait_for(lock, limit, [&] { return finished; }))
+            return;
+        released = true;
+        lock.unlock();
+        // Keep releasing until the work returns: it may block on the next FIFO after this one.
+        for (;;) {
+            for (const fs::path& fifo : fifos) {
+                const int fd = ::open(fifo.c_str(), O_RDWR | O_NONBLOCK | O_CLOEXEC);
+                if (fd >= 0)
+                    ::close(fd);
+            }
+            lock.lock();
+            if (done.wait_for(lock, std::chrono::milliseconds(50), [&] { return finished; }))
+                return;
+            lock.unlock();
+        }
+    });
+    work();
+    {
+        std::lock_guard lock(mutex);
+        finished = true;
+    }
+    done.notify_all();
+    watchdog.join();
+    return !released;
+}
 
 } // namespace korvan::test

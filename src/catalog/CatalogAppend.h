@@ -20,9 +20,32 @@ namespace korvan {
 // Records whose Crc is empty or not a number never match.
 bool IsDuplicateCrc(const CatalogTable& table, uint32_t crc);
 
-// Appends line and CR LF under the catalog's lock (CatalogLock; `waiting` is told when it has to
-// wait for another writer). A file that does not exist yet, or is empty, gets the header line
-// first. Either everything is written or the file is cut back to its length under the lock.
+// Appends records to one catalog file so that every record is read back on the next load. Each
+// record is written under the catalog's lock (CatalogLock; `waiting` is told when it has to wait
+// for another writer), which also covers every decision about the file:
+// - a file that does not exist yet, or holds no data (0 bytes), gets the header line first;
+// - a last line without its line end (the reading rules allow one) gets CR LF first, so that the
+//   new record does not join it;
+// - the byte 0x1A ends the data for every reader: the records go in before it, and the 0x1A with
+//   whatever follows it is written again after them.
+// Either everything is written or the file is given back its former bytes. The object remembers
+// how much of the file it has already searched for 0x1A, so a run reads each byte once.
+class CatalogAppender {
+public:
+    explicit CatalogAppender(std::filesystem::path catalogPath, CatalogLock::WaitHook waiting = {});
+    // Appends line (no line end of its own) and CR LF.
+    std::error_code Append(std::string_view line);
+
+private:
+    std::filesystem::path catalogPath_;
+    CatalogLock::WaitHook waiting_;
+    // The file searched last time, and how many bytes from its start are known to hold no 0x1A.
+    uint64_t device_ = 0;
+    uint64_t inode_ = 0;
+    int64_t searched_ = 0;
+};
+
+// One record, as CatalogAppender writes it.
 std::error_code AppendCatalogLine(const std::filesystem::path& catalogPath, std::string_view line,
                                   const CatalogLock::WaitHook& waiting = {});
 
@@ -63,9 +86,8 @@ public:
     std::size_t Duplicates() const { return duplicates_; }
 
 private:
-    std::filesystem::path catalogPath_;
     CatalogAddSettings settings_;
-    CatalogLock::WaitHook waitingForLock_;
+    CatalogAppender appender_;
     std::unordered_set<int32_t> loadedCrcs_;
     TAudioInfo info_;
     std::size_t written_ = 0;

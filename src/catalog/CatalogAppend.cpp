@@ -1,7 +1,8 @@
 #include "catalog/CatalogAppend.h"
 
 #include "catalog/CatalogFormat.h"
-#include "shell/FileAttributes.h"
+#include "catalog/CatalogLoader.h"
+#include "shell/RegularFile.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -166,25 +167,54 @@ std::error_code AppendCatalogLine(const std::filesystem::path& catalogPath, std:
 
 std::error_code CheckCatalogWritable(const std::filesystem::path& catalogPath)
 {
-    std::error_code ec;
-    const auto status = std::filesystem::status(catalogPath, ec);
-    if (std::filesystem::exists(status)) {
-        if (std::filesystem::is_directory(status))
-            return std::make_error_code(std::errc::is_a_directory);
-        return IsReadOnlyFile(catalogPath) ? std::make_error_code(std::errc::permission_denied)
-                                           : std::error_code{};
+    struct stat st {};
+    if (::stat(catalogPath.c_str(), &st) == 0) {
+        if (const std::error_code notRegular = CheckRegularFile(catalogPath))
+            return notRegular;
+        // The owner's write bit decides as well, so that a file marked read-only stays so for root.
+        if ((st.st_mode & S_IWUSR) == 0)
+            return std::make_error_code(std::errc::permission_denied);
+        std::error_code ec;
+        const int fd = OpenRegularFile(catalogPath, O_RDWR, ec);
+        if (fd >= 0)
+            ::close(fd);
+        return ec;
     }
+    if (errno != ENOENT)
+        return LastErrno();
     std::filesystem::path folder = catalogPath.parent_path();
     if (folder.empty())
         folder = ".";
-    struct stat st {};
     if (::stat(folder.c_str(), &st) != 0)
         return LastErrno();
     if (!S_ISDIR(st.st_mode))
         return std::make_error_code(std::errc::not_a_directory);
     // The owner's write bit decides as well, so that a folder marked read-only stays so for root.
-    if ((st.st_mode & S_IWUSR) == 0 || ::access(folder.c_str(), W_OK) != 0)
+    if ((st.st_mode & S_IWUSR) == 0)
         return std::make_error_code(std::errc::permission_denied);
+    if (::access(folder.c_str(), W_OK) != 0)
+        return LastErrno(); // EROFS on a read-only file system, EACCES otherwise
+    return {};
+}
+
+CatalogAppendCheck CheckCatalogAppendable(const std::filesystem::path& catalogPath)
+{
+    struct stat st {};
+    const bool exists = ::stat(catalogPath.c_str(), &st) == 0;
+    if (exists && !(S_ISREG(st.st_mode) && st.st_size == 0)) {
+        const CatalogLoadResult recognised = RecognizeCatalog(catalogPath);
+        switch (recognised.status) {
+        case CatalogLoadStatus::Loaded:
+            break;
+        case CatalogLoadStatus::NotCatalog:
+            return {CatalogAppendStatus::NotCatalog, {}};
+        case CatalogLoadStatus::Missing:
+        case CatalogLoadStatus::Unreadable:
+            return {CatalogAppendStatus::Unreadable, recognised.error};
+        }
+    }
+    if (const std::error_code ec = CheckCatalogWritable(catalogPath))
+        return {CatalogAppendStatus::NotWritable, ec};
     return {};
 }
 

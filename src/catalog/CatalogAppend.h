@@ -49,10 +49,28 @@ private:
 std::error_code AppendCatalogLine(const std::filesystem::path& catalogPath, std::string_view line,
                                   const CatalogLock::WaitHook& waiting = {});
 
-// Refuses a catalog we may not write before anything is walked: an existing file that is read-only
-// (IsReadOnlyFile), or, for a new one, a folder without write permission for us. Permission denied,
-// or the reason the folder cannot be used.
+// Refuses a catalog we may not write before anything is walked: an existing file that is
+// write-protected (no owner write bit: permission denied) or that the system will not open for
+// writing, or, for a new one, a folder we may not create it in. The system's own reason (a
+// read-only file system says so), or not a regular file, or is a directory.
 std::error_code CheckCatalogWritable(const std::filesystem::path& catalogPath);
+
+enum class CatalogAppendStatus {
+    Appendable, // records may be appended
+    NotCatalog, // the file exists, holds data and is no catalog: appending would spoil it
+    Unreadable, // the file exists but cannot be read (error says why)
+    NotWritable // CheckCatalogWritable refused (error says why)
+};
+struct CatalogAppendCheck {
+    CatalogAppendStatus status = CatalogAppendStatus::Appendable;
+    std::error_code error;
+};
+
+// The one test before adding, for the window and the command line alike. A missing file and a
+// 0-byte file (left by a run that failed before its first record) are a new, empty catalog; any
+// other file must be recognised as a catalog (RecognizeCatalog: a stream that stops at the first
+// bad line) and be writable.
+CatalogAppendCheck CheckCatalogAppendable(const std::filesystem::path& catalogPath);
 
 // The progress bar's position after `handled` of `total` files: handled x 100 / total, halves to
 // the even neighbour; -1 when the total is 0 and no percentage exists.

@@ -100,23 +100,31 @@ int RunCatalogAdd(const AddOptions& options, CliContext& ctx)
 {
     std::error_code ec;
     const fs::path folder = fs::absolute(options.folder, ec).lexically_normal();
-    if (ec || !fs::is_directory(folder, ec))
-        return Fail(ctx, options.folder, "not a folder");
+    const fs::file_status folderStatus = fs::status(folder, ec);
+    if (ec)
+        return Fail(ctx, options.folder, ec.message());
+    if (!fs::is_directory(folderStatus))
+        return Fail(ctx, options.folder, std::make_error_code(std::errc::not_a_directory).message());
 
-    // The duplicate test compares with the records already in the catalog.
-    CatalogTable loaded;
-    const CatalogLoadResult load = LoadCatalog(options.catalog, loaded);
-    switch (load.status) {
-    case CatalogLoadStatus::Loaded:
-    case CatalogLoadStatus::Missing:
+    const CatalogAppendCheck check = CheckCatalogAppendable(options.catalog);
+    switch (check.status) {
+    case CatalogAppendStatus::Appendable:
         break;
-    case CatalogLoadStatus::NotCatalog:
+    case CatalogAppendStatus::NotCatalog:
         return Fail(ctx, options.catalog, OneLine(kNotCatalogMessage));
-    case CatalogLoadStatus::Unreadable:
-        return Fail(ctx, options.catalog, load.error.message());
+    case CatalogAppendStatus::Unreadable:
+        return Fail(ctx, options.catalog, check.error.message());
+    case CatalogAppendStatus::NotWritable:
+        return Fail(ctx, options.catalog, "cannot write the catalog: " + check.error.message());
     }
-    if ((ec = CheckCatalogWritable(options.catalog)))
-        return Fail(ctx, options.catalog, "cannot write the catalog: " + ec.message());
+    // The duplicate test compares with the records already in the catalog; a missing or empty
+    // (0-byte) catalog has none.
+    CatalogTable loaded;
+    if (!options.noCrc && !options.keepDuplicates) {
+        const CatalogLoadResult load = LoadCatalog(options.catalog, loaded);
+        if (load.status == CatalogLoadStatus::Unreadable)
+            return Fail(ctx, options.catalog, load.error.message());
+    }
 
     FileSearchOptions search;
     search.location = folder.string();

@@ -63,10 +63,10 @@ std::string LoadFailureText(const std::string& path, const CatalogLoadResult& re
     std::string reason;
     switch (result.status) {
     case CatalogLoadStatus::Missing:
-        reason = "no such file";
-        break;
     case CatalogLoadStatus::Unreadable:
-        reason = result.error.message();
+        // The system's own reason: a folder, a device, a read-only file system say so.
+        reason = result.error ? result.error.message()
+                              : std::make_error_code(std::errc::no_such_file_or_directory).message();
         break;
     case CatalogLoadStatus::NotCatalog:
         reason = kNotCatalogMessage;

@@ -2,6 +2,7 @@
 #include "catalog/CatalogAppend.h"
 #include "catalog/CatalogLoader.h"
 
+#include "shell/RegularFile.h"
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -273,6 +274,42 @@ TEST(CatalogAppender, AFailedWriteGivesTheFileBackItsBytes)
         EXPECT_EQ(ec, std::errc::file_too_large);
         EXPECT_EQ(ReadAll(catalog), before);
     }
+}
+
+TEST(CheckCatalogAppendable, NewEmptyAndRealCatalogsPassTheRestIsRefusedWithItsReason)
+{
+    TempDir dir;
+    const std::string rec = "E:\\a.mp3;CD;1;;;;0;;;;;;;";
+    korvan::test::WriteText(dir / "empty.kvk", ""); // left by a run that failed before its first record
+    korvan::test::WriteText(dir / "good.kvk", kHeaderLine + rec);
+    korvan::test::WriteText(dir / "notes.kvk", "notes\r\n" + kHeaderLine);
+    korvan::test::WriteText(dir / "protected.kvk", kHeaderLine);
+    fs::permissions(dir / "protected.kvk", fs::perms(0444));
+    fs::create_directory(dir / "folder.kvk");
+    using S = CatalogAppendStatus;
+    const struct {
+        fs::path path;
+        CatalogAppendStatus status;
+        std::error_code error;
+    } cases[] = {
+        {dir / "new.kvk", S::Appendable, {}},
+        {dir / "empty.kvk", S::Appendable, {}},
+        {dir / "good.kvk", S::Appendable, {}},
+        {dir / "notes.kvk", S::NotCatalog, {}},
+        {dir / "protected.kvk", S::NotWritable, std::make_error_code(std::errc::permission_denied)},
+        {dir / "folder.kvk", S::Unreadable, std::make_error_code(std::errc::is_a_directory)},
+        {"/dev/null", S::Unreadable, FileError::NotRegularFile},
+        {dir / "no-folder" / "new.kvk", S::NotWritable,
+         std::make_error_code(std::errc::no_such_file_or_directory)},
+    };
+    for (const auto& c : cases) {
+        const CatalogAppendCheck check = CheckCatalogAppendable(c.path);
+        EXPECT_EQ(check.status, c.status) << c.path;
+        EXPECT_EQ(check.error, c.error) << c.path;
+    }
+    // The empty file becomes a catalog with its header.
+    ASSERT_FALSE(AppendCatalogLine(dir / "empty.kvk", rec));
+    EXPECT_EQ(ReadAll(dir / "empty.kvk"), kHeaderLine + rec + "\r\n");
 }
 
 TEST(CatalogAdder, SkipsFilesOfTheLoadedCatalogButNotRepeatsWithinTheRun)

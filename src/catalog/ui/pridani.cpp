@@ -225,24 +225,25 @@ void TForm6::SetIdleControls(bool idle)
     BitBtn2->setEnabled(!idle);
 }
 
-// Appending to a file that is not a catalog would spoil it, and a catalog we may not write would
-// lose every record: both are refused before anything is walked.
+// Appending to a file that is not a catalog would spoil it, and a catalog we may not read or write
+// would lose every record: both are refused before anything is walked (the rule the command line
+// applies too).
 bool TForm6::CatalogUsable()
 {
     const std::filesystem::path& path = table_.CatalogPath;
-    std::string bytes;
-    std::error_code ec;
-    if (std::filesystem::is_regular_file(path, ec) && !ReadWholeFile(path, bytes) && !bytes.empty() &&
-        !IsCatalogText(bytes)) {
+    switch (CheckCatalogAppendable(path).status) {
+    case CatalogAppendStatus::Appendable:
+        return true;
+    case CatalogAppendStatus::NotCatalog:
         platform_.ShowMessage(this,
                               FromUtf8(kNotCatalogMessage).replace(QLatin1Char('\r'), QLatin1Char('\n')));
         return false;
+    case CatalogAppendStatus::Unreadable:
+    case CatalogAppendStatus::NotWritable:
+        break;
     }
-    if (CheckCatalogWritable(path)) {
-        platform_.ShowMessage(this, U("Do katalogu nelze zapisovat:\n") + FromPath(path));
-        return false;
-    }
-    return true;
+    platform_.ShowMessage(this, U("Do katalogu nelze zapisovat:\n") + FromPath(path));
+    return false;
 }
 
 void TForm6::BitBtn1Click()

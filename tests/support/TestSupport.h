@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -53,5 +54,10 @@ Bytes TagRecord(std::string_view title, std::string_view artist, std::string_vie
 Bytes Id3v2Tag(uint32_t totalSize, uint8_t fill = 0, bool footer = false);
 
 void Append(Bytes& to, const Bytes& more);
+
+// Runs fn in a forked child that has given up root's rights (gid and uid 65534 when run as root), so
+// the file system refuses what it would refuse a user, on CI as well. Returns fn's result, or -1
+// when the child could not drop its rights or died. The child's folders must be reachable by it.
+int RunUnprivileged(const std::function<int()>& fn);
 
 } // namespace korvan::test

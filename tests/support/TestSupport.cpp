@@ -1,5 +1,6 @@
 #include "support/TestSupport.h"
 
+#include <cerrno>
 #include <cstdlib>
 #include <fstream>
 #include <stdexcept>
@@ -180,5 +181,6 @@ bool RunWithoutRootPowers(const std::function<bool()>& body)
     }
     return WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
+
 
 } // namespace korvan::test

@@ -70,6 +70,12 @@ private:
     void (*previousHandler_)(int) = nullptr;
 };
 
+// Runs body in a forked child that cannot override permission bits (as root it drops the
+// capabilities that let root read, write and enter anything), so a refusal happens there as it
+// would for an ordinary user, also on CI, which runs as root. GoogleTest assertions inside body
+// print as usual; returns true when body returned true and the child ended normally.
+bool RunWithoutRootPowers(const std::function<bool()>& body);
+
 // Runs work on this thread; when it has not returned within the limit (a regression that blocks in
 // open() on a FIFO), every FIFO given is opened from both ends once, which releases such an open,
 // and the result is false. So a hang fails the test instead of stopping the run.

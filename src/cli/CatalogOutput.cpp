@@ -1,5 +1,7 @@
 #include "cli/CatalogOutput.h"
 
+#include "cli/TextEscape.h"
+
 #include "shell/Cp1250.h"
 
 #include <nlohmann/json.hpp>
@@ -36,7 +38,12 @@ void AppendRecordText(std::string& out, std::size_t number, std::string_view lin
 {
     out += std::to_string(number);
     out += '\t';
-    AppendAsUtf8(out, line);
+    // A field may hold a lone LF or a tab (the reading rules allow any byte but CR and 0x1A): written
+    // as escapes, so that one record stays one line. Control characters are ASCII in both codes.
+    if (HasControls(line))
+        AppendAsUtf8(out, EscapeControls(line));
+    else
+        AppendAsUtf8(out, line);
     out += '\n';
 }
 

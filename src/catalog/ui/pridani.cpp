@@ -146,8 +146,8 @@ bool TForm6::PrepareCatalogPath()
 {
     if (table_.CatalogPath.empty() || table_.Count() == 0) {
         table_.CatalogPath.clear();
-        QString chosen = platform_.SaveFileName(this, U("Katalog uložit jako..."), QString(),
-                                                QStringLiteral("KVK|*.kvk"));
+        QString chosen =
+            platform_.SaveFileName(this, U("Katalog uložit jako..."), QString(), QStringLiteral("KVK|*.kvk"));
         if (!chosen.isEmpty() && QFileInfo(chosen).suffix().isEmpty())
             chosen += QStringLiteral(".kvk");
         table_.CatalogPath = ToPath(chosen);
@@ -286,6 +286,10 @@ void TForm6::FindFile1Complete(bool stopped)
     options.location = ToPath(Edit15->text()).string();
     options.mask = "*.mp3";
     options.subfolders = CheckBox1->isChecked();
+    unreadableFolders_->store(0);
+    options.onUnreadableFolder = [count = unreadableFolders_](const std::string&, std::error_code) {
+        ++*count;
+    };
     FindFile2->Start(options);
 }
 
@@ -322,6 +326,10 @@ void TForm6::FindFile2Complete(bool /*stopped*/)
     ALProgressBar1->SetPosition(0);
     ALProgressBar1->hide();
     Label1->clear();
+    // Files in folders that could not be read are missing from the catalog: the user must know.
+    if (const int unreadable = unreadableFolders_->exchange(0); unreadable > 0)
+        Label1->setText(U("Adresáře, které nelze číst (jejich soubory nejsou v katalogu): ") +
+                        QString::number(unreadable));
     SetIdleControls(true);
 }
 

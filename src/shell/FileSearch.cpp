@@ -132,11 +132,14 @@ char LowerAscii(char c)
 
 enum class ContentResult { Found, NotFound, CannotOpen, Stopped };
 
-ContentResult FileContains(const std::string& path, const std::string& text, const std::stop_token& stop)
+ContentResult FileContains(const std::string& path, const std::string& text, const std::stop_token& stop,
+                           std::error_code& openError)
 {
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0)
+    if (fd < 0) {
+        openError = std::error_code(errno, std::generic_category());
         return ContentResult::CannotOpen;
+    }
     std::string needle(text);
     std::transform(needle.begin(), needle.end(), needle.begin(), LowerAscii);
     const std::boyer_moore_horspool_searcher searcher(needle.begin(), needle.end());
@@ -224,8 +227,12 @@ private:
         if (StopNow())
             return false;
         DIR* dir = ::opendir(folder.c_str());
-        if (dir == nullptr)
-            return true; // gone, or not ours to read: the walk goes on elsewhere
+        if (dir == nullptr) {
+            // Gone, or not ours to read: the walk goes on elsewhere.
+            if (errno != ENOENT && options_.onUnreadable)
+                options_.onUnreadable(folder, std::error_code(errno, std::generic_category()));
+            return true;
+        }
         const int fd = ::dirfd(dir);
         struct stat self {};
         if (::fstat(fd, &self) != 0 || IsAncestor(self)) {
@@ -297,7 +304,8 @@ private:
         if (!PassesCriteria(found))
             return true;
         if (options_.content && !options_.content->empty()) {
-            switch (FileContains(found.Path(), *options_.content, stop_)) {
+            std::error_code openError;
+            switch (FileContains(found.Path(), *options_.content, stop_, openError)) {
             case ContentResult::Found:
                 break;
             case ContentResult::NotFound:
@@ -306,6 +314,10 @@ private:
                 end_ = FileSearchEnd::Stopped;
                 return false;
             case ContentResult::CannotOpen:
+                if (options_.onUnreadable) {
+                    options_.onUnreadable(found.Path(), openError);
+                    return true;
+                }
                 end_ = FileSearchEnd::Failed;
                 return false;
             }

@@ -19,6 +19,7 @@
 #include <stop_token>
 #include <string>
 #include <string_view>
+#include <system_error>
 
 namespace korvan {
 
@@ -35,6 +36,12 @@ struct FileSearchOptions {
     // Bytes the file must contain somewhere; the ASCII letters a..z match their capitals, every
     // other byte only itself. An empty text is no criterion.
     std::optional<std::string> content;
+
+    // When set, a file that cannot be opened for the content test, and a folder that cannot be read
+    // (one that vanished aside), are named here with the reason, and the walk goes on; unset, the
+    // content test's failure ends the walk as Failed and such folders are passed over in silence.
+    // Called on the walking thread.
+    std::function<void(const std::string& path, std::error_code error)> onUnreadable;
 };
 
 struct FoundFile {

@@ -1,7 +1,6 @@
 #include "cli/CliRunner.h"
 
 #include "shell/Utf8.h"
-#include "support/AsNobody.h"
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -175,34 +174,24 @@ TEST(SearchCommand, BadInputIsRefused)
 TEST(SearchCommand, UnreadableFilesAreSkippedNamedAndFailTheRun)
 {
     Tree tree;
-    const auto open = fs::perms::owner_all | fs::perms::others_read | fs::perms::others_exec;
-    fs::permissions(tree.dir.path(), open);
     fs::permissions(tree.dir / "sub", fs::perms::none);
-    for (const char* f : {"a.mp3", "x.mp3"})
-        fs::permissions(tree.dir / f, fs::perms::owner_read | fs::perms::others_read);
     fs::permissions(tree.dir / "b.mp3", fs::perms::none);
     fs::permissions(tree.dir / kBadName, fs::perms::none);
 
-    const ChildResult child = RunAsNobody([&] {
+    EXPECT_TRUE(RunWithoutRootPowers([&] {
         const CliResult list = RunCliInProcess({"list", "--recursive", tree.Root()});
+        EXPECT_EQ(list.code, 1);
+        EXPECT_EQ(list.out.find(tree.In("a.mp3") + "\tAno"), 0u) << list.out;
+        EXPECT_NE(list.out.find(tree.In("x.mp3") + "\tNe"), std::string::npos) << list.out;
+        for (const std::string& name : {tree.In("b.mp3"), tree.In(kBadName), tree.In("sub")})
+            EXPECT_NE(list.err.find(name), std::string::npos) << list.err;
+
         const CliResult search = RunCliInProcess({"search", tree.Root(), "--contains", "Artist"});
-        return std::to_string(list.code) + "|" + list.out + "|" + list.err + "|" +
-               std::to_string(search.code) + "|" + search.out + "|" + search.err;
-    });
-    ASSERT_TRUE(child.ran);
-    std::vector<std::string> parts;
-    std::istringstream in(child.text);
-    for (std::string part; std::getline(in, part, '|');)
-        parts.push_back(part);
-    ASSERT_EQ(parts.size(), 6u) << child.text;
-    EXPECT_EQ(parts[0], "1");
-    EXPECT_EQ(parts[1].find(tree.In("a.mp3") + "\tAno"), 0u) << parts[1];
-    EXPECT_NE(parts[1].find(tree.In("x.mp3") + "\tNe"), std::string::npos) << parts[1];
-    for (const std::string& name : {tree.In("b.mp3"), tree.In(kBadName), tree.In("sub")})
-        EXPECT_NE(parts[2].find(name), std::string::npos) << parts[2];
-    EXPECT_EQ(parts[3], "1");
-    EXPECT_EQ(parts[4].substr(0, parts[4].find('\t')), tree.In("a.mp3"));
-    EXPECT_NE(parts[5].find(tree.In("b.mp3")), std::string::npos) << parts[5];
+        EXPECT_EQ(search.code, 1);
+        EXPECT_EQ(search.out.substr(0, search.out.find('\t')), tree.In("a.mp3"));
+        EXPECT_NE(search.err.find(tree.In("b.mp3")), std::string::npos) << search.err;
+        return !::testing::Test::HasFailure();
+    }));
 }
 
 TEST(SearchCommand, BinaryListsAndSearches)

@@ -3,7 +3,6 @@
 #include "formats/AudioInfo.h"
 #include "shell/FileSearch.h"
 
-#include "support/AsNobody.h"
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -327,7 +326,7 @@ TEST(FileInfoRow, ColumnsAsTheListShowsThem)
               ExamineOutcome::Unreadable);
 }
 
-// Root reads every file; the walk runs in a child that gave up root, so the refusal is real.
+// The walk runs in a child without root's powers, so the refusals are real on CI too.
 TEST(FileSearch, UnreadableFilesAndFoldersAreNamedAndTheWalkGoesOn)
 {
     TempDir dir;
@@ -336,14 +335,12 @@ TEST(FileSearch, UnreadableFilesAndFoldersAreNamedAndTheWalkGoesOn)
     Put(dir / "c.mp3", Audio(TagRecord("needle", "", "", "", "", 0, 0)), At(0, 1));
     Put(dir / "locked" / "d.mp3", Audio(), At(0, 1));
     Put(dir / "z" / "e.mp3", Audio(TagRecord("needle", "", "", "", "", 0, 0)), At(0, 1));
-    fs::permissions(dir.path(), fs::perms::owner_all | fs::perms::others_read | fs::perms::others_exec);
-    fs::permissions(dir / "z", fs::perms::owner_all | fs::perms::others_read | fs::perms::others_exec);
-    for (const char* f : {"a.mp3", "c.mp3", "z/e.mp3"})
-        fs::permissions(dir / f, fs::perms::owner_read | fs::perms::others_read);
     fs::permissions(dir / "b.mp3", fs::perms::none);
     fs::permissions(dir / "locked", fs::perms::none);
 
-    const korvan::test::ChildResult child = korvan::test::RunAsNobody([&] {
+    const std::string expected =
+        "found a.mp3\nunreadable b.mp3\nfound c.mp3\nunreadable locked\nfound e.mp3\ncompleted";
+    EXPECT_TRUE(korvan::test::RunWithoutRootPowers([&] {
         SearchSettings s;
         s.location = dir.path().string();
         s.byContent = true;
@@ -357,9 +354,8 @@ TEST(FileSearch, UnreadableFilesAndFoldersAreNamedAndTheWalkGoesOn)
             log += "found " + f.name + "\n";
             return true;
         });
-        return log + (end == FileSearchEnd::Completed ? "completed" : "ended early");
-    });
-    ASSERT_TRUE(child.ran);
-    const std::string& log = child.text;
-    EXPECT_EQ(log, "found a.mp3\nunreadable b.mp3\nfound c.mp3\nunreadable locked\nfound e.mp3\ncompleted");
+        log += end == FileSearchEnd::Completed ? "completed" : "ended early";
+        EXPECT_EQ(log, expected);
+        return log == expected;
+    }));
 }

@@ -9,51 +9,66 @@ namespace korvan::cli {
 
 namespace {
 
-nlohmann::ordered_json TagJson(const TID3v1Tag& tag)
+void AppendTagJson(std::string& out, const TID3v1Tag& tag)
 {
-    if (!tag.HasTag)
-        return nullptr;
-    nlohmann::ordered_json t;
-    t["title"] = Cp1250ToUtf8(tag.Title);
-    t["artist"] = Cp1250ToUtf8(tag.Artist);
-    t["album"] = Cp1250ToUtf8(tag.Album);
-    t["year"] = Cp1250ToUtf8(tag.Year);
-    t["comment"] = Cp1250ToUtf8(tag.Comment);
-    t["track"] = tag.NoTrack ? nlohmann::ordered_json(nullptr) : nlohmann::ordered_json(tag.Track);
-    t["genre"] = tag.Genre;
-    t["genre_name"] = tag.GenreName;
-    return t;
+    if (!tag.HasTag) {
+        out += "null";
+        return;
+    }
+    JsonObjectWriter t(out);
+    t.String("title", Cp1250ToUtf8(tag.Title));
+    t.String("artist", Cp1250ToUtf8(tag.Artist));
+    t.String("album", Cp1250ToUtf8(tag.Album));
+    t.String("year", Cp1250ToUtf8(tag.Year));
+    t.String("comment", Cp1250ToUtf8(tag.Comment));
+    if (tag.NoTrack)
+        t.Null("track");
+    else
+        t.Int("track", tag.Track);
+    t.Int("genre", tag.Genre);
+    t.String("genre_name", tag.GenreName);
+    t.End();
 }
 
 } // namespace
 
-nlohmann::ordered_json InfoJson(const std::string& path, const TAudioInfo& info)
+// Written as text straight away: `info` prints thousands of these, and building a JSON tree first
+// cost more than reading the file.
+void AppendInfoJson(std::string& out, const std::string& path, const TAudioInfo& info)
 {
     const TMpegFrameHdr& h = info.Header;
     const MpegInfoPanelTexts panel = MpegInfoPanel(info);
-    nlohmann::ordered_json j;
-    PutPath(j, "path", path);
-    j["size"] = info.FileSize;
-    j["header_valid"] = h.Valid;
-    j["first_frame_offset"] = info.FirstFrameOffset;
-    j["version"] = h.Version;
-    j["layer"] = h.Layer();
-    j["bitrate"] = h.Bitrate;
-    j["sample_rate"] = h.SampleRate;
-    j["frame_length"] = h.FrameLength;
-    j["channel_mode"] = h.ChannelMode();
-    j["mode_extension"] = h.ModeExtension();
-    j["has_crc"] = h.HasCrc();
-    j["copyright"] = h.IsCopyright();
-    j["original"] = h.IsOriginal();
-    j["emphasis"] = h.Emphasis();
-    j["xing"] = info.IsXing;
-    j["duration_ms"] = info.DurationMs;
-    j["quality"] = QualityText(info);
-    j["panel"] = {panel.Label9, panel.Label10, panel.Label11, panel.Label12, panel.Label13,
-                  panel.Label14, panel.Label15, panel.XingVisible};
-    j["tag"] = TagJson(info.Tag);
-    return j;
+    JsonObjectWriter j(out);
+    j.Path("path", path);
+    j.Int("size", info.FileSize);
+    j.Bool("header_valid", h.Valid);
+    j.Int("first_frame_offset", info.FirstFrameOffset);
+    j.Int("version", h.Version);
+    j.Int("layer", h.Layer());
+    j.Int("bitrate", h.Bitrate);
+    j.Int("sample_rate", h.SampleRate);
+    j.Int("frame_length", h.FrameLength);
+    j.Int("channel_mode", h.ChannelMode());
+    j.Int("mode_extension", h.ModeExtension());
+    j.Bool("has_crc", h.HasCrc());
+    j.Bool("copyright", h.IsCopyright());
+    j.Bool("original", h.IsOriginal());
+    j.Int("emphasis", h.Emphasis());
+    j.Bool("xing", info.IsXing);
+    j.Int("duration_ms", info.DurationMs);
+    j.String("quality", QualityText(info));
+    std::string array = "[";
+    for (const std::string* label : {&panel.Label9, &panel.Label10, &panel.Label11, &panel.Label12,
+                                     &panel.Label13, &panel.Label14, &panel.Label15}) {
+        AppendJsonString(array, *label);
+        array += ',';
+    }
+    array += panel.XingVisible ? "true]" : "false]";
+    j.Raw("panel", array);
+    std::string tag;
+    AppendTagJson(tag, info.Tag);
+    j.Raw("tag", tag);
+    j.End();
 }
 
 nlohmann::ordered_json InfoErrorJson(const std::string& path, const std::string& reason)

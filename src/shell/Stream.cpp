@@ -32,7 +32,10 @@ std::unique_ptr<TFileStream> TFileStream::Open(const std::filesystem::path& path
         ::close(fd);
         return nullptr;
     }
-    return std::unique_ptr<TFileStream>(new TFileStream(fd));
+    const OpenedStatus opened{static_cast<int64_t>(st.st_size), static_cast<int64_t>(st.st_mtime),
+                              static_cast<uint32_t>(st.st_mode), static_cast<uint32_t>(st.st_uid),
+                              static_cast<uint32_t>(st.st_gid)};
+    return std::unique_ptr<TFileStream>(new TFileStream(fd, mode, opened));
 }
 
 TFileStream::~TFileStream()
@@ -43,6 +46,8 @@ TFileStream::~TFileStream()
 
 int64_t TFileStream::Size() const
 {
+    if (mode_ == OpenMode::Read)
+        return opened_.size;
     struct stat st {};
     if (::fstat(fd_, &st) != 0)
         return 0;

@@ -51,7 +51,7 @@ std::error_code make_error_code(FileError error)
 }
 
 int OpenRegularFile(const std::filesystem::path& path, int flags, std::error_code& ec, unsigned createMode,
-                    struct ::stat* status)
+                    struct ::stat* opened)
 {
     ec.clear();
     int fd;
@@ -85,8 +85,8 @@ int OpenRegularFile(const std::filesystem::path& path, int flags, std::error_cod
         ::close(fd);
         return -1;
     }
-    if (status)
-        *status = st;
+    if (opened)
+        *opened = st;
     return fd;
 }
 

@@ -1,6 +1,7 @@
 #include "cli/InfoFormat.h"
 
 #include "cli/JsonText.h"
+#include "cli/TextEscape.h"
 
 #include "formats/AudioInfoText.h"
 #include "shell/Cp1250.h"
@@ -42,20 +43,34 @@ void AppendInfoJson(std::string& out, const std::string& path, const TAudioInfo&
     j.Path("path", path);
     j.Int("size", info.FileSize);
     j.Bool("header_valid", h.Valid);
-    j.Int("first_frame_offset", info.FirstFrameOffset);
-    j.Int("version", h.Version);
-    j.Int("layer", h.Layer());
-    j.Int("bitrate", h.Bitrate);
-    j.Int("sample_rate", h.SampleRate);
-    j.Int("frame_length", h.FrameLength);
-    j.Int("channel_mode", h.ChannelMode());
-    j.Int("mode_extension", h.ModeExtension());
-    j.Bool("has_crc", h.HasCrc());
-    j.Bool("copyright", h.IsCopyright());
-    j.Bool("original", h.IsOriginal());
-    j.Int("emphasis", h.Emphasis());
+    // A file without a valid header has none of these: a number would be a candidate's leftover
+    // (or 13000 ms of random bytes), so they are null.
+    auto number = [&](std::string_view key, int64_t v) {
+        if (h.Valid)
+            j.Int(key, v);
+        else
+            j.Null(key);
+    };
+    auto flag = [&](std::string_view key, bool v) {
+        if (h.Valid)
+            j.Bool(key, v);
+        else
+            j.Null(key);
+    };
+    number("first_frame_offset", info.FirstFrameOffset);
+    number("version", h.Version);
+    number("layer", h.Layer());
+    number("bitrate", h.Bitrate);
+    number("sample_rate", h.SampleRate);
+    number("frame_length", h.FrameLength);
+    number("channel_mode", h.ChannelMode());
+    number("mode_extension", h.ModeExtension());
+    flag("has_crc", h.HasCrc());
+    flag("copyright", h.IsCopyright());
+    flag("original", h.IsOriginal());
+    number("emphasis", h.Emphasis());
     j.Bool("xing", info.IsXing);
-    j.Int("duration_ms", info.DurationMs);
+    number("duration_ms", info.DurationMs);
     j.String("quality", QualityText(info));
     std::string array = "[";
     for (const std::string* label : {&panel.Label9, &panel.Label10, &panel.Label11, &panel.Label12,
@@ -82,7 +97,8 @@ nlohmann::ordered_json InfoErrorJson(const std::string& path, const std::string&
 std::string InfoText(const std::string& path, const TAudioInfo& info)
 {
     const MpegInfoPanelTexts panel = MpegInfoPanel(info);
-    std::string text = path + "\n";
+    // A name or tag text holding a line feed must not pass for another line of the listing.
+    std::string text = EscapeControls(path) + "\n";
     for (const std::string* line : {&panel.Label9, &panel.Label10, &panel.Label11, &panel.Label12,
                                     &panel.Label13, &panel.Label14, &panel.Label15}) {
         if (!line->empty())
@@ -97,7 +113,7 @@ std::string InfoText(const std::string& path, const TAudioInfo& info)
         return text;
     }
     auto field = [&text](const char* label, const std::string& value) {
-        text += std::string("  ") + label + " " + value + "\n";
+        text += std::string("  ") + label + " " + EscapeControls(value) + "\n";
     };
     field("Title:  ", Cp1250ToUtf8(tag.Title));
     field("Artist: ", Cp1250ToUtf8(tag.Artist));

@@ -206,6 +206,7 @@ int RunListing(const std::string& folder, const FileSearchCriteria* criteria, Fi
         skipped = true;
         ctx.err << "korvan2-cli: " << path << ": " << ec.message() << " (skipped)\n";
     };
+    walk.onUnreadableFolder = walk.onUnreadable;
     TAudioInfo info;
     std::string line;
     FindFiles(walk, [&](const FoundFile& file) {

@@ -231,9 +231,10 @@ private:
             return false;
         DIR* dir = ::opendir(folder.c_str());
         if (dir == nullptr) {
-            // Gone, or not ours to read: the walk goes on elsewhere.
-            if (errno != ENOENT && options_.onUnreadable)
-                options_.onUnreadable(folder, std::error_code(errno, std::generic_category()));
+            // Not ours to read: said, and the walk goes on elsewhere. A folder that vanished
+            // meanwhile is simply no longer there.
+            if (errno != ENOENT && options_.onUnreadableFolder)
+                options_.onUnreadableFolder(folder, std::error_code(errno, std::generic_category()));
             return true;
         }
         const int fd = ::dirfd(dir);

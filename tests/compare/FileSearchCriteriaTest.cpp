@@ -350,6 +350,7 @@ TEST(FileSearch, UnreadableFilesAndFoldersAreNamedAndTheWalkGoesOn)
         criteria.walk.onUnreadable = [&](const std::string& path, std::error_code) {
             log += "unreadable " + fs::path(path).filename().string() + "\n";
         };
+        criteria.walk.onUnreadableFolder = criteria.walk.onUnreadable;
         const FileSearchEnd end = FindFiles(criteria.walk, [&](const FoundFile& f) {
             log += "found " + f.name + "\n";
             return true;

@@ -442,6 +442,7 @@ void TSearchPage::BitBtn22Click()
     criteria_.walk.onUnreadable = [count = walkUnreadable_](const std::string&, std::error_code) {
         ++*count;
     };
+    criteria_.walk.onUnreadableFolder = criteria_.walk.onUnreadable;
     withPath_ = settings.subfolders;
     searching_ = true;
     BeginWalk();
@@ -496,6 +497,7 @@ void TSearchPage::BitBtn20Click()
     withPath_ = CheckBox28->isChecked();
     FileSearchOptions options = ListingOptions(CurrentDirectory(), withPath_);
     options.onUnreadable = [count = walkUnreadable_](const std::string&, std::error_code) { ++*count; };
+    options.onUnreadableFolder = options.onUnreadable;
     listing_ = true;
     BeginWalk();
     FindFile2->Start(options);

@@ -4,6 +4,7 @@
 #include "catalog/ui/CatalogPage.h"
 #include "catalog/ui/pridani.h"
 #include "compare/ui/ComparePage.h"
+#include "compare/ui/SearchPage.h"
 #include "shell/ui/TForm5.h"
 #include "tagedit/ui/BatchEditPage.h"
 #include "tagedit/ui/FileCheckList.h"
@@ -48,11 +49,16 @@ void TForm1::CreatePages()
     SetPageWidget(3, ListPlaceholder(checkLists_[2]));
     // Tab 4 "Porovnávání": the two-file comparison now, the duplicate finder's group later.
     SetPageWidget(4, new TComparePage(platform_, *this));
-    // Tab 5 "Hledání" keeps its empty sheet until its page is built here.
+    auto* page5 = new TSearchPage(platform_, *this);
+    SetPageWidget(5, page5);
+    // "&Informace" is offered when the current directory holds an MP3 file (ListView2 not empty).
+    connect(this, &TForm1::FileListsRefreshed, page5,
+            [this, page5] { page5->SetDirectoryHasMp3(checkLists_[1]->Count() > 0); });
     auto* page6 = new TCatalogPage(platform_, *this);
     SetPageWidget(6, page6);
     SetCatalogLoader([page6](const QString& path) { return page6->OpenAtStartup(path); });
-    connect(page6, &TCatalogPage::CatalogPathChanged, this, [this](const QString& path) { SetCatalogPath(path); });
+    connect(page6, &TCatalogPage::CatalogPathChanged, this,
+            [this](const QString& path) { SetCatalogPath(path); });
     // The add window ("&Přidat") lives as long as the main window, like every window of the program.
     AttachAddWindow(*page6, *new TForm6(platform_, page6->Table(), this));
 }

@@ -74,6 +74,8 @@ private:
     void SetIdleControls(bool idle);
     bool CatalogUsable();
     bool Running() const;
+    // A walk has ended: a close that came during it now lets the owner reload.
+    void WalkEnded();
 
     IPlatform& platform_;
     CatalogTable& table_;
@@ -83,6 +85,7 @@ private:
     int handled_ = 0; // Label3
     bool written_ = false;
     bool closing_ = false;
+    bool reloadWhenEnded_ = false;
 
     QGroupBox* GroupBox1 = nullptr;
     QLineEdit* Edit15 = nullptr;

@@ -17,6 +17,7 @@
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QLayout>
 #include <QMenuBar>
 #include <QShortcut>
 #include <QStatusBar>
@@ -195,7 +196,11 @@ QWidget* TForm1::PageWidget(int index) const
 
 void TForm1::FitWindow()
 {
-    // The stated client size, grown where Czech captions under this platform's fonts need more.
+    // The stated client size, grown where Czech captions and this platform's fonts need more: every
+    // page (the tallest is the catalog's) shows each control whole. The layouts keep the notebook's
+    // last size hint until told that it changed, so a page just put in is counted.
+    TabbedNotebook1->updateGeometry();
+    centralWidget()->updateGeometry();
     setFixedSize(QSize(574, 401).expandedTo(sizeHint()));
 }
 

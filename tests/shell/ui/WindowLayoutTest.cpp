@@ -45,7 +45,8 @@ QStringList ShortControls(int tab, const QWidget* page)
 {
     QStringList failures;
     for (const QWidget* w : page->findChildren<QWidget*>()) {
-        if (!w->isVisible())
+        // The edit inside an editable drop-down list is sized by its list.
+        if (!w->isVisible() || qobject_cast<const QComboBox*>(w->parentWidget()) != nullptr)
             continue;
         const QSize hint = w->sizeHint();
         bool whole = true;

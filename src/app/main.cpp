@@ -5,6 +5,7 @@
 #include "shell/ui/Unit1.h"
 
 #include <QApplication>
+#include <QIcon>
 #include <QProxyStyle>
 #include <QTimer>
 
@@ -31,6 +32,9 @@ int main(int argc, char** argv)
     QApplication::setStyle(new HintDelayStyle);
     // Qt's own dialogs and buttons speak Czech like the rest of the program.
     korvan::ui::LoadCzechQtTranslations(app);
+    // The desktop entry's name lets the shell match the window to its menu entry and icon.
+    QGuiApplication::setDesktopFileName(QStringLiteral("cz.dulok.Korvan2"));
+    QApplication::setWindowIcon(QIcon(QStringLiteral(":/icons/korvan2.png")));
 
     korvan::ui::QtPlatform platform;
     korvan::ui::SingleInstanceGuard guard;

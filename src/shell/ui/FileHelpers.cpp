@@ -73,8 +73,8 @@ QString PathEllipsis(const QString& path, const std::function<bool(const QString
     const qsizetype head = parts.value(0).isEmpty() ? 1 : 0;
     const qsizetype last = parts.size() - 1;
     for (qsizetype from = head + 1; from < last; ++from) {
-        const QString candidate = parts.mid(0, head + 1).join(separator) + separator + dots + separator
-            + parts.mid(from + 1).join(separator);
+        const QString candidate = parts.mid(0, head + 1).join(separator) + separator + dots + separator +
+                                  parts.mid(from + 1).join(separator);
         if (fits(candidate))
             return candidate;
     }

@@ -13,7 +13,8 @@ QString TabImageName(int index, const QString& caption)
 {
     QString words;
     for (QChar c : caption.normalized(QString::NormalizationForm_D).toLower()) {
-        if ((c >= QLatin1Char('a') && c <= QLatin1Char('z')) || (c >= QLatin1Char('0') && c <= QLatin1Char('9')))
+        if ((c >= QLatin1Char('a') && c <= QLatin1Char('z')) ||
+            (c >= QLatin1Char('0') && c <= QLatin1Char('9')))
             words += c;
         else if (c.category() != QChar::Mark_NonSpacing && !words.endsWith(QLatin1Char('-')))
             words += QLatin1Char('-');

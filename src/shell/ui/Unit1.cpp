@@ -13,9 +13,9 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QCoreApplication>
-#include <QKeyEvent>
 #include <QGroupBox>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLayout>
 #include <QMenuBar>
@@ -208,7 +208,8 @@ bool TForm1::eventFilter(QObject* watched, QEvent* event)
 {
     if (event->type() == QEvent::Shortcut && watched->isWidgetType()) {
         auto* receiver = static_cast<QWidget*>(watched);
-        if (receiver->window() == this && RouteMenuMnemonic(receiver, static_cast<QShortcutEvent*>(event)->key()))
+        if (receiver->window() == this &&
+            RouteMenuMnemonic(receiver, static_cast<QShortcutEvent*>(event)->key()))
             return true;
     }
     return QMainWindow::eventFilter(watched, event);

@@ -80,7 +80,8 @@ private slots:
         korvan::ui::TForm1 form(platform);
         form.show();
         auto* page = form.findChild<TCatalogPage*>();
-        QCOMPARE(Find<QGroupBox>(page, "GroupBox19")->title(), QString::fromUtf8("Není otevřen žádný katalog."));
+        QCOMPARE(Find<QGroupBox>(page, "GroupBox19")->title(),
+                 QString::fromUtf8("Není otevřen žádný katalog."));
         QVERIFY(!Find<QPushButton>(page, "BitBtn26")->isEnabled());
     }
 };

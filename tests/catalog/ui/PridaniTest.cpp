@@ -99,7 +99,8 @@ fs::path ManyFiles(const fs::path& under, int count)
 {
     const fs::path folder = under / "many";
     fs::create_directories(folder);
-    const korvan::test::Bytes bytes = korvan::test::ReadBytes(korvan::test::DataDir() / "tag-v11-id3tool.mp3");
+    const korvan::test::Bytes bytes =
+        korvan::test::ReadBytes(korvan::test::DataDir() / "tag-v11-id3tool.mp3");
     for (int i = 0; i < count; ++i)
         korvan::test::WriteBytes(folder / ("f" + std::to_string(i) + ".mp3"), bytes);
     return folder;

@@ -10,18 +10,18 @@
 
 #include <QAction>
 #include <QApplication>
-#include <QMenu>
-#include <QToolButton>
 #include <QComboBox>
 #include <QDialog>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMenu>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTabWidget>
 #include <QTest>
+#include <QToolButton>
 #include <QTreeWidget>
 
 using korvan::test::Find;
@@ -299,7 +299,8 @@ void MainWindowTest::pathEllipsisKeepsWholeFolders()
     QFETCH(QString, path);
     QFETCH(int, width);
     QFETCH(QString, shown);
-    QCOMPARE(korvan::ui::PathEllipsis(path, [width](const QString& text) { return text.size() <= width; }), shown);
+    QCOMPARE(korvan::ui::PathEllipsis(path, [width](const QString& text) { return text.size() <= width; }),
+             shown);
 }
 
 // Alt+N is "&Nápověda" and, on tab 1, that tab's "&Nic": the menu opens unless the focus is in

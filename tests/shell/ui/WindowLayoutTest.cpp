@@ -53,14 +53,16 @@ QStringList ShortControls(int tab, const QWidget* page)
         if (qobject_cast<const QAbstractButton*>(w) != nullptr) {
             whole = w->width() >= hint.width() && w->height() >= hint.height();
         } else if (const auto* label = qobject_cast<const QLabel*>(w)) {
-            const bool fixedText = !label->wordWrap() && w->sizePolicy().horizontalPolicy() != QSizePolicy::Ignored;
+            const bool fixedText =
+                !label->wordWrap() && w->sizePolicy().horizontalPolicy() != QSizePolicy::Ignored;
             whole = w->height() >= hint.height() && (!fixedText || w->width() >= hint.width());
-        } else if (qobject_cast<const QLineEdit*>(w) != nullptr || qobject_cast<const QComboBox*>(w) != nullptr
-                   || qobject_cast<const QAbstractSpinBox*>(w) != nullptr) {
+        } else if (qobject_cast<const QLineEdit*>(w) != nullptr ||
+                   qobject_cast<const QComboBox*>(w) != nullptr ||
+                   qobject_cast<const QAbstractSpinBox*>(w) != nullptr) {
             whole = w->height() >= hint.height();
-        } else if (const auto* group = qobject_cast<const QGroupBox*>(w)) {
-            whole = w->width() >= w->minimumSizeHint().width() && w->height() >= w->minimumSizeHint().height();
-            Q_UNUSED(group);
+        } else if (qobject_cast<const QGroupBox*>(w) != nullptr) {
+            whole =
+                w->width() >= w->minimumSizeHint().width() && w->height() >= w->minimumSizeHint().height();
         }
         if (!whole)
             failures << Describe(tab, w, hint);
@@ -104,7 +106,8 @@ void WindowLayoutTest::everyControlOfEveryTabIsWhole()
     auto* list = Find<QTreeView>(&form, "ListView6");
     const int rowHeight = list->fontMetrics().height() + 2;
     if (list->viewport()->height() < 8 * rowHeight)
-        failures << QStringLiteral("ListView6 shows fewer than 8 rows (%1 px)").arg(list->viewport()->height());
+        failures
+            << QStringLiteral("ListView6 shows fewer than 8 rows (%1 px)").arg(list->viewport()->height());
     QVERIFY2(failures.isEmpty(), qPrintable(failures.join(QLatin1Char('\n'))));
 }
 
@@ -154,9 +157,8 @@ void WindowLayoutTest::dropDownListsShowTheirRows()
         QTRY_VERIFY(view->isVisible());
         const int shown = VisibleRows(view);
         combo->hidePopup();
-        QVERIFY2(shown >= l.rows && shown <= l.rows + 1, qPrintable(QStringLiteral("%1 shows %2 rows")
-                                                                       .arg(QString::fromLatin1(l.name))
-                                                                       .arg(shown)));
+        QVERIFY2(shown >= l.rows && shown <= l.rows + 1,
+                 qPrintable(QStringLiteral("%1 shows %2 rows").arg(QString::fromLatin1(l.name)).arg(shown)));
     }
 }
 

@@ -126,7 +126,12 @@ TCatalogPage::TCatalogPage(IPlatform& platform, IBusyIndicator& busy, QWidget* p
     UpdateDeleteButton();
 }
 
-TCatalogPage::~TCatalogPage() = default;
+TCatalogPage::~TCatalogPage()
+{
+    // The table goes before the list and its model (children, deleted by QWidget afterwards), and
+    // hiding the list on the way may still lay out its rows: they let go of the table first.
+    model_->Empty();
+}
 
 QWidget* TCatalogPage::BuildListGroup()
 {

@@ -27,6 +27,9 @@ std::error_code AppendCatalogLine(const std::filesystem::path& catalogPath, std:
 // (IsReadOnlyFile), or, for a new one, a folder without write permission for us. Permission denied,
 // or the reason the folder cannot be used.
 std::error_code CheckCatalogWritable(const std::filesystem::path& catalogPath);
+// Whether new files may be made in the folder (the empty path meaning the current one): the owner's
+// write bit decides as well, so that a folder marked read-only stays so for root.
+std::error_code CheckFolderWritable(const std::filesystem::path& folder);
 
 // The progress bar's position after `handled` of `total` files: handled x 100 / total, halves to
 // the even neighbour; -1 when the total is 0 and no percentage exists.

@@ -2,7 +2,19 @@
 
 #include "shell/Stream.h"
 
+#include <sys/stat.h>
+
 namespace korvan {
+
+std::optional<CatalogFileStamp> GetCatalogFileStamp(const std::filesystem::path& path)
+{
+    struct stat st {};
+    if (::stat(path.c_str(), &st) != 0)
+        return std::nullopt;
+    return CatalogFileStamp{static_cast<uint64_t>(st.st_dev), static_cast<uint64_t>(st.st_ino),
+                            static_cast<int64_t>(st.st_size),
+                            static_cast<int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec};
+}
 
 std::error_code ReadWholeFile(const std::filesystem::path& path, std::string& data)
 {
@@ -30,6 +42,7 @@ CatalogLoadResult LoadCatalog(const std::filesystem::path& path, CatalogTable& t
     if (!std::filesystem::exists(status) || std::filesystem::is_directory(status))
         return {CatalogLoadStatus::Missing, {}};
 
+    const std::optional<CatalogFileStamp> stamp = GetCatalogFileStamp(path);
     std::string data;
     if (std::error_code readError = ReadWholeFile(path, data))
         return {CatalogLoadStatus::Unreadable, readError};
@@ -40,6 +53,8 @@ CatalogLoadResult LoadCatalog(const std::filesystem::path& path, CatalogTable& t
         if (step)
             step(CatalogLoadStep::Loading);
     });
+    if (loaded)
+        table.LoadedFrom = stamp;
     return {loaded ? CatalogLoadStatus::Loaded : CatalogLoadStatus::NotCatalog, {}};
 }
 

@@ -1,6 +1,7 @@
 #include "cli/Commands.h"
 
 #include "catalog/CatalogLoader.h"
+#include "cli/CatalogCliText.h"
 #include "shell/Cp1250.h"
 
 #include <CLI/CLI.hpp>
@@ -58,27 +59,6 @@ void AppendRecordJson(std::string& out, std::size_t number, const CatalogRecord&
     out += '\n';
 }
 
-std::string LoadFailureText(const std::string& path, const CatalogLoadResult& result)
-{
-    std::string reason;
-    switch (result.status) {
-    case CatalogLoadStatus::Missing:
-        reason = "no such file";
-        break;
-    case CatalogLoadStatus::Unreadable:
-        reason = result.error.message();
-        break;
-    case CatalogLoadStatus::NotCatalog:
-        reason = kNotCatalogMessage;
-        // The message box breaks the line at the CR; one line reads better here.
-        std::replace(reason.begin(), reason.end(), '\r', ' ');
-        break;
-    case CatalogLoadStatus::Loaded:
-        break;
-    }
-    return "korvan2-cli: " + path + ": " + reason + "\n";
-}
-
 // ---- The command.
 
 struct ShowOptions {
@@ -91,7 +71,7 @@ int RunShow(const ShowOptions& options, CliContext& ctx)
     CatalogTable table;
     const CatalogLoadResult result = LoadCatalog(options.catalog, table);
     if (result.status != CatalogLoadStatus::Loaded) {
-        ctx.err << LoadFailureText(options.catalog, result);
+        ctx.err << CatalogLoadFailureText(options.catalog, result);
         return kExitFailed;
     }
     // Written in blocks: a catalog of 100 000 records is a few tens of megabytes of text.

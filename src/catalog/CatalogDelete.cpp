@@ -3,15 +3,16 @@
 #include "catalog/CatalogAppend.h"
 #include "catalog/CatalogFormat.h"
 #include "catalog/CatalogLoader.h"
+#include "catalog/CatalogLock.h"
 #include "shell/FileAttributes.h"
+#include "shell/RegularFile.h"
 
 #include <algorithm>
 #include <cerrno>
 #include <fcntl.h>
-#include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
-#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -41,22 +42,6 @@ public:
 private:
     int fd_;
 };
-
-// Appenders take an exclusive flock on the catalog for every line they add; holding it from the
-// read to the rename keeps a line from being added to the old file after it was read, where the
-// rename would drop it. A file system without flock support gets the rewrite unlocked rather than
-// refused.
-std::error_code LockExclusive(int fd)
-{
-    while (::flock(fd, LOCK_EX) != 0) {
-        if (errno == EINTR)
-            continue;
-        if (errno == ENOLCK || errno == EOPNOTSUPP)
-            return {};
-        return LastErrno();
-    }
-    return {};
-}
 
 std::error_code ReadAll(int fd, std::string& data)
 {
@@ -140,16 +125,14 @@ std::error_code CatalogDeleter::Prepare()
     prepareStep_ = CatalogRewriteStep::Check;
     if (std::error_code e = Injected(CatalogRewriteStep::Check))
         return e;
+    // A folder, a FIFO or a device is no catalog; the file must open for reading.
     struct stat st {};
-    if (::stat(catalogPath_.c_str(), &st) != 0)
-        return LastErrno();
-    if (S_ISDIR(st.st_mode))
-        return std::make_error_code(std::errc::is_a_directory);
-    if (!S_ISREG(st.st_mode))
-        return std::make_error_code(std::errc::invalid_argument);
     {
-        const Descriptor reading(::open(catalogPath_.c_str(), O_RDONLY | O_CLOEXEC));
+        std::error_code ec;
+        const Descriptor reading(OpenRegularFile(catalogPath_, O_RDONLY, ec));
         if (reading.get() < 0)
+            return ec;
+        if (::fstat(reading.get(), &st) != 0)
             return LastErrno();
     }
     // A rename would replace a write-protected catalog without a word; its protection is honoured.
@@ -246,29 +229,18 @@ CatalogDeleteResult CatalogDeleter::Delete(const std::vector<std::size_t>& numbe
             return Fail(prepareStep_, e);
     }
 
-    // Open and lock; a file renamed over the path while we waited for the lock is not the catalog
-    // any more, so the one now at the path is taken instead.
-    std::unique_ptr<Descriptor> catalog;
+    // Appenders hold the same lock for every line they add: from the read to the rename no line
+    // can be added to the old file, where the rename would drop it. The lock also makes sure the
+    // file read is the one the path names after any wait.
+    std::error_code lockError = Injected(CatalogRewriteStep::Lock);
+    std::optional<CatalogLock> lock;
+    if (!lockError)
+        lock.emplace(catalogPath_, false, lockError);
+    if (lockError)
+        return Fail(CatalogRewriteStep::Lock, lockError);
     struct stat st {};
-    for (int attempt = 0;; ++attempt) {
-        catalog = std::make_unique<Descriptor>(::open(catalogPath_.c_str(), O_RDONLY | O_CLOEXEC));
-        if (catalog->get() < 0)
-            return Fail(CatalogRewriteStep::Read, LastErrno());
-        std::error_code e = Injected(CatalogRewriteStep::Lock);
-        if (!e)
-            e = LockExclusive(catalog->get());
-        if (e)
-            return Fail(CatalogRewriteStep::Lock, e);
-        struct stat atPath {};
-        if (::fstat(catalog->get(), &st) != 0)
-            return Fail(CatalogRewriteStep::Read, LastErrno());
-        if (::stat(catalogPath_.c_str(), &atPath) == 0 && atPath.st_ino == st.st_ino &&
-            atPath.st_dev == st.st_dev)
-            break;
-        if (attempt == 10)
-            return Fail(CatalogRewriteStep::Lock,
-                        std::make_error_code(std::errc::resource_unavailable_try_again));
-    }
+    if (::fstat(lock->Descriptor(), &st) != 0)
+        return Fail(CatalogRewriteStep::Read, LastErrno());
     if (loadedAs && StampOf(st) != *loadedAs) {
         Abandon();
         CatalogDeleteResult result;
@@ -279,7 +251,7 @@ CatalogDeleteResult CatalogDeleter::Delete(const std::vector<std::size_t>& numbe
     std::string data;
     std::error_code readError = Injected(CatalogRewriteStep::Read);
     if (!readError)
-        readError = ReadAll(catalog->get(), data);
+        readError = ReadAll(lock->Descriptor(), data);
     if (readError)
         return Fail(CatalogRewriteStep::Read, readError);
 

@@ -4,7 +4,7 @@
 #include "catalog/CatalogFormat.h"
 #include "catalog/CatalogLine.h"
 #include "catalog/CatalogLoader.h"
-#include "cli/CatalogCliText.h"
+#include "cli/CatalogOutput.h"
 #include "cli/JsonText.h"
 #include "shell/Cp1250.h"
 
@@ -36,7 +36,7 @@ bool LoadOrSay(const std::string& path, CatalogTable& table, CliContext& ctx)
     const CatalogLoadResult load = LoadCatalog(path, table);
     if (load.status == CatalogLoadStatus::Loaded)
         return true;
-    ctx.err << CatalogLoadFailureText(path, load);
+    ctx.err << LoadFailureText(path, load);
     return false;
 }
 

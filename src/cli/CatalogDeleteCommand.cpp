@@ -3,7 +3,7 @@
 #include "catalog/CatalogDelete.h"
 #include "catalog/CatalogLine.h"
 #include "catalog/CatalogLoader.h"
-#include "cli/CatalogCliText.h"
+#include "cli/CatalogOutput.h"
 #include "cli/JsonText.h"
 #include "shell/Cp1250.h"
 
@@ -65,7 +65,7 @@ int RunDelete(const DeleteOptions& options, CliContext& ctx)
     CatalogTable table;
     const CatalogLoadResult load = LoadCatalog(options.catalog, table);
     if (load.status != CatalogLoadStatus::Loaded) {
-        ctx.err << CatalogLoadFailureText(options.catalog, load);
+        ctx.err << LoadFailureText(options.catalog, load);
         return kExitFailed;
     }
     if (byRecords) {

@@ -7,7 +7,6 @@
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 using namespace korvan;
@@ -133,12 +132,10 @@ TEST(CatalogCompare, AStopKeepsWhatWasFound)
     EXPECT_EQ(found, std::vector<std::string>{"1.mp3"});
 }
 
-// An unreadable file is passed over and reported; the refusal is made real for root as well by
-// running the comparison as an unprivileged user in a child process.
+// An unreadable file is passed over and reported; the refusal is made real for root as well.
 TEST(CatalogCompare, UnreadableFilesArePassedOverAndReported)
 {
     TempDir dir;
-    ASSERT_EQ(::chmod(dir.path().c_str(), 0755), 0);
     const fs::path a = CopyFixture("tag-v11-id3tool.mp3", dir.path(), "a.mp3");
     CopyFixture("tag-v11-id3tool.mp3", dir.path(), "b.mp3");
     CopyFixture("tag-v11-id3tool.mp3", dir.path(), "c.mp3");
@@ -147,20 +144,12 @@ TEST(CatalogCompare, UnreadableFilesArePassedOverAndReported)
     ASSERT_TRUE(table.AddLine(Record("E:\\a.mp3", "CD", CatalogCrcText(CrcOf(a)))));
     const CatalogCrcIndex index(table);
 
-    const pid_t child = ::fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-        if (::geteuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0))
-            ::_exit(99);
+    EXPECT_TRUE(korvan::test::RunWithoutRootPowers([&] {
         const Seen seen = Compare(index, dir.path(), true);
-        const bool ok = seen.matches == std::vector<std::string>{"a.mp3", "c.mp3"} &&
-                        seen.unreadable == std::vector<std::string>{"b.mp3"};
-        ::_exit(ok ? 0 : 1);
-    }
-    int status = 0;
-    ASSERT_EQ(::waitpid(child, &status, 0), child);
-    ASSERT_TRUE(WIFEXITED(status));
-    EXPECT_EQ(WEXITSTATUS(status), 0);
+        EXPECT_EQ(seen.matches, (std::vector<std::string>{"a.mp3", "c.mp3"}));
+        EXPECT_EQ(seen.unreadable, std::vector<std::string>{"b.mp3"});
+        return !::testing::Test::HasFailure();
+    }));
 }
 
 TEST(CatalogCompare, CrossDiskGroupsShareAChecksumOnSeveralDisks)

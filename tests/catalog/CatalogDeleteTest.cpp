@@ -2,6 +2,7 @@
 
 #include "catalog/CatalogAppend.h"
 #include "catalog/CatalogLoader.h"
+#include "shell/RegularFile.h"
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -149,8 +150,7 @@ TEST(CatalogDelete, EveryFailurePointKeepsTheOldCatalog)
         {"disk full at once", full(0), CatalogRewriteStep::Write},
         {"disk full in the first block", full(1000), CatalogRewriteStep::Write},
         {"disk full in a later block", full(100000), CatalogRewriteStep::Write},
-        {"disk full near the end", full(static_cast<int64_t>(large.size()) - 300),
-         CatalogRewriteStep::Write},
+        {"disk full near the end", full(static_cast<int64_t>(large.size()) - 300), CatalogRewriteStep::Write},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -182,18 +182,21 @@ TEST(CatalogDelete, RealRefusalsAreReportedBeforeAnythingIsWritten)
         const char* name;
         void (*arrange)(const fs::path& dir);
         const char* catalog;
-        std::errc error;
+        std::error_code error;
     };
     const Case cases[]{
         {"read-only catalog", [](const fs::path& d) { ::chmod((d / "cd.kvk").c_str(), 0444); }, "cd.kvk",
-         std::errc::permission_denied},
+         std::make_error_code(std::errc::permission_denied)},
         {"read-only folder", [](const fs::path& d) { ::chmod(d.c_str(), 0555); }, "cd.kvk",
-         std::errc::permission_denied},
-        {"missing catalog", [](const fs::path&) {}, "none.kvk", std::errc::no_such_file_or_directory},
+         std::make_error_code(std::errc::permission_denied)},
+        {"missing catalog", [](const fs::path&) {}, "none.kvk",
+         std::make_error_code(std::errc::no_such_file_or_directory)},
         {"catalog is a folder", [](const fs::path& d) { fs::create_directory(d / "dir.kvk"); }, "dir.kvk",
-         std::errc::is_a_directory},
+         std::make_error_code(std::errc::is_a_directory)},
+        {"catalog is a FIFO", [](const fs::path& d) { ::mkfifo((d / "fifo.kvk").c_str(), 0644); }, "fifo.kvk",
+         make_error_code(FileError::NotRegularFile)},
         {"temporary name is a folder", [](const fs::path& d) { fs::create_directory(d / "cd.kvk~"); },
-         "cd.kvk", std::errc::is_a_directory},
+         "cd.kvk", std::make_error_code(std::errc::is_a_directory)},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -205,7 +208,7 @@ TEST(CatalogDelete, RealRefusalsAreReportedBeforeAnythingIsWritten)
         const CatalogDeleteResult r = DeleteCatalogRecords(dir / c.catalog, {1});
         ::chmod(dir.c_str(), 0755);
         EXPECT_EQ(r.status, CatalogDeleteStatus::Failed);
-        EXPECT_EQ(r.error, std::make_error_code(c.error));
+        EXPECT_EQ(r.error, c.error);
         EXPECT_EQ(ReadText(dir / "cd.kvk"), kCatalog);
         EXPECT_FALSE(fs::is_regular_file(dir / (std::string(c.catalog) + "~")));
     }

@@ -9,11 +9,9 @@
 #include <nlohmann/json.hpp>
 
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <filesystem>
-#include <fstream>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -140,32 +138,20 @@ TEST(CatalogCompareCommand, NoMatchAndBadInput)
     }
 }
 
-// An unreadable file is named on stderr and gives exit 3; made real for root by running the
-// command as an unprivileged user in a child process.
+// An unreadable file is named on stderr and gives exit 3; the refusal is made real for root too.
 TEST(CatalogCompareCommand, UnreadableFileGivesExitThree)
 {
     Folder s;
-    ASSERT_EQ(::chmod(s.dir.path().c_str(), 0777), 0);
     ASSERT_EQ(::chmod((s.music / "b.mp3").c_str(), 0), 0);
-    const fs::path errFile = s.dir / "err.txt";
-    const pid_t child = ::fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-        if (::geteuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0))
-            ::_exit(99);
+    EXPECT_TRUE(RunWithoutRootPowers([&] {
         const CliResult r = RunCliInProcess({"catalog", "compare", s.catalog.string(), s.music.string()});
-        std::ofstream(errFile) << r.err << "--\n" << r.out;
-        ::_exit(r.code);
-    }
-    int status = 0;
-    ASSERT_EQ(::waitpid(child, &status, 0), child);
-    ASSERT_TRUE(WIFEXITED(status));
-    EXPECT_EQ(WEXITSTATUS(status), kExitUnreadable);
-    std::ifstream in(errFile);
-    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    EXPECT_NE(text.find((s.music / "b.mp3").string() + ": Permission denied"), std::string::npos) << text;
-    // The matches are still listed.
-    EXPECT_NE(text.find((s.music / "a.mp3").string()), std::string::npos) << text;
+        EXPECT_EQ(r.code, kExitUnreadable);
+        EXPECT_NE(r.err.find((s.music / "b.mp3").string() + ": Permission denied"), std::string::npos)
+            << r.err;
+        // The matches are still listed.
+        EXPECT_NE(r.out.find((s.music / "a.mp3").string()), std::string::npos) << r.out;
+        return !::testing::Test::HasFailure();
+    }));
 }
 
 TEST(CatalogDupesCommand, GroupsRecordsOfOneChecksumOnSeveralDisks)

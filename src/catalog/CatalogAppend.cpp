@@ -182,17 +182,21 @@ std::error_code CheckCatalogWritable(const std::filesystem::path& catalogPath)
     }
     if (errno != ENOENT)
         return LastErrno();
-    std::filesystem::path folder = catalogPath.parent_path();
-    if (folder.empty())
-        folder = ".";
-    if (::stat(folder.c_str(), &st) != 0)
+    return CheckFolderWritable(catalogPath.parent_path());
+}
+
+std::error_code CheckFolderWritable(const std::filesystem::path& folder)
+{
+    const std::filesystem::path where = folder.empty() ? std::filesystem::path(".") : folder;
+    struct stat st {};
+    if (::stat(where.c_str(), &st) != 0)
         return LastErrno();
     if (!S_ISDIR(st.st_mode))
         return std::make_error_code(std::errc::not_a_directory);
     // The owner's write bit decides as well, so that a folder marked read-only stays so for root.
     if ((st.st_mode & S_IWUSR) == 0)
         return std::make_error_code(std::errc::permission_denied);
-    if (::access(folder.c_str(), W_OK) != 0)
+    if (::access(where.c_str(), W_OK) != 0)
         return LastErrno(); // EROFS on a read-only file system, EACCES otherwise
     return {};
 }

@@ -54,6 +54,9 @@ std::error_code AppendCatalogLine(const std::filesystem::path& catalogPath, std:
 // writing, or, for a new one, a folder we may not create it in. The system's own reason (a
 // read-only file system says so), or not a regular file, or is a directory.
 std::error_code CheckCatalogWritable(const std::filesystem::path& catalogPath);
+// Whether new files may be made in the folder (the empty path meaning the current one): the owner's
+// write bit decides as well, so that a folder marked read-only stays so for root.
+std::error_code CheckFolderWritable(const std::filesystem::path& folder);
 
 enum class CatalogAppendStatus {
     Appendable, // records may be appended

@@ -20,10 +20,12 @@ int RunCli(int argc, const char* const* argv, std::ostream& out, std::ostream& e
     AddChecksumCommands(app, ctx);
     AddTagCommands(app, ctx);
     AddSearchCommands(app, ctx);
-    CLI::App* catalog = app.add_subcommand("catalog", "Show and extend catalogs of MP3 files");
+    CLI::App* catalog = app.add_subcommand("catalog", "Show, extend, prune and compare catalogs of MP3 files");
     catalog->require_subcommand(1);
     AddCatalogShowCommand(*catalog, ctx);
     AddCatalogAddCommand(*catalog, ctx);
+    AddCatalogDeleteCommand(*catalog, ctx);
+    AddCatalogCompareCommands(*catalog, ctx);
 
     try {
         app.parse(argc, argv);

@@ -30,6 +30,8 @@ void AddSearchCommands(CLI::App& app, CliContext& ctx);   // search, list
 // Both register under the "catalog" group the caller created.
 void AddCatalogShowCommand(CLI::App& catalog, CliContext& ctx);
 void AddCatalogAddCommand(CLI::App& catalog, CliContext& ctx);
+void AddCatalogDeleteCommand(CLI::App& catalog, CliContext& ctx);
+void AddCatalogCompareCommands(CLI::App& catalog, CliContext& ctx); // compare, dupes
 
 // The whole command line, in process; argv[0] is the program name.
 int RunCli(int argc, const char* const* argv, std::ostream& out, std::ostream& err,

@@ -1,7 +1,9 @@
 // The one place where the main window's pages are built and put into their tabs.
 #include "shell/ui/Unit1.h"
 
+#include "catalog/ui/CatalogDeleteAction.h"
 #include "catalog/ui/CatalogPage.h"
+#include "catalog/ui/porovnani.h"
 #include "catalog/ui/pridani.h"
 #include "compare/ui/ComparePage.h"
 #include "compare/ui/SearchPage.h"
@@ -61,6 +63,8 @@ void TForm1::CreatePages()
             [this](const QString& path) { SetCatalogPath(path); });
     // The add window ("&Přidat") lives as long as the main window, like every window of the program.
     AttachAddWindow(*page6, *new TForm6(platform_, page6->Table(), this));
+    AttachDeleteAction(*page6, platform_, *this);
+    AttachCompareWindow(*page6, *new TForm9(platform_, page6->Table(), this));
 }
 
 } // namespace korvan::ui

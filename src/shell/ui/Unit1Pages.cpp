@@ -8,6 +8,7 @@
 #include "tagedit/ui/BatchEditPage.h"
 #include "tagedit/ui/FileCheckList.h"
 #include "tagedit/ui/TagViewPage.h"
+#include "tagedit/ui/playlist.h"
 
 #include <QHBoxLayout>
 
@@ -37,7 +38,10 @@ void TForm1::CreatePages()
     SetPageWidget(1, page1_);
     connect(this, &TForm1::FileListsRefreshed, page1_, &TBatchEditPage::FileListsRefreshed);
     connect(this, &TForm1::DirectoryChanged, page1_, &TBatchEditPage::UpdateBatchEditButtons);
-    // The playlist window is opened by "&Playlist": page1_->SetPlaylistOpener(...).
+    // "&Playlist" opens the playlist window, which lives as long as the main window and keeps its
+    // choices and typed name from one opening to the next.
+    auto* form11 = new TForm11(platform_, this);
+    page1_->SetPlaylistOpener([form11] { form11->exec(); });
     // Tab 2 "Nahradit / Odstranit": a page taking CheckList(2) replaces this placeholder.
     SetPageWidget(2, ListPlaceholder(checkLists_[1]));
     // Tab 3 "ID3 <=> Soubor": a page taking CheckList(3) replaces this placeholder.

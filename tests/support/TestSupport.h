@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -53,5 +54,11 @@ Bytes TagRecord(std::string_view title, std::string_view artist, std::string_vie
 Bytes Id3v2Tag(uint32_t totalSize, uint8_t fill = 0, bool footer = false);
 
 void Append(Bytes& to, const Bytes& more);
+
+// Runs body in a forked child that cannot override permission bits (as root it drops the
+// capabilities that let root read, write and enter anything), so a refusal happens there as it
+// would for an ordinary user, also on CI, which runs as root. GoogleTest assertions inside body
+// print as usual; returns true when body returned true and the child ended normally.
+bool RunWithoutRootPowers(const std::function<bool()>& body);
 
 } // namespace korvan::test

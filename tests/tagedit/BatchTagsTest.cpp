@@ -269,17 +269,19 @@ TEST(BatchTags, FileInReadOnlyFolderIsWrittenInPlace)
 
 TEST(BatchTags, FileInUnreachableFolderIsCounted)
 {
-    if (::geteuid() == 0)
-        GTEST_SKIP() << "root reaches every folder";
     TempDir dir;
     const fs::path folder = dir / "closed";
     fs::create_directory(folder);
     const fs::path file = CopyFixture(kV11, folder);
     fs::permissions(folder, fs::perms(0));
-    TAudioInfo working;
-    const BatchReport report = SaveBatchTags({{file}}, {.title = "X"}, working, {.changeAttributes = true});
-    EXPECT_EQ(report.failed, (std::vector<fs::path>{file}));
-    EXPECT_FALSE(report.Stopped());
+    EXPECT_TRUE(RunWithoutRootPowers([&] {
+        TAudioInfo working;
+        const BatchReport report =
+            SaveBatchTags({{file}}, {.title = "X"}, working, {.changeAttributes = true});
+        EXPECT_EQ(report.failed, (std::vector<fs::path>{file}));
+        EXPECT_FALSE(report.Stopped());
+        return !::testing::Test::HasFailure();
+    }));
     fs::permissions(folder, fs::perms(0700));
     EXPECT_EQ(ReadBack(file).title, kV11Values.title);
 }

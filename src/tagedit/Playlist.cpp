@@ -1,14 +1,11 @@
 #include "tagedit/Playlist.h"
 
 #include "shell/FileAttributes.h"
+#include "shell/ReplaceFile.h"
 #include "shell/TextHelpers.h"
 
 #include <algorithm>
-#include <cerrno>
-#include <cstdio>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
+#include <memory>
 
 namespace korvan {
 
@@ -26,39 +23,6 @@ bool EndsWithMp3(std::string_view name)
             return false;
     }
     return true;
-}
-
-std::error_code LastError()
-{
-    return {errno, std::generic_category()};
-}
-
-std::error_code WriteAll(int fd, std::string_view bytes)
-{
-    while (!bytes.empty()) {
-        const ssize_t n = ::write(fd, bytes.data(), bytes.size());
-        if (n < 0) {
-            if (errno == EINTR)
-                continue;
-            return LastError();
-        }
-        bytes.remove_prefix(static_cast<size_t>(n));
-    }
-    return {};
-}
-
-// The mode a new file gets from the umask, read without changing it for other threads.
-mode_t NewFileMode()
-{
-    mode_t mask = 022;
-    if (FILE* f = std::fopen("/proc/self/status", "r")) {
-        char line[256];
-        while (std::fgets(line, sizeof line, f) != nullptr)
-            if (std::sscanf(line, "Umask: %o", &mask) == 1)
-                break;
-        std::fclose(f);
-    }
-    return 0666 & ~mask;
 }
 
 } // namespace
@@ -130,38 +94,19 @@ PlaylistResult WritePlaylist(std::string_view typedName, PlaylistFormat format, 
 
     std::error_code ec;
     const std::vector<std::string> names = PlaylistNames(currentDir, ec);
-    std::string temp = result.path.string() + ".XXXXXX";
-    const int fd = ::mkstemp(temp.data());
-    if (fd < 0) {
-        result.error = LastError();
+    std::unique_ptr<TReplacingFile> file = TReplacingFile::Create(result.path, result.error);
+    if (!file)
         return result;
-    }
     result.created = true;
     if (ec) {
-        ::close(fd);
-        ::unlink(temp.c_str());
         result.error = ec;
         return result;
     }
-
     // An empty folder gives an empty file, whichever the format.
-    const std::string text = names.empty()
-                                 ? std::string()
-                                 : PlaylistText(names, format, entries, LomitkoPryc(currentDir.string()));
-    std::error_code writeError = WriteAll(fd, text);
-    if (!writeError && ::fchmod(fd, exists ? existing.mode & 07777 : NewFileMode()) != 0)
-        writeError = LastError();
-    if (!writeError && ::fsync(fd) != 0)
-        writeError = LastError();
-    if (::close(fd) != 0 && !writeError)
-        writeError = LastError();
-    if (!writeError && ::rename(temp.c_str(), result.path.c_str()) != 0)
-        writeError = LastError();
-    if (writeError) {
-        ::unlink(temp.c_str());
-        result.error = writeError;
+    if (!names.empty())
+        file->Write(PlaylistText(names, format, entries, LomitkoPryc(currentDir.string())));
+    if ((result.error = file->Commit()))
         return result;
-    }
     result.entries = static_cast<int>(names.size());
     return result;
 }

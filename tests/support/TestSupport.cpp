@@ -1,9 +1,14 @@
 #include "support/TestSupport.h"
 
 #include <cerrno>
+#include <condition_variable>
+#include <csignal>
 #include <cstdlib>
+#include <fcntl.h>
 #include <fstream>
+#include <mutex>
 #include <stdexcept>
+#include <thread>
 
 #include <linux/capability.h>
 #include <sys/syscall.h>
@@ -182,5 +187,42 @@ bool RunWithoutRootPowers(const std::function<bool()>& body)
     return WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
+bool FinishesWithin(std::chrono::milliseconds limit, const std::vector<fs::path>& fifos,
+                    const std::function<void()>& work)
+{
+    // A released writer or reader may meet the other end gone: that must fail a read, not kill us.
+    std::signal(SIGPIPE, SIG_IGN);
+    std::mutex mutex;
+    std::condition_variable done;
+    bool finished = false;
+    bool released = false;
+    std::thread watchdog([&] {
+        std::unique_lock lock(mutex);
+        if (done.wait_for(lock, limit, [&] { return finished; }))
+            return;
+        released = true;
+        lock.unlock();
+        // Keep releasing until the work returns: it may block on the next FIFO after this one.
+        for (;;) {
+            for (const fs::path& fifo : fifos) {
+                const int fd = ::open(fifo.c_str(), O_RDWR | O_NONBLOCK | O_CLOEXEC);
+                if (fd >= 0)
+                    ::close(fd);
+            }
+            lock.lock();
+            if (done.wait_for(lock, std::chrono::milliseconds(50), [&] { return finished; }))
+                return;
+            lock.unlock();
+        }
+    });
+    work();
+    {
+        std::lock_guard lock(mutex);
+        finished = true;
+    }
+    done.notify_all();
+    watchdog.join();
+    return !released;
+}
 
 } // namespace korvan::test

@@ -2,6 +2,7 @@
 // Shared test helpers: temporary folders, fixture copies, and builders for exact bytes.
 // Standard library only, so every test binary can link it.
 
+#include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -60,5 +61,11 @@ void Append(Bytes& to, const Bytes& more);
 // would for an ordinary user, also on CI, which runs as root. GoogleTest assertions inside body
 // print as usual; returns true when body returned true and the child ended normally.
 bool RunWithoutRootPowers(const std::function<bool()>& body);
+
+// Runs work on this thread; when it has not returned within the limit (a regression that blocks in
+// open() on a FIFO), every FIFO given is opened from both ends once, which releases such an open,
+// and the result is false. So a hang fails the test instead of stopping the run.
+bool FinishesWithin(std::chrono::milliseconds limit, const std::vector<std::filesystem::path>& fifos,
+                    const std::function<void()>& work);
 
 } // namespace korvan::test

@@ -8,6 +8,7 @@
 #include "tagedit/ui/BatchEditPage.h"
 #include "tagedit/ui/FileCheckList.h"
 #include "tagedit/ui/TagViewPage.h"
+#include "tagedit/ui/nahled1.h"
 #include "tagedit/ui/playlist.h"
 
 #include <QHBoxLayout>
@@ -32,6 +33,9 @@ void TForm1::CreatePages()
     checkLists_[1] = new TFileCheckList(2, 8, 9, 10);
     checkLists_[2] = new TFileCheckList(3, 12, 13, 14);
 
+    // The preview window serves tabs 2 and 3; created once, like every window of the program.
+    form2_ = new TForm2(platform_, this);
+
     page0_ = new TTagViewPage(platform_, *this, mainAudioInfo_, *form5_);
     SetPageWidget(0, page0_);
     page1_ = new TBatchEditPage(platform_, *this, mainAudioInfo_, *form5_, *checkLists_[0]);
@@ -41,7 +45,7 @@ void TForm1::CreatePages()
     // "&Playlist" opens the playlist window, which lives as long as the main window and keeps its
     // choices and typed name from one opening to the next.
     auto* form11 = new TForm11(platform_, this);
-    page1_->SetPlaylistOpener([form11] { form11->exec(); });
+    page1_->SetPlaylistOpener([this, form11] { platform_.ExecDialog(form11); });
     // Tab 2 "Nahradit / Odstranit": a page taking CheckList(2) replaces this placeholder.
     SetPageWidget(2, ListPlaceholder(checkLists_[1]));
     // Tab 3 "ID3 <=> Soubor": a page taking CheckList(3) replaces this placeholder.

@@ -11,6 +11,7 @@
 
 #include <CLI/CLI.hpp>
 
+#include <algorithm>
 #include <memory>
 #include <optional>
 #include <ostream>
@@ -124,7 +125,8 @@ std::string ProblemOf(bool done, NameProblem problem)
 {
     if (problem != NameProblem::None)
         return std::string(NameProblemCode(problem));
-    return done ? std::string() : std::string(NameProblemCode(NameProblem::WriteProtected));
+    // Not done and no reason: the run stopped at or before this file.
+    return done ? std::string() : std::string("not-written");
 }
 
 void PutProblem(nlohmann::ordered_json& row, const std::string& problem)
@@ -146,7 +148,8 @@ nlohmann::ordered_json FillTagJson(const FillValues& v)
         {"title", Text(v.title)}, {"artist", Text(v.artist)}, {"album", Text(v.album)}, {"track", v.track}};
 }
 
-void PrintFillJson(const FillPlan& plan, bool carriedOut, CliContext& ctx)
+// report is the run's outcome, or nullptr for a dry run.
+void PrintFillJson(const FillPlan& plan, const BatchReport* report, CliContext& ctx)
 {
     for (const FillEntry& entry : plan.entries) {
         nlohmann::ordered_json row;
@@ -155,7 +158,14 @@ void PrintFillJson(const FillPlan& plan, bool carriedOut, CliContext& ctx)
         PutPath(row, "old_name", name);
         PutPath(row, "new_name", name);
         row["action"] = "keep";
-        PutProblem(row, carriedOut ? ProblemOf(entry.done, NameProblem::None) : std::string());
+        std::string problem;
+        if (report != nullptr && !entry.done) {
+            const bool skipped =
+                std::find(report->failed.begin(), report->failed.end(), entry.path) != report->failed.end();
+            // Not skipped and not done: the run stopped at or before this file.
+            problem = skipped ? std::string(NameProblemCode(NameProblem::WriteProtected)) : "not-written";
+        }
+        PutProblem(row, problem);
         row["tag_before"] = entry.hasTag ? FillTagJson(entry.old) : nlohmann::ordered_json(nullptr);
         row["tag_after"] = FillTagJson(entry.values);
         ctx.out << JsonLine(row) << '\n';
@@ -227,14 +237,14 @@ int RunFill(const FillCommandOptions& o, CliContext& ctx)
         PrintRows(FillPreviewRows(plan), ctx);
     if (o.dryRun) {
         if (o.json)
-            PrintFillJson(plan, false, ctx);
+            PrintFillJson(plan, nullptr, ctx);
         return failed == 0 ? kExitOk : kExitFailed;
     }
 
     const BatchReport report = CarryOutFill(plan, working, run);
     progress.Clear();
     if (o.json)
-        PrintFillJson(plan, true, ctx);
+        PrintFillJson(plan, &report, ctx);
     std::vector<std::pair<fs::path, std::string>> notDone;
     for (const fs::path& path : report.failed)
         notDone.emplace_back(path, std::string(NameProblemCode(NameProblem::WriteProtected)));
@@ -304,7 +314,7 @@ int RunReplace(const ReplaceCommandOptions& o, CliContext& ctx)
         PrintReplaceJson(plan, true, ctx);
     std::vector<std::pair<fs::path, std::string>> notDone;
     for (const ReplaceEntry& entry : plan.entries)
-        if (!entry.done && (entry.problem != NameProblem::None || !report.Stopped()))
+        if (!entry.done && entry.problem != NameProblem::None)
             notDone.emplace_back(entry.OldPath(), ProblemOf(entry.done, entry.problem));
     return Finish("replace", notDone, report, failed, ctx);
 }

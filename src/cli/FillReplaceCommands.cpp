@@ -1,6 +1,7 @@
 #include "cli/Commands.h"
 #include "cli/JsonText.h"
 #include "cli/TerminalProgress.h"
+#include "cli/TextEscape.h"
 
 #include "formats/AudioInfo.h"
 #include "shell/Cp1250.h"
@@ -114,10 +115,12 @@ std::vector<BatchFile> RegularFiles(const std::vector<std::string>& files, const
 void PrintRows(const std::vector<PreviewRow>& rows, CliContext& ctx)
 {
     for (const PreviewRow& row : rows) {
+        // A name holding a line feed must not break its row.
+        const std::string before = EscapeControls(row.before), after = EscapeControls(row.after);
         if (row.marker.empty())
-            ctx.out << row.before << (row.after.empty() ? "" : " ") << row.after << '\n';
+            ctx.out << before << (after.empty() ? "" : " ") << after << '\n';
         else
-            ctx.out << row.before << ' ' << row.marker << ' ' << row.after << '\n';
+            ctx.out << before << ' ' << row.marker << ' ' << after << '\n';
     }
 }
 

@@ -1,4 +1,5 @@
 #include "cli/Commands.h"
+#include "cli/TextEscape.h"
 
 #include "tagedit/Playlist.h"
 
@@ -58,7 +59,7 @@ int RunPlaylist(const PlaylistOptions& options, CliContext& ctx)
     }
     if (result.entries == 0)
         ctx.err << "korvan2-cli: no MP3 files in " << folder.string() << ": the playlist is empty\n";
-    ctx.out << result.path.string() << '\n';
+    ctx.out << EscapeControls(result.path.string()) << '\n';
     return kExitOk;
 }
 

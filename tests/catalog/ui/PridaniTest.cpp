@@ -229,6 +229,25 @@ private slots:
         QCOMPARE(korvan::test::ReadBytes(catalog_).size(), size_t{12});
     }
 
+    void AFolderThatCannotBeReadIsCountedWhenThePassEnds()
+    {
+        fs::create_directory(music_ / "locked");
+        CopyFixture("tag-v11-id3tool.mp3", music_ / "locked", "d.mp3");
+        fs::permissions(music_ / "locked", fs::perms::none);
+        korvan::test::WriteText(catalog_, ""); // 0 bytes, left by a failed run: a new catalog
+        ChooseMusicAndLabel(QStringLiteral("CD"));
+        Box("CheckBox3")->click(); // duplicates written too, so every readable file counts
+        // Root reads any folder: the walk runs with root's permission overrides dropped.
+        const bool ok = korvan::test::RunWithoutRootPowers([this] {
+            RunToEnd();
+            return Text("Label1") ==
+                       QString::fromUtf8(
+                           "Adresáře, které nelze číst (jejich soubory nejsou v katalogu): 1") &&
+                   RecordsOnDisk() == 3 && platform_.messages.isEmpty();
+        });
+        QVERIFY(ok);
+    }
+
     void PrepareAsksForACatalogOnlyWhenNoneIsOpen_data()
     {
         QTest::addColumn<bool>("open");

@@ -27,6 +27,8 @@ void AddInfoCommand(CLI::App& app, CliContext& ctx);
 void AddChecksumCommands(CLI::App& app, CliContext& ctx); // crc, compare
 void AddTagCommands(CLI::App& app, CliContext& ctx);      // tag set, tag remove
 void AddSearchCommands(CLI::App& app, CliContext& ctx);   // search, list
+void AddPlaylistCommand(CLI::App& app, CliContext& ctx);
+void AddFillReplaceCommands(CLI::App& app, CliContext& ctx); // fill, replace
 // Both register under the "catalog" group the caller created.
 void AddCatalogShowCommand(CLI::App& catalog, CliContext& ctx);
 void AddCatalogAddCommand(CLI::App& catalog, CliContext& ctx);

@@ -7,12 +7,16 @@
 #include "catalog/ui/pridani.h"
 #include "compare/ui/ComparePage.h"
 #include "compare/ui/SearchPage.h"
+#include "shell/ui/Platform.h"
 #include "shell/ui/TForm5.h"
 #include "tagedit/ui/BatchEditPage.h"
 #include "tagedit/ui/FileCheckList.h"
+#include "tagedit/ui/ReplacePage.h"
 #include "tagedit/ui/TagViewPage.h"
 #include "tagedit/ui/nahled1.h"
+#include "tagedit/ui/playlist.h"
 
+#include <QDir>
 #include <QHBoxLayout>
 
 namespace korvan::ui {
@@ -44,9 +48,18 @@ void TForm1::CreatePages()
     SetPageWidget(1, page1_);
     connect(this, &TForm1::FileListsRefreshed, page1_, &TBatchEditPage::FileListsRefreshed);
     connect(this, &TForm1::DirectoryChanged, page1_, &TBatchEditPage::UpdateBatchEditButtons);
-    // The playlist window is opened by "&Playlist": page1_->SetPlaylistOpener(...).
-    // Tab 2 "Nahradit / Odstranit": a page taking CheckList(2) replaces this placeholder.
-    SetPageWidget(2, ListPlaceholder(checkLists_[1]));
+    // "&Playlist" opens the playlist window, which lives as long as the main window and keeps its
+    // choices and typed name from one opening to the next.
+    auto* form11 = new TForm11(platform_, this);
+    page1_->SetPlaylistOpener([this, form11] { platform_.ExecDialog(form11); });
+    // Tab 2 "Nahradit / Odstranit": after a run the names may differ, so every file list is read again.
+    auto* page2 = new TReplacePage(platform_, *this, mainAudioInfo_, *form5_, *checkLists_[1], *form2_);
+    SetPageWidget(2, page2);
+    connect(this, &TForm1::FileListsRefreshed, page2, &TReplacePage::UpdateReplaceButtons);
+    connect(page2, &TReplacePage::FilesRenamed, this, [this] {
+        page0_->ShowDirectory(QDir::currentPath(), true);
+        RefreshFileLists();
+    });
     // Tab 3 "ID3 <=> Soubor": a page taking CheckList(3) replaces this placeholder.
     SetPageWidget(3, ListPlaceholder(checkLists_[2]));
     // Tab 4 "Porovnávání": the two-file comparison now, the duplicate finder's group later.

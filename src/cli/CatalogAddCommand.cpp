@@ -13,6 +13,7 @@
 #include <memory>
 #include <ostream>
 #include <string>
+#include <vector>
 
 namespace korvan::cli {
 
@@ -116,10 +117,13 @@ int RunCatalogAdd(const AddOptions& options, CliContext& ctx)
     search.mask = "*.mp3";
     search.subfolders = !options.noSubdirs;
 
-    // Counting first gives the bar its total; without a terminal there is no bar and no need.
-    std::size_t total = 0;
-    if (ctx.errIsTerminal)
-        FindFiles(search, [&](const FoundFile&) { return ++total, true; });
+    // The whole list first: the checksum engine reads many files at once, and the bar gets its
+    // total.
+    std::vector<FoundFile> files;
+    FindFiles(search, [&](const FoundFile& file) {
+        files.push_back(file);
+        return true;
+    });
 
     CatalogAdder adder(loaded, options.catalog,
                        {Utf8ToCp1250(options.label), !options.noCrc, !options.keepDuplicates});
@@ -127,24 +131,24 @@ int RunCatalogAdd(const AddOptions& options, CliContext& ctx)
     std::string failure;
     {
         ProgressLine progress(ctx);
-        FindFiles(search, [&](const FoundFile& file) {
-            ++summary.found;
-            std::error_code addError;
-            switch (adder.Add(file, addError)) {
-            case CatalogAddOutcome::Written:
-            case CatalogAddOutcome::SkippedDuplicate:
-                break;
-            case CatalogAddOutcome::Unreadable:
-                failure = file.Path() + ": " + addError.message();
-                return false;
-            case CatalogAddOutcome::WriteFailed:
-                failure = options.catalog + ": cannot write the catalog: " + addError.message();
-                return false;
-            }
-            if (ctx.errIsTerminal)
-                progress.Show(CatalogAddProgress(summary.found, total));
-            return true;
-        });
+        adder.AddAll(files,
+                     [&](std::size_t index, CatalogAddOutcome outcome, const std::error_code& addError) {
+                         ++summary.found;
+                         switch (outcome) {
+                         case CatalogAddOutcome::Written:
+                         case CatalogAddOutcome::SkippedDuplicate:
+                             break;
+                         case CatalogAddOutcome::Unreadable:
+                             failure = files[index].Path() + ": " + addError.message();
+                             return false;
+                         case CatalogAddOutcome::WriteFailed:
+                             failure = options.catalog + ": cannot write the catalog: " + addError.message();
+                             return false;
+                         }
+                         if (ctx.errIsTerminal)
+                             progress.Show(CatalogAddProgress(summary.found, files.size()));
+                         return true;
+                     });
     }
     summary.written = adder.Written();
     summary.duplicates = adder.Duplicates();

@@ -1,6 +1,7 @@
 #include "cli/Commands.h"
 
 #include "compare/Checksum.h"
+#include "compare/ChecksumEngine.h"
 #include "compare/TwoFileCompare.h"
 
 #include <CLI/CLI.hpp>
@@ -76,21 +77,22 @@ struct CrcOptions {
 int RunCrc(const CrcOptions& options, CliContext& ctx)
 {
     int code = kExitOk;
-    for (const std::string& path : options.files) {
-        uint32_t crc = 0;
-        const std::error_code ec = FileCrc32(path, crc);
-        if (ec) {
+    // One engine run over all files: they are read on every core, the lines still come in order.
+    ChecksumFiles(options.files, {}, [&](std::size_t index, const FileChecksum& result) {
+        const std::string& path = options.files[index];
+        if (result.error) {
             code = kExitFailed;
             if (options.json)
-                ctx.out << JsonLine({{"path", path}, {"error", ec.message()}});
+                ctx.out << JsonLine({{"path", path}, {"error", result.error.message()}});
             else
-                ctx.err << "korvan2-cli: " << path << ": " << ec.message() << '\n';
+                ctx.err << "korvan2-cli: " << path << ": " << result.error.message() << '\n';
         } else if (options.json) {
-            ctx.out << JsonLine({{"path", path}, {"crc32", Hex8(crc)}});
+            ctx.out << JsonLine({{"path", path}, {"crc32", Hex8(result.crc)}});
         } else {
-            ctx.out << Hex8(crc) << "  " << path << '\n';
+            ctx.out << Hex8(result.crc) << "  " << path << '\n';
         }
-    }
+        return true;
+    });
     return code;
 }
 

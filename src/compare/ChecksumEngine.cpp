@@ -1,6 +1,7 @@
 #include "compare/ChecksumEngine.h"
 
 #include "formats/AudioInfo.h"
+#include "shell/RegularFile.h"
 #include "shell/Stream.h"
 
 #include <isa-l/crc.h>
@@ -32,8 +33,6 @@ public:
     std::string message(int value) const override
     {
         switch (static_cast<ChecksumError>(value)) {
-        case ChecksumError::NotRegularFile:
-            return "not a regular file";
         case ChecksumError::ChangedWhileReading:
             return "the file got shorter while it was read";
         case ChecksumError::ChangedSinceListed:
@@ -335,6 +334,9 @@ private:
     void RunFile(std::size_t index, uint8_t* buffer)
     {
         FileChecksum& r = results_[index];
+        // The rule of OpenRegularFile (never block on a FIFO, regular files only) in two calls
+        // instead of four: the descriptor stays inside the engine, so O_NONBLOCK, which changes
+        // nothing for a regular file, need not be cleared.
         const int fd = ::open(files_[index].c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
         if (fd < 0) {
             r.error = LastErrno();
@@ -345,7 +347,7 @@ private:
             r.error = LastErrno();
         } else if (!S_ISREG(st.st_mode)) {
             r.error = S_ISDIR(st.st_mode) ? std::make_error_code(std::errc::is_a_directory)
-                                          : make_error_code(ChecksumError::NotRegularFile);
+                                          : make_error_code(FileError::NotRegularFile);
         }
         if (r.error) {
             ::close(fd);

@@ -83,10 +83,11 @@ uint32_t Crc32Combine(uint32_t crcA, uint32_t crcB, int64_t lengthB);
 inline constexpr int64_t kChecksumUnit = int64_t{8} << 20;
 
 // Errors of the engine beyond the system's own.
+// A folder gives is_a_directory, a FIFO, device or socket FileError::NotRegularFile
+// (shell/RegularFile.h), as everywhere else.
 enum class ChecksumError {
-    NotRegularFile = 1,  // a folder, FIFO, device or socket
-    ChangedWhileReading, // the file got shorter between opening and reading
-    ChangedSinceListed,  // the file's size is not the one it had when it was listed
+    ChangedWhileReading = 1, // the file got shorter between opening and reading
+    ChangedSinceListed,      // the file's size is not the one it had when it was listed
 };
 std::error_code make_error_code(ChecksumError error);
 

@@ -1,6 +1,7 @@
 #include "compare/ChecksumEngine.h"
 
 #include "compare/Checksum.h"
+#include "shell/RegularFile.h"
 #include "shell/Stream.h"
 #include "support/TestSupport.h"
 
@@ -122,7 +123,7 @@ TEST(ChecksumFiles, ResultsInOrderForEverySizeAndFailure)
         EXPECT_EQ(results[0].crc, 0u);
         EXPECT_EQ(results[3].error, std::errc::no_such_file_or_directory);
         EXPECT_EQ(results[6].error, std::errc::is_a_directory);
-        EXPECT_EQ(results[8].error, ChecksumError::NotRegularFile);
+        EXPECT_EQ(results[8].error, FileError::NotRegularFile);
     }
 }
 

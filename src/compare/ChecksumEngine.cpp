@@ -263,7 +263,7 @@ private:
     // waits for the others' last ones at the end.
     void WorkerLoop(const ChecksumHandler* onResult)
     {
-        std::unique_ptr<uint8_t[]> buffer(new uint8_t[static_cast<size_t>(kChecksumUnit)]);
+        std::unique_ptr<uint8_t[]> buffer(new uint8_t[static_cast<size_t>(kChecksumOneRead)]);
         for (;;) {
             if (onResult)
                 Deliver(*onResult);
@@ -354,9 +354,9 @@ private:
             return Finish(index);
         }
         r.size = st.st_size;
-        if (r.size <= kChecksumUnit)
+        if (r.size <= kChecksumOneRead)
             return SmallFile(index, fd, buffer);
-        LargeFileStart(index, fd);
+        LargeFileStart(index, fd, buffer);
     }
 
     void SmallFile(std::size_t index, int fd, uint8_t* buffer)
@@ -378,7 +378,7 @@ private:
         Finish(index);
     }
 
-    void LargeFileStart(std::size_t index, int fd)
+    void LargeFileStart(std::size_t index, int fd, uint8_t* buffer)
     {
         FileChecksum& r = results_[index];
         ::posix_fadvise(fd, 0, 0, POSIX_FADV_SEQUENTIAL);
@@ -388,14 +388,13 @@ private:
         r.length = r.size;
         if (options_.span == ChecksumSpan::Audio)
             AudioSpan(stream, r.size, r.offset, r.length);
-        if (r.length <= kChecksumUnit) { // what is left of the audio may fit one unit
-            std::unique_ptr<uint8_t[]> part(new uint8_t[static_cast<size_t>(std::max<int64_t>(r.length, 1))]);
-            r.error = ReadExactly(fd, part.get(), r.length, r.offset, true);
+        if (r.length <= kChecksumOneRead) { // the audio of a larger file may fit one read
+            r.error = ReadExactly(fd, buffer, r.length, r.offset, true);
             ::close(fd);
             if (!r.error) {
-                r.crc = Crc(part.get(), r.length);
+                r.crc = Crc(buffer, r.length);
                 if (options_.strongHash)
-                    r.strong = Digest(part.get(), r.length);
+                    r.strong = Digest(buffer, r.length);
             }
             return Finish(index);
         }
@@ -424,14 +423,29 @@ private:
         const int64_t start = static_cast<int64_t>(task.unit) * kChecksumUnit;
         const int64_t length = std::min(kChecksumUnit, file.length - start);
         if (!file.failed && !Stopped()) {
-            const std::error_code ec = ReadExactly(file.fd, buffer, length, file.offset + start, true);
+            // Read in pieces that stay in the processor's cache between the copy and the hashes.
+            uint32_t crc = 0;
+            XXH3_state_t state;
+            XXH3_128bits_reset(&state);
+            std::error_code ec;
+            for (int64_t done = 0; done < length && !ec; done += kChecksumOneRead) {
+                const int64_t piece = std::min(kChecksumOneRead, length - done);
+                ec = ReadExactly(file.fd, buffer, piece, file.offset + start + done, true);
+                if (ec)
+                    break;
+                crc = piece > 0 ? crc32_gzip_refl(crc, buffer, static_cast<uint64_t>(piece)) : crc;
+                if (options_.strongHash)
+                    XXH3_128bits_update(&state, buffer, static_cast<size_t>(piece));
+            }
             if (ec) {
                 if (!file.failed.exchange(true))
                     file.error = ec;
             } else {
-                file.crcs[task.unit] = Crc(buffer, length);
-                if (options_.strongHash)
-                    file.digests[task.unit] = Digest(buffer, length);
+                file.crcs[task.unit] = crc;
+                if (options_.strongHash) {
+                    const XXH128_hash_t h = XXH3_128bits_digest(&state);
+                    file.digests[task.unit] = {h.low64, h.high64};
+                }
             }
         }
         if (file.remaining.fetch_sub(1) != 1)

@@ -9,11 +9,12 @@
 //   });
 //
 // Results come on the calling thread, one per file, in the order of the list, whatever order the
-// work finishes in. Files are spread over the processor's cores; a file larger than
-// kChecksumUnit is cut into units of that size, read and checksummed on all cores at once, and
-// the units' checksums are joined (so reading one unit overlaps checksumming another). A small file
-// costs four system calls: open, fstat, one read, close. Each file is read once, whatever is asked
-// of it (CRC, strong hash, inspection).
+// work finishes in. Files are spread over the processor's cores; content longer than
+// kChecksumOneRead is cut into units of kChecksumUnit, read (in pieces of kChecksumOneRead, which
+// stay in the cache for the hashes) and checksummed on all cores at once, and the units' checksums
+// are joined (so reading one unit overlaps checksumming another). A file of at most
+// kChecksumOneRead costs four system calls: open, fstat, one read, close. Each file is read once, whatever is
+// asked of it (CRC, strong hash, inspection).
 //
 // Only regular files are read: the file is opened without blocking (a FIFO never stalls the run)
 // and anything else (a folder, a FIFO, a device) is refused before a byte is read. The checksum
@@ -33,8 +34,8 @@ class TStream;
 
 // A 128-bit fingerprint of content: equal for equal bytes, and different for different bytes
 // except with a probability of about 2^-128 per pair (XXH3-128). For content longer than
-// kChecksumUnit it is the hash of the units' hashes and the length, not the plain XXH3-128 of the
-// bytes; two contents of equal length are always cut alike, so they compare as their bytes do.
+// kChecksumOneRead it is the hash of the units' hashes and the length, not the plain XXH3-128 of
+// the bytes; two contents of equal length are always cut alike, so they compare as their bytes do.
 struct StrongDigest {
     uint64_t low = 0;
     uint64_t high = 0;
@@ -79,7 +80,9 @@ std::size_t ChecksumFiles(std::span<const std::string> files, const ChecksumOpti
 // The CRC-32 of the bytes A followed by B, from crc(A), crc(B) and the length of B.
 uint32_t Crc32Combine(uint32_t crcA, uint32_t crcB, int64_t lengthB);
 
-// Files up to this size are read with one call; larger ones are cut into units of this size.
+// Content up to kChecksumOneRead bytes is read with one call; longer content is cut into units of
+// kChecksumUnit that the threads share.
+inline constexpr int64_t kChecksumOneRead = int64_t{1} << 20;
 inline constexpr int64_t kChecksumUnit = int64_t{8} << 20;
 
 // Errors of the engine beyond the system's own.

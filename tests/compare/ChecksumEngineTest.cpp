@@ -130,7 +130,7 @@ TEST(ChecksumFiles, ResultsInOrderForEverySizeAndFailure)
 TEST(ChecksumFiles, StrongDigestFollowsTheBytes)
 {
     TempDir dir;
-    for (const int64_t size : {int64_t{5000}, kChecksumUnit + 3000}) {
+    for (const int64_t size : {int64_t{5000}, kChecksumOneRead + 7, kChecksumUnit + 3000}) {
         SCOPED_TRACE(size);
         Bytes bytes = PseudoRandomBytes(static_cast<size_t>(size), 3);
         WriteBytes(dir / "a.mp3", bytes);

@@ -2,6 +2,7 @@
 
 #include "shell/ui/BusyIndicator.h"
 #include "shell/ui/FileSearchThread.h"
+#include "shell/ui/FindAnimation.h"
 #include "shell/ui/Platform.h"
 #include "shell/ui/QtText.h"
 
@@ -10,7 +11,6 @@
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLineEdit>
-#include <QProgressBar>
 #include <QPushButton>
 #include <QStyle>
 #include <QToolButton>
@@ -53,10 +53,7 @@ DuplicateFinderGroup::DuplicateFinderGroup(IPlatform& platform, IBusyIndicator& 
     BitBtn18->setEnabled(false);
     BitBtn19 = Named(new QPushButton(U("St&op"), this), "BitBtn19");
     BitBtn19->setEnabled(false);
-    Animate1 = Named(new QProgressBar(this), "Animate1");
-    Animate1->setRange(0, 0); // no range: the bar runs back and forth while the walk goes on
-    Animate1->setTextVisible(false);
-    Animate1->setMaximumSize(80, 16);
+    Animate1 = Named(new FindAnimation(this), "Animate1");
     Animate1->hide();
 
     ListView4 = Named(new QTreeWidget(this), "ListView4");
@@ -128,6 +125,7 @@ void DuplicateFinderGroup::BitBtn18Click()
     BitBtn18->setEnabled(false);
     BitBtn19->setEnabled(true);
     Animate1->show();
+    Animate1->Play();
 
     FileSearchOptions options;
     options.location = ToPath(Edit17->text()).string();
@@ -153,6 +151,7 @@ void DuplicateFinderGroup::BitBtn19Click()
         return;
     searching_ = false;
     BitBtn19->setEnabled(false);
+    Animate1->Stop();
     Animate1->hide();
     FindFile1->Stop();
     found_.clear();
@@ -164,6 +163,7 @@ void DuplicateFinderGroup::FindFile1Complete(bool stopped)
     if (!searching_)
         return; // stopped by the user: already idle
     searching_ = false;
+    Animate1->Stop();
     Animate1->hide();
     BitBtn19->setEnabled(false);
     if (!stopped)

@@ -12,7 +12,6 @@
 
 class QCheckBox;
 class QLineEdit;
-class QProgressBar;
 class QPushButton;
 class QToolButton;
 class QTreeWidget;
@@ -20,6 +19,7 @@ class QTreeWidget;
 namespace korvan::ui {
 
 class FileSearchThread;
+class FindAnimation;
 class IBusyIndicator;
 class IPlatform;
 
@@ -54,7 +54,7 @@ private:
     QCheckBox* AudioOnlyCheckBox = nullptr; // compare the audio only, so differently tagged copies pair
     QPushButton* BitBtn18 = nullptr;
     QPushButton* BitBtn19 = nullptr;
-    QProgressBar* Animate1 = nullptr; // a running busy bar stands in for the search animation
+    FindAnimation* Animate1 = nullptr;
     QTreeWidget* ListView4 = nullptr;
     FileSearchThread* FindFile1 = nullptr;
 };

@@ -1,12 +1,12 @@
 #include "compare/ui/DuplicateFinderGroup.h"
 
 #include "shell/ui/FileSearchThread.h"
+#include "shell/ui/FindAnimation.h"
 #include "support/TestSupport.h"
 #include "support/ui/ScriptedPlatform.h"
 
 #include <QCheckBox>
 #include <QLineEdit>
-#include <QProgressBar>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QToolButton>
@@ -113,7 +113,7 @@ private slots:
         QVERIFY(!Find<QCheckBox>("AudioOnlyCheckBox")->isChecked());
         QVERIFY(!Find<QPushButton>("BitBtn18")->isEnabled());
         QVERIFY(!Find<QPushButton>("BitBtn19")->isEnabled());
-        QVERIFY(Find<QProgressBar>("Animate1")->isHidden());
+        QVERIFY(Find<korvan::ui::FindAnimation>("Animate1")->isHidden());
         auto* header = Find<QTreeWidget>("ListView4")->headerItem();
         QCOMPARE(header->text(0), U("Soubor č.1"));
         QCOMPARE(header->text(2), U("Soubor č.2"));
@@ -136,7 +136,8 @@ private slots:
         QVERIFY(!busy_->busy);
         QVERIFY(Find<QPushButton>("BitBtn18")->isEnabled());
         QVERIFY(!Find<QPushButton>("BitBtn19")->isEnabled());
-        QVERIFY(Find<QProgressBar>("Animate1")->isHidden());
+        QVERIFY(Find<korvan::ui::FindAnimation>("Animate1")->isHidden());
+        QVERIFY(!Find<korvan::ui::FindAnimation>("Animate1")->IsPlaying());
     }
 
     void NoDuplicatesMessage()

@@ -425,8 +425,10 @@ private:
         if (!file.failed && !Stopped()) {
             // Read in pieces that stay in the processor's cache between the copy and the hashes.
             uint32_t crc = 0;
-            XXH3_state_t state;
-            XXH3_128bits_reset(&state);
+            const std::unique_ptr<XXH3_state_t, XXH_errorcode (*)(XXH3_state_t*)> state(
+                options_.strongHash ? XXH3_createState() : nullptr, XXH3_freeState);
+            if (state)
+                XXH3_128bits_reset(state.get());
             std::error_code ec;
             for (int64_t done = 0; done < length && !ec; done += kChecksumOneRead) {
                 const int64_t piece = std::min(kChecksumOneRead, length - done);
@@ -434,16 +436,16 @@ private:
                 if (ec)
                     break;
                 crc = piece > 0 ? crc32_gzip_refl(crc, buffer, static_cast<uint64_t>(piece)) : crc;
-                if (options_.strongHash)
-                    XXH3_128bits_update(&state, buffer, static_cast<size_t>(piece));
+                if (state)
+                    XXH3_128bits_update(state.get(), buffer, static_cast<size_t>(piece));
             }
             if (ec) {
                 if (!file.failed.exchange(true))
                     file.error = ec;
             } else {
                 file.crcs[task.unit] = crc;
-                if (options_.strongHash) {
-                    const XXH128_hash_t h = XXH3_128bits_digest(&state);
+                if (state) {
+                    const XXH128_hash_t h = XXH3_128bits_digest(state.get());
                     file.digests[task.unit] = {h.low64, h.high64};
                 }
             }

@@ -2,7 +2,10 @@
 
 #include "catalog/CatalogFormat.h"
 #include "catalog/CatalogLoader.h"
+#include "compare/ChecksumEngine.h"
+#include "shell/FileAttributes.h"
 #include "shell/RegularFile.h"
+#include "shell/Stream.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -252,6 +255,11 @@ CatalogAddOutcome CatalogAdder::Add(const FoundFile& file, std::error_code& erro
     CatalogLine line;
     if ((error = BuildCatalogLine(file, settings_.diskLabel, settings_.withCrc, info_, line)))
         return CatalogAddOutcome::Unreadable;
+    return Append(line, error);
+}
+
+CatalogAddOutcome CatalogAdder::Append(const CatalogLine& line, std::error_code& error)
+{
     // The checksum that failed tests as 0, as an empty file's does.
     const bool duplicate = settings_.withCrc && loadedCrcs_.count(static_cast<int32_t>(line.crc)) != 0;
     if (duplicate && settings_.skipDuplicates) {
@@ -262,6 +270,50 @@ CatalogAddOutcome CatalogAdder::Add(const FoundFile& file, std::error_code& erro
         return CatalogAddOutcome::WriteFailed;
     ++written_;
     return CatalogAddOutcome::Written;
+}
+
+std::size_t CatalogAdder::AddAll(std::span<const FoundFile> files, const AddedHandler& onAdded)
+{
+    const auto ends = [](CatalogAddOutcome outcome) {
+        return outcome == CatalogAddOutcome::Unreadable || outcome == CatalogAddOutcome::WriteFailed;
+    };
+    if (!settings_.withCrc) {
+        // Without checksums only the head and the tag are read: nothing for the engine to share.
+        std::size_t done = 0;
+        for (const FoundFile& file : files) {
+            std::error_code error;
+            const CatalogAddOutcome outcome = Add(file, error);
+            ++done;
+            if (!onAdded(done - 1, outcome, error) || ends(outcome))
+                break;
+        }
+        return done;
+    }
+
+    std::vector<std::string> paths;
+    paths.reserve(files.size());
+    for (const FoundFile& file : files)
+        paths.push_back(file.Path());
+    // Each file's audio information is read from the bytes the engine holds, on its thread, into
+    // the file's own slot.
+    std::vector<TAudioInfo> infos(files.size());
+    ChecksumOptions options;
+    options.inspect = [&](std::size_t index, TStream& stream) {
+        TAudioInfo& info = infos[index];
+        ResetCatalogInfo(info);
+        info.LoadFromStream(stream, stream.Size());
+    };
+    return ChecksumFiles(paths, options, [&](std::size_t index, const FileChecksum& result) {
+        std::error_code error = result.error;
+        CatalogAddOutcome outcome = CatalogAddOutcome::Unreadable;
+        if (!error) {
+            CatalogLine line;
+            ComposeCatalogLine(files[index], settings_.diskLabel, infos[index], result.crc, line);
+            outcome = Append(line, error);
+        }
+        infos[index] = {};
+        return onAdded(index, outcome, error) && !ends(outcome);
+    });
 }
 
 } // namespace korvan

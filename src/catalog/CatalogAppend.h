@@ -9,6 +9,8 @@
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
+#include <functional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <system_error>
@@ -103,10 +105,20 @@ public:
 
     CatalogAddOutcome Add(const FoundFile& file, std::error_code& error);
 
+    // Adds a list of files as Add does one by one, with their lines in the same order; with
+    // checksums on, each file is read once (audio information and checksum together) by the
+    // checksum engine, on all cores. onAdded(i, outcome, error) follows each file; false from it, or
+    // Unreadable or WriteFailed, ends the list there. Returns how many files went through.
+    using AddedHandler =
+        std::function<bool(std::size_t index, CatalogAddOutcome outcome, const std::error_code& error)>;
+    std::size_t AddAll(std::span<const FoundFile> files, const AddedHandler& onAdded);
+
     std::size_t Written() const { return written_; }
     std::size_t Duplicates() const { return duplicates_; }
 
 private:
+    CatalogAddOutcome Append(const CatalogLine& line, std::error_code& error);
+
     CatalogAddSettings settings_;
     CatalogAppender appender_;
     std::unordered_set<int32_t> loadedCrcs_;

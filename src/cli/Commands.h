@@ -29,6 +29,7 @@ void AddTagCommands(CLI::App& app, CliContext& ctx);      // tag set, tag remove
 void AddSearchCommands(CLI::App& app, CliContext& ctx);   // search, list
 void AddPlaylistCommand(CLI::App& app, CliContext& ctx);
 void AddFillReplaceCommands(CLI::App& app, CliContext& ctx); // fill, replace
+void AddDupesCommand(CLI::App& app, CliContext& ctx);
 // Both register under the "catalog" group the caller created.
 void AddCatalogShowCommand(CLI::App& catalog, CliContext& ctx);
 void AddCatalogAddCommand(CLI::App& catalog, CliContext& ctx);

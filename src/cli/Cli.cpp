@@ -22,8 +22,8 @@ int RunCli(int argc, const char* const* argv, std::ostream& out, std::ostream& e
     AddSearchCommands(app, ctx);
     AddFillReplaceCommands(app, ctx);
     AddPlaylistCommand(app, ctx);
-    CLI::App* catalog = app.add_subcommand("catalog", "Show, extend, prune and compare catalogs of MP3 files");
     AddDupesCommand(app, ctx);
+    CLI::App* catalog = app.add_subcommand("catalog", "Show, extend, prune and compare catalogs of MP3 files");
     catalog->require_subcommand(1);
     AddCatalogShowCommand(*catalog, ctx);
     AddCatalogAddCommand(*catalog, ctx);

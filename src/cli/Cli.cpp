@@ -19,6 +19,7 @@ int RunCli(int argc, const char* const* argv, std::ostream& out, std::ostream& e
     AddInfoCommand(app, ctx);
     AddChecksumCommands(app, ctx);
     AddTagCommands(app, ctx);
+    AddRenameCommand(app, ctx);
     CLI::App* catalog = app.add_subcommand("catalog", "Show and extend catalogs of MP3 files");
     catalog->require_subcommand(1);
     AddCatalogShowCommand(*catalog, ctx);

@@ -26,6 +26,7 @@ struct CliContext {
 void AddInfoCommand(CLI::App& app, CliContext& ctx);
 void AddChecksumCommands(CLI::App& app, CliContext& ctx); // crc, compare
 void AddTagCommands(CLI::App& app, CliContext& ctx);      // tag set, tag remove
+void AddRenameCommand(CLI::App& app, CliContext& ctx);    // rename (from tags)
 // Both register under the "catalog" group the caller created.
 void AddCatalogShowCommand(CLI::App& catalog, CliContext& ctx);
 void AddCatalogAddCommand(CLI::App& catalog, CliContext& ctx);

@@ -7,9 +7,11 @@
 #include "shell/ui/TForm5.h"
 #include "tagedit/ui/BatchEditPage.h"
 #include "tagedit/ui/FileCheckList.h"
+#include "tagedit/ui/RenameFillPage.h"
 #include "tagedit/ui/TagViewPage.h"
 #include "tagedit/ui/nahled1.h"
 
+#include <QDir>
 #include <QHBoxLayout>
 
 namespace korvan::ui {
@@ -44,8 +46,15 @@ void TForm1::CreatePages()
     // The playlist window is opened by "&Playlist": page1_->SetPlaylistOpener(...).
     // Tab 2 "Nahradit / Odstranit": a page taking CheckList(2) replaces this placeholder.
     SetPageWidget(2, ListPlaceholder(checkLists_[1]));
-    // Tab 3 "ID3 <=> Soubor": a page taking CheckList(3) replaces this placeholder.
-    SetPageWidget(3, ListPlaceholder(checkLists_[2]));
+    // Tab 3 "ID3 <=> Soubor": renaming from tags on the left; the fill-from-names frame goes in with
+    // page3->SetRightFrame(...).
+    auto* page3 = new TRenameFillPage(platform_, *this, mainAudioInfo_, *form5_, *checkLists_[2], *form2_);
+    SetPageWidget(3, page3);
+    connect(this, &TForm1::FileListsRefreshed, page3, &TRenameFillPage::FileListsRefreshed);
+    connect(page3, &TRenameFillPage::FilesRenamed, this, [this] {
+        page0_->ShowDirectory(QDir::currentPath(), true);
+        RefreshFileLists();
+    });
     // Tab 4 "Porovnávání": the two-file comparison now, the duplicate finder's group later.
     SetPageWidget(4, new TComparePage(platform_, *this));
     // Tab 5 "Hledání" keeps its empty sheet until its page is built here.

@@ -1,7 +1,7 @@
 #include "cli/Commands.h"
 
 #include "catalog/CatalogLoader.h"
-#include "shell/Cp1250.h"
+#include "cli/CatalogOutput.h"
 
 #include <CLI/CLI.hpp>
 #include <nlohmann/json.hpp>
@@ -14,70 +14,6 @@
 namespace korvan::cli {
 
 namespace {
-
-// ---- Formatting: one record as a line of text or as a JSON object.
-
-// The JSON keys, in the order of the record's fields.
-constexpr std::array<const char*, kCatalogFieldCount> kJsonKeys{
-    "path",  "disk",  "size",   "quality", "crc",   "length", "date",
-    "title", "album", "artist", "genre",   "track", "year",   "comment"};
-
-// Catalog text is mostly ASCII: runs of it are copied whole, and only the other bytes go through
-// the codec one by one.
-void AppendAsUtf8(std::string& out, std::string_view cp1250)
-{
-    std::size_t i = 0;
-    while (i < cp1250.size()) {
-        std::size_t ascii = i;
-        while (ascii < cp1250.size() && static_cast<unsigned char>(cp1250[ascii]) < 0x80)
-            ++ascii;
-        out.append(cp1250.substr(i, ascii - i));
-        if (ascii == cp1250.size())
-            break;
-        out += Cp1250ToUtf8(cp1250.substr(ascii, 1));
-        i = ascii + 1;
-    }
-}
-
-// The number, a tab, then the record's line as the file holds it (its fields separated by ";").
-void AppendRecordText(std::string& out, std::size_t number, std::string_view line)
-{
-    out += std::to_string(number);
-    out += '\t';
-    AppendAsUtf8(out, line);
-    out += '\n';
-}
-
-void AppendRecordJson(std::string& out, std::size_t number, const CatalogRecord& record)
-{
-    nlohmann::ordered_json object;
-    object["number"] = number;
-    for (std::size_t i = 0; i < record.fields.size(); ++i)
-        object[kJsonKeys[i]] = Cp1250ToUtf8(record.fields[i]);
-    out += object.dump();
-    out += '\n';
-}
-
-std::string LoadFailureText(const std::string& path, const CatalogLoadResult& result)
-{
-    std::string reason;
-    switch (result.status) {
-    case CatalogLoadStatus::Missing:
-        reason = "no such file";
-        break;
-    case CatalogLoadStatus::Unreadable:
-        reason = result.error.message();
-        break;
-    case CatalogLoadStatus::NotCatalog:
-        reason = kNotCatalogMessage;
-        // The message box breaks the line at the CR; one line reads better here.
-        std::replace(reason.begin(), reason.end(), '\r', ' ');
-        break;
-    case CatalogLoadStatus::Loaded:
-        break;
-    }
-    return "korvan2-cli: " + path + ": " + reason + "\n";
-}
 
 // ---- The command.
 

@@ -2,8 +2,10 @@
 // Shared test helpers: temporary folders, fixture copies, and builders for exact bytes.
 // Standard library only, so every test binary can link it.
 
+#include <chrono>
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -53,5 +55,17 @@ Bytes TagRecord(std::string_view title, std::string_view artist, std::string_vie
 Bytes Id3v2Tag(uint32_t totalSize, uint8_t fill = 0, bool footer = false);
 
 void Append(Bytes& to, const Bytes& more);
+
+// Runs body in a forked child that cannot override permission bits (as root it drops the
+// capabilities that let root read, write and enter anything), so a refusal happens there as it
+// would for an ordinary user, also on CI, which runs as root. GoogleTest assertions inside body
+// print as usual; returns true when body returned true and the child ended normally.
+bool RunWithoutRootPowers(const std::function<bool()>& body);
+
+// Runs work on this thread; when it has not returned within the limit (a regression that blocks in
+// open() on a FIFO), every FIFO given is opened from both ends once, which releases such an open,
+// and the result is false. So a hang fails the test instead of stopping the run.
+bool FinishesWithin(std::chrono::milliseconds limit, const std::vector<std::filesystem::path>& fifos,
+                    const std::function<void()>& work);
 
 } // namespace korvan::test

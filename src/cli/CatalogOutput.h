@@ -1,0 +1,27 @@
+#pragma once
+// How the catalog commands print records and report a catalog that did not load; shared so that
+// every command prints a record the same way.
+
+#include "catalog/CatalogLoader.h"
+#include "catalog/CatalogTable.h"
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+namespace korvan::cli {
+
+// Windows-1250 text appended as UTF-8 (runs of ASCII copied whole).
+void AppendAsUtf8(std::string& out, std::string_view cp1250);
+
+// The number, a tab, then the record's line as the file holds it (its fields separated by ";").
+void AppendRecordText(std::string& out, std::size_t number, std::string_view line);
+
+// One JSON Lines row: number, path, disk, size, quality, crc, length, date, title, album, artist,
+// genre, track, year, comment, as the file holds them, in UTF-8.
+void AppendRecordJson(std::string& out, std::size_t number, const CatalogRecord& record);
+
+// "korvan2-cli: PATH: reason\n" for a load that did not end in Loaded.
+std::string LoadFailureText(const std::string& path, const CatalogLoadResult& result);
+
+} // namespace korvan::cli

@@ -1,0 +1,148 @@
+#include "shell/ReplaceFile.h"
+
+#include <cerrno>
+#include <fcntl.h>
+#include <random>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace korvan {
+
+namespace {
+
+constexpr std::size_t kBufferSize = 1 << 16;
+
+std::error_code LastErrno()
+{
+    return {errno, std::generic_category()};
+}
+
+std::string RandomSuffix()
+{
+    static constexpr char kLetters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+    static thread_local std::mt19937 generator{std::random_device{}()};
+    std::uniform_int_distribution<std::size_t> pick(0, sizeof kLetters - 2);
+    std::string suffix(6, 'x');
+    for (char& c : suffix)
+        c = kLetters[pick(generator)];
+    return suffix;
+}
+
+} // namespace
+
+std::unique_ptr<TReplacingFile> TReplacingFile::Create(const std::filesystem::path& target,
+                                                       std::error_code& ec)
+{
+    ec.clear();
+    std::filesystem::path real = target;
+    std::error_code linkError;
+    if (std::filesystem::is_symlink(target, linkError)) {
+        const std::filesystem::path resolved = std::filesystem::weakly_canonical(target, linkError);
+        if (!linkError)
+            real = resolved;
+    }
+    struct stat old {};
+    const bool replacing = ::stat(real.c_str(), &old) == 0;
+    if (replacing && S_ISDIR(old.st_mode)) {
+        ec = std::make_error_code(std::errc::is_a_directory);
+        return nullptr;
+    }
+    // O_EXCL: a name that exists (another writer's temporary, a planted link) is never opened.
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        std::filesystem::path temporary = real;
+        temporary += "~" + RandomSuffix();
+        int fd;
+        do {
+            fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        } while (fd < 0 && errno == EINTR);
+        if (fd < 0) {
+            if (errno == EEXIST)
+                continue;
+            ec = LastErrno();
+            return nullptr;
+        }
+        if (replacing)
+            (void)::fchmod(fd, old.st_mode & 07777);
+        auto file = std::unique_ptr<TReplacingFile>(new TReplacingFile(real, std::move(temporary), fd));
+        file->buffer_.reserve(kBufferSize);
+        return file;
+    }
+    ec = std::make_error_code(std::errc::file_exists);
+    return nullptr;
+}
+
+TReplacingFile::~TReplacingFile()
+{
+    if (!committed_)
+        Discard();
+}
+
+void TReplacingFile::Discard()
+{
+    if (fd_ >= 0) {
+        ::close(fd_);
+        fd_ = -1;
+    }
+    if (!temporary_.empty()) {
+        ::unlink(temporary_.c_str());
+        temporary_.clear();
+    }
+}
+
+bool TReplacingFile::Flush()
+{
+    std::size_t done = 0;
+    while (!error_ && done < buffer_.size()) {
+        const ssize_t n = ::write(fd_, buffer_.data() + done, buffer_.size() - done);
+        if (n < 0) {
+            if (errno != EINTR)
+                error_ = LastErrno();
+            continue;
+        }
+        done += static_cast<std::size_t>(n);
+    }
+    buffer_.clear();
+    return !error_;
+}
+
+bool TReplacingFile::Write(std::string_view bytes)
+{
+    if (error_ || committed_ || fd_ < 0)
+        return false;
+    if (buffer_.size() + bytes.size() > kBufferSize && !Flush())
+        return false;
+    if (bytes.size() >= kBufferSize) {
+        buffer_.assign(bytes);
+        return Flush();
+    }
+    buffer_.append(bytes);
+    return true;
+}
+
+std::error_code TReplacingFile::Commit()
+{
+    if (committed_)
+        return error_;
+    if (fd_ < 0 && !error_)
+        error_ = std::make_error_code(std::errc::bad_file_descriptor);
+    if (!error_)
+        Flush();
+    if (!error_ && ::fsync(fd_) != 0)
+        error_ = LastErrno();
+    if (fd_ >= 0) {
+        if (::close(fd_) != 0 && !error_)
+            error_ = LastErrno();
+        fd_ = -1;
+    }
+    if (!error_ && ::rename(temporary_.c_str(), target_.c_str()) != 0)
+        error_ = LastErrno();
+    if (error_) {
+        Discard();
+        return error_;
+    }
+    temporary_.clear();
+    committed_ = true;
+    return {};
+}
+
+} // namespace korvan

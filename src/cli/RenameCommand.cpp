@@ -3,6 +3,7 @@
 #include "cli/TerminalProgress.h"
 
 #include "formats/AudioInfo.h"
+#include "shell/RegularFile.h"
 #include "shell/SafeRename.h"
 #include "tagedit/RenameFromTags.h"
 
@@ -12,7 +13,6 @@
 #include <optional>
 #include <ostream>
 #include <string>
-#include <sys/stat.h>
 #include <vector>
 
 namespace korvan::cli {
@@ -55,20 +55,6 @@ std::optional<std::string> FieldOrderOf(const std::string& list)
     return order;
 }
 
-bool IsRegularFile(const std::string& path, std::string& why)
-{
-    struct stat st {};
-    if (::stat(path.c_str(), &st) != 0) {
-        why = std::error_code(errno, std::generic_category()).message();
-        return false;
-    }
-    if (!S_ISREG(st.st_mode)) {
-        why = std::make_error_code(std::errc::is_a_directory).message();
-        return false;
-    }
-    return true;
-}
-
 void PrintJson(const RenamePlan& plan, CliContext& ctx)
 {
     for (const RenameEntry& entry : plan.entries) {
@@ -102,12 +88,11 @@ int RunRename(const RenameCommandOptions& o, CliContext& ctx)
     int failed = 0;
     std::vector<BatchFile> files;
     for (const std::string& file : o.files) {
-        std::string why;
-        if (IsRegularFile(file, why)) {
-            files.push_back({file, true});
-        } else {
-            ctx.err << "korvan2-cli: rename: " << file << ": " << why << '\n';
+        if (const std::error_code notRegular = CheckRegularFile(file)) {
+            ctx.err << "korvan2-cli: rename: " << file << ": " << notRegular.message() << '\n';
             ++failed;
+        } else {
+            files.push_back({file, true});
         }
     }
 

@@ -44,7 +44,7 @@ mapfile -t files < <(find . -maxdepth 1 -name '*.mp3' | LC_ALL=C sort)
 before=$(ls | sha256sum)
 
 # Both must really compute the names: ours prints one row per file, kid3-cli marks each changed one.
-rows=$("$cli" rename --fields track,title --track tag --dry-run "${files[@]}" | grep -c ' => ' || true)
+rows=$("$cli" rename --fields track,title --track tag --dry-run "${files[@]}" 2> /dev/null | grep -c ' => ' || true)
 if [ "$rows" -ne "${#files[@]}" ]; then
     echo "korvan2-cli planned $rows of ${#files[@]} names" >&2
     exit 1
@@ -52,7 +52,7 @@ fi
 kid3_format="fromtag '%{track} %{title}' 1"
 # kid3-cli is given the folder ("select all"): handed 5 000 file arguments it selects them one by
 # one and takes minutes (49 s for 500 files against 3 s for the same folder).
-kid3_run() { kid3-cli -c "select all" -c "$kid3_format" -c ls -c "exit force" "$tree"; }
+kid3_run() { kid3-cli -c "timeout off" -c "select all" -c "$kid3_format" -c ls -c "exit force" "$tree"; }
 changed=$(kid3_run | grep -c '^>\*' || true)
 if [ "$changed" -ne "${#files[@]}" ]; then
     echo "kid3-cli planned $changed of ${#files[@]} names" >&2
@@ -82,6 +82,6 @@ row() { # name label
         'BEGIN { printf "  %-58s %8.3f s wall %8.3f s cpu %7.0f us/file\n", n, w, c, w / f * 1e6 }'
 }
 row "korvan2-cli rename --fields track,title --track tag --dry-run" ours
-row "kid3-cli -c \"select all\" -c \"$kid3_format\" -c ls -c \"exit force\" FOLDER" kid3
+row "kid3-cli -c \"timeout off\" -c \"select all\" -c \"$kid3_format\" -c ls -c \"exit force\" FOLDER" kid3
 awk -v wa="${wall[ours]}" -v wb="${wall[kid3]}" -v ca="${cpu[ours]}" -v cb="${cpu[kid3]}" \
     'BEGIN { printf "Ratio ours / kid3-cli: %.3f wall  %.3f cpu\n", wa / wb, ca / cb }'

@@ -19,9 +19,10 @@ int RunCli(int argc, const char* const* argv, std::ostream& out, std::ostream& e
     AddInfoCommand(app, ctx);
     AddChecksumCommands(app, ctx);
     AddTagCommands(app, ctx);
-    AddSearchCommands(app, ctx);
+    AddRenameCommand(app, ctx);
     AddFillReplaceCommands(app, ctx);
     AddPlaylistCommand(app, ctx);
+    AddSearchCommands(app, ctx);
     AddDupesCommand(app, ctx);
     CLI::App* catalog = app.add_subcommand("catalog", "Show, extend, prune and compare catalogs of MP3 files");
     catalog->require_subcommand(1);

@@ -1,4 +1,5 @@
 #include "cli/Commands.h"
+#include "tagedit/RenameFromTags.h"
 #include "cli/JsonText.h"
 #include "cli/TerminalProgress.h"
 #include "cli/TextEscape.h"
@@ -64,28 +65,6 @@ std::vector<std::string> CommaList(const std::string& list)
             return names;
         start = comma + 1;
     }
-}
-
-// "track,title,album,artist" in order to the digits of FieldOrder; nullopt for an unknown or
-// repeated name.
-std::optional<std::string> FieldOrderOf(const std::string& list)
-{
-    std::string order;
-    for (const std::string& name : CommaList(list)) {
-        char digit = 0;
-        if (name == "track")
-            digit = '1';
-        else if (name == "title")
-            digit = '2';
-        else if (name == "album")
-            digit = '3';
-        else if (name == "artist")
-            digit = '4';
-        if (digit == 0 || order.find(digit) != std::string::npos)
-            return std::nullopt;
-        order += digit;
-    }
-    return order;
 }
 
 // The files that exist as regular files; the others are reported and left out of the run.
@@ -217,7 +196,7 @@ int Finish(const char* command, const std::vector<std::pair<fs::path, std::strin
 
 int RunFill(const FillCommandOptions& o, CliContext& ctx)
 {
-    const std::optional<std::string> order = FieldOrderOf(o.fields);
+    const std::optional<std::string> order = FieldOrderFromNames(o.fields);
     if (!order) {
         ctx.err << "korvan2-cli: fill: --fields takes a comma list of track, title, album, artist, each at "
                    "most once: "

@@ -12,26 +12,15 @@
 #include "tagedit/ui/BatchEditPage.h"
 #include "tagedit/ui/FileCheckList.h"
 #include "tagedit/ui/ReplacePage.h"
+#include "tagedit/ui/FillFrame.h"
+#include "tagedit/ui/RenameFillPage.h"
 #include "tagedit/ui/TagViewPage.h"
 #include "tagedit/ui/nahled1.h"
 #include "tagedit/ui/playlist.h"
 
 #include <QDir>
-#include <QHBoxLayout>
 
 namespace korvan::ui {
-
-namespace {
-// A tab whose own controls come later: it shows its file check list alone.
-QWidget* ListPlaceholder(TFileCheckList* list)
-{
-    auto* page = new QWidget;
-    auto* layout = new QHBoxLayout(page);
-    layout->addWidget(list);
-    layout->addStretch();
-    return page;
-}
-} // namespace
 
 void TForm1::CreatePages()
 {
@@ -60,9 +49,18 @@ void TForm1::CreatePages()
         page0_->ShowDirectory(QDir::currentPath(), true);
         RefreshFileLists();
     });
-    // Tab 3 "ID3 <=> Soubor": a page taking CheckList(3) replaces this placeholder.
-    SetPageWidget(3, ListPlaceholder(checkLists_[2]));
-    // Tab 4 "Porovnávání": the two-file comparison now, the duplicate finder's group later.
+    // Tab 3 "ID3 <=> Soubor": renaming from tags on the left, filling tags from names on the right.
+    auto* page3 = new TRenameFillPage(platform_, *this, mainAudioInfo_, *form5_, *checkLists_[2], *form2_);
+    SetPageWidget(3, page3);
+    connect(this, &TForm1::FileListsRefreshed, page3, &TRenameFillPage::FileListsRefreshed);
+    connect(page3, &TRenameFillPage::FilesRenamed, this, [this] {
+        page0_->ShowDirectory(QDir::currentPath(), true);
+        RefreshFileLists();
+    });
+    auto* fill = new TFillFrame(platform_, *this, mainAudioInfo_, *form5_, *checkLists_[2], *form2_);
+    page3->SetRightFrame(fill);
+    connect(this, &TForm1::FileListsRefreshed, fill, &TFillFrame::UpdateFillButtons);
+    // Tab 4 "Porovnávání": the two-file comparison and the duplicate finder.
     SetPageWidget(4, new TComparePage(platform_, *this));
     auto* page5 = new TSearchPage(platform_, *this);
     SetPageWidget(5, page5);

@@ -6,6 +6,7 @@
 #include "shell/ui/QtText.h"
 #include "shell/ui/TForm5.h"
 #include "tagedit/FillPlan.h"
+#include "tagedit/RenameFromTags.h"
 #include "tagedit/WriteAccess.h"
 #include "tagedit/ui/FileCheckList.h"
 #include "tagedit/ui/nahled1.h"
@@ -30,50 +31,6 @@ template <typename T> T* Named(T* widget, const char* name)
 {
     widget->setObjectName(QString::fromLatin1(name));
     return widget;
-}
-
-// The field order and its pattern text, as the rename frame on the left of this page keeps them.
-// The rename work brings the same two rules to the core (UpdateFieldOrder, BuildPatternText); until
-// both branches meet, this frame carries its own copy.
-constexpr char kTrackDigit = '1';
-constexpr char kTitleDigit = '2';
-constexpr char kAlbumDigit = '3';
-constexpr char kArtistDigit = '4';
-constexpr const char* kStartFieldOrder = "12";
-
-std::string UpdateFieldOrder(std::string_view order, char digit, bool ticked)
-{
-    std::string result(order);
-    std::erase(result, digit);
-    if (ticked)
-        result += digit;
-    return result;
-}
-
-std::string BuildPatternText(std::string_view order, std::string_view separator)
-{
-    std::string text;
-    for (size_t i = 0; i < order.size(); ++i) {
-        switch (order[i]) {
-        case kTrackDigit:
-            text += "<track>";
-            break;
-        case kTitleDigit:
-            text += "<title>";
-            break;
-        case kAlbumDigit:
-            text += "<album>";
-            break;
-        case kArtistDigit:
-            text += "<artist>";
-            break;
-        default:
-            break;
-        }
-        if (i + 1 < order.size())
-            text += separator;
-    }
-    return text + ".mp3";
 }
 
 QCheckBox* MakeFieldBox(const char* caption, const char* name, bool ticked, QWidget* parent)

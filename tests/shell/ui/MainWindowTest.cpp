@@ -7,6 +7,7 @@
 #include "shell/ui/StatusIndicators.h"
 #include "shell/ui/Unit1.h"
 #include "tagedit/ui/FileCheckList.h"
+#include "tagedit/ui/nahled1.h"
 
 #include <QAction>
 #include <QApplication>
@@ -73,6 +74,7 @@ private slots:
     void pathEllipsisKeepsWholeFolders_data();
     void pathEllipsisKeepsWholeFolders();
     void menuLetterGoesToThePageOnlyFromInside();
+    void renameOnTab3RefreshesTheLists();
 };
 
 void MainWindowTest::startupShowsTheFolder_data()
@@ -309,6 +311,10 @@ void MainWindowTest::menuLetterGoesToThePageOnlyFromInside()
 {
     WindowTestEnv env;
     env.Copy("tag-v11-id3tool.mp3");
+void MainWindowTest::renameOnTab3RefreshesTheLists()
+{
+    WindowTestEnv env;
+    env.Copy("tag-v11-id3tool.mp3", QStringLiteral("a.mp3")); // title "Title with exactly 30 chars..."
     ScriptedPlatform platform;
     TForm1 form(platform);
     form.show();
@@ -329,6 +335,18 @@ void MainWindowTest::menuLetterGoesToThePageOnlyFromInside()
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_N, Qt::AltModifier);
     QTRY_VERIFY(form.CheckList(1).CheckedNames().isEmpty());
     QVERIFY(!help->isVisible());
+    QWidget* page3 = form.PageWidget(3);
+    QVERIFY(Find<QTreeWidget>(page3, "ListView3") != nullptr);
+
+    Find<QPushButton>(page3, "BitBtn15")->click(); // the setting is off: no preview
+
+    const QString renamed = QStringLiteral("01 Title with exactly 30 chars....mp3");
+    QVERIFY(platform.dialogsShown.isEmpty());
+    QCOMPARE(form.PreviewWindow().RowCount(), 1);
+    QCOMPARE(form.CheckList(3).CheckedNames(), QStringList{renamed});
+    QCOMPARE(Find<QListWidget>(form.PageWidget(0), "FileListBox1")->item(0)->text(), renamed);
+    QVERIFY(QFile::exists(env.MusicFile(renamed)));
+    QVERIFY(platform.unexpected.isEmpty());
 }
 
 QTEST_MAIN(MainWindowTest)

@@ -2,6 +2,7 @@
 
 #include "catalog/CatalogCompare.h"
 #include "catalog/ui/CatalogPage.h"
+#include "shell/ui/Help.h"
 #include "shell/ui/FindAnimation.h"
 #include "shell/ui/Platform.h"
 #include "shell/ui/QtText.h"
@@ -42,6 +43,7 @@ QString U(const char* utf8)
 TForm9::TForm9(IPlatform& platform, const CatalogTable& table, QWidget* parent)
     : QDialog(parent), platform_(platform), table_(table)
 {
+    InstallHelpKey(*this, platform_, kHelpCatalogCompare);
     setObjectName(QStringLiteral("Form9"));
     setWindowTitle(U("Porovnání..."));
     setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint);

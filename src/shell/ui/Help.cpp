@@ -4,7 +4,10 @@
 
 #include <QDir>
 #include <QFile>
+#include <QKeySequence>
+#include <QShortcut>
 #include <QStandardPaths>
+#include <QWidget>
 
 #include <algorithm>
 #include <iterator>
@@ -61,6 +64,13 @@ void OpenHelpTopic(IPlatform& platform, int context)
     const QString page = HelpPagePath(context);
     if (!page.isEmpty())
         platform.OpenWithAssociatedApp(page);
+}
+
+void InstallHelpKey(QWidget& window, IPlatform& platform, int context)
+{
+    auto* key = new QShortcut(QKeySequence::HelpContents, &window);
+    QObject::connect(key, &QShortcut::activated, &window,
+                     [&platform, context] { OpenHelpTopic(platform, context); });
 }
 
 } // namespace korvan::ui

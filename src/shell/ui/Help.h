@@ -5,6 +5,8 @@
 
 #include <QString>
 
+class QWidget;
+
 namespace korvan::ui {
 
 class IPlatform;
@@ -20,5 +22,7 @@ inline constexpr int kHelpCommandLine = 19;
 // links between) and returns the page of the context, or an empty string for an unknown one.
 QString HelpPagePath(int context);
 void OpenHelpTopic(IPlatform& platform, int context);
+// F1 in the window (and in every control of it) opens the context's topic.
+void InstallHelpKey(QWidget& window, IPlatform& platform, int context);
 
 } // namespace korvan::ui

@@ -1,5 +1,6 @@
 #include "tagedit/ui/nahled1.h"
 
+#include "shell/ui/Help.h"
 #include "shell/ui/Platform.h"
 #include "shell/ui/QtText.h"
 #include "shell/ui/TForm5.h"
@@ -21,6 +22,7 @@ TForm2::TForm2(IPlatform& platform, QWidget* parent)
                           Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint),
       platform_(platform)
 {
+    InstallHelpKey(*this, platform_, kHelpPreview);
     setObjectName(QStringLiteral("Form2"));
     setWindowTitle(QString::fromUtf8("Náhled..."));
     setModal(true);

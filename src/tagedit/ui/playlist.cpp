@@ -1,5 +1,6 @@
 #include "tagedit/ui/playlist.h"
 
+#include "shell/ui/Help.h"
 #include "shell/ui/Platform.h"
 #include "shell/ui/QtText.h"
 #include "tagedit/Playlist.h"
@@ -33,6 +34,7 @@ QString U(const char* utf8)
 
 TForm11::TForm11(IPlatform& platform, QWidget* parent) : QDialog(parent), platform_(platform)
 {
+    InstallHelpKey(*this, platform_, kHelpPlaylist);
     setObjectName(QStringLiteral("Form11"));
     setWindowTitle(U("Vytvoření playlistu..."));
     setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowMinimizeButtonHint);

@@ -311,10 +311,6 @@ void MainWindowTest::menuLetterGoesToThePageOnlyFromInside()
 {
     WindowTestEnv env;
     env.Copy("tag-v11-id3tool.mp3");
-void MainWindowTest::renameOnTab3RefreshesTheLists()
-{
-    WindowTestEnv env;
-    env.Copy("tag-v11-id3tool.mp3", QStringLiteral("a.mp3")); // title "Title with exactly 30 chars..."
     ScriptedPlatform platform;
     TForm1 form(platform);
     form.show();
@@ -335,6 +331,16 @@ void MainWindowTest::renameOnTab3RefreshesTheLists()
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_N, Qt::AltModifier);
     QTRY_VERIFY(form.CheckList(1).CheckedNames().isEmpty());
     QVERIFY(!help->isVisible());
+}
+
+void MainWindowTest::renameOnTab3RefreshesTheLists()
+{
+    WindowTestEnv env;
+    env.Copy("tag-v11-id3tool.mp3", QStringLiteral("a.mp3")); // title "Title with exactly 30 chars..."
+    ScriptedPlatform platform;
+    TForm1 form(platform);
+    form.show();
+    QVERIFY(QTest::qWaitForWindowActive(&form));
     QWidget* page3 = form.PageWidget(3);
     QVERIFY(Find<QTreeWidget>(page3, "ListView3") != nullptr);
 

@@ -19,10 +19,11 @@ int RunCli(int argc, const char* const* argv, std::ostream& out, std::ostream& e
     AddInfoCommand(app, ctx);
     AddChecksumCommands(app, ctx);
     AddTagCommands(app, ctx);
-    CLI::App* catalog = app.add_subcommand("catalog", "Show and extend catalogs of MP3 files");
+    CLI::App* catalog = app.add_subcommand("catalog", "Show, extend, search, summarise and export catalogs of MP3 files");
     catalog->require_subcommand(1);
     AddCatalogShowCommand(*catalog, ctx);
     AddCatalogAddCommand(*catalog, ctx);
+    AddCatalogReportCommands(*catalog, ctx);
 
     try {
         app.parse(argc, argv);

@@ -29,6 +29,7 @@ void AddTagCommands(CLI::App& app, CliContext& ctx);      // tag set, tag remove
 // Both register under the "catalog" group the caller created.
 void AddCatalogShowCommand(CLI::App& catalog, CliContext& ctx);
 void AddCatalogAddCommand(CLI::App& catalog, CliContext& ctx);
+void AddCatalogReportCommands(CLI::App& catalog, CliContext& ctx); // find, stats, export
 
 // The whole command line, in process; argv[0] is the program name.
 int RunCli(int argc, const char* const* argv, std::ostream& out, std::ostream& err,

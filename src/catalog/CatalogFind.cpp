@@ -65,6 +65,23 @@ bool CatalogMatcher::Matches(const CatalogTable& table, std::size_t number) cons
     return Contains(line.substr(0, dateStart - 1)) || Contains(line.substr(dateStart + date.size() + 1));
 }
 
+bool CatalogMatcher::MatchesLine(std::string_view line) const
+{
+    if (never_)
+        return false;
+    // The date is field 6: skip six separators to its start, one more to its end.
+    std::size_t dateStart = 0;
+    for (int i = 0; i < static_cast<int>(CatalogField::FileDate); ++i) {
+        const std::size_t separator = line.find(';', dateStart);
+        if (separator == std::string_view::npos)
+            return Contains(line);
+        dateStart = separator + 1;
+    }
+    const std::size_t dateEnd = line.find(';', dateStart);
+    return Contains(line.substr(0, dateStart - 1)) ||
+           (dateEnd != std::string_view::npos && Contains(line.substr(dateEnd + 1)));
+}
+
 std::vector<std::size_t> FindInCatalog(const CatalogTable& table, std::string_view keyword,
                                        bool caseSensitive, std::size_t first, std::size_t last)
 {

@@ -20,6 +20,8 @@ public:
 
     // number runs from 1 to table.Count().
     bool Matches(const CatalogTable& table, std::size_t number) const;
+    // The same test on a record's line as the file holds it, for a scan without a table.
+    bool MatchesLine(std::string_view line) const;
 
 private:
     bool Contains(std::string_view text) const;

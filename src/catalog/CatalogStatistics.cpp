@@ -4,6 +4,7 @@
 #include "catalog/CatalogLine.h"
 #include "shell/TextHelpers.h"
 
+#include <functional>
 #include <limits>
 #include <sys/stat.h>
 #include <unordered_set>
@@ -42,37 +43,64 @@ int64_t LengthSeconds(std::string_view length)
 
 } // namespace
 
+// Labels are kept as copies: a scan's lines are gone once it ends. Lookups take views.
+struct CatalogTotals::Labels {
+    struct Hash {
+        using is_transparent = void;
+        std::size_t operator()(std::string_view text) const { return std::hash<std::string_view>{}(text); }
+    };
+    std::unordered_set<std::string, Hash, std::equal_to<>> set;
+    const std::string* previous = nullptr;
+};
+
+CatalogTotals::CatalogTotals() : labels_(std::make_unique<Labels>()) {}
+CatalogTotals::~CatalogTotals() = default;
+
+void CatalogTotals::Add(std::string_view diskLabel, std::string_view sizeBytes, std::string_view length)
+{
+    // The records of one disk stand together: most records repeat the label before them.
+    if (labels_->previous == nullptr || *labels_->previous != diskLabel) {
+        auto found = labels_->set.find(diskLabel);
+        if (found == labels_->set.end())
+            found = labels_->set.emplace(diskLabel).first;
+        labels_->previous = &*found;
+    }
+    if (const std::optional<int64_t> size = ParseDecimalInt64(sizeBytes))
+        bytes_ = SaturatingAdd(bytes_, *size);
+    seconds_ = SaturatingAdd(seconds_, LengthSeconds(length));
+}
+
+void CatalogTotals::Add(const CatalogTable& table)
+{
+    for (std::size_t number = 1; number <= table.Count(); ++number)
+        Add(table.Field(number, CatalogField::DiskLabel), table.Field(number, CatalogField::SizeBytes),
+            table.Field(number, CatalogField::Length));
+}
+
+std::size_t CatalogTotals::Disks() const
+{
+    return labels_->set.size();
+}
+
 std::size_t CountDisks(const CatalogTable& table)
 {
-    std::unordered_set<std::string_view> labels;
-    std::string_view previous;
-    for (std::size_t number = 1; number <= table.Count(); ++number) {
-        const std::string_view label = table.Field(number, CatalogField::DiskLabel);
-        // The records of one disk stand together: most lines repeat the label before them.
-        if (number > 1 && label == previous)
-            continue;
-        labels.insert(label);
-        previous = label;
-    }
-    return labels.size();
+    CatalogTotals totals;
+    totals.Add(table);
+    return totals.Disks();
 }
 
 int64_t TotalSizeBytes(const CatalogTable& table)
 {
-    int64_t total = 0;
-    for (std::size_t number = 1; number <= table.Count(); ++number)
-        if (const std::optional<int64_t> size =
-                ParseDecimalInt64(table.Field(number, CatalogField::SizeBytes)))
-            total = SaturatingAdd(total, *size);
-    return total;
+    CatalogTotals totals;
+    totals.Add(table);
+    return totals.Bytes();
 }
 
 int64_t TotalSeconds(const CatalogTable& table)
 {
-    int64_t total = 0;
-    for (std::size_t number = 1; number <= table.Count(); ++number)
-        total = SaturatingAdd(total, LengthSeconds(table.Field(number, CatalogField::Length)));
-    return total;
+    CatalogTotals totals;
+    totals.Add(table);
+    return totals.Seconds();
 }
 
 std::string SizeTotalText(int64_t bytes)

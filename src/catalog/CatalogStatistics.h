@@ -7,10 +7,34 @@
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
+#include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 
 namespace korvan {
+
+// The three sums of the information window, record by record, for a table or a scan of the file.
+class CatalogTotals {
+public:
+    CatalogTotals();
+    ~CatalogTotals();
+    CatalogTotals(const CatalogTotals&) = delete;
+    CatalogTotals& operator=(const CatalogTotals&) = delete;
+
+    void Add(std::string_view diskLabel, std::string_view sizeBytes, std::string_view length);
+    void Add(const CatalogTable& table); // every record
+
+    std::size_t Disks() const;
+    int64_t Bytes() const { return bytes_; }
+    int64_t Seconds() const { return seconds_; }
+
+private:
+    struct Labels;
+    std::unique_ptr<Labels> labels_;
+    int64_t bytes_ = 0;
+    int64_t seconds_ = 0;
+};
 
 // Distinct DiskLabel texts, compared byte for byte: "CD 1", "cd 1" and "CD 1 " are three disks.
 std::size_t CountDisks(const CatalogTable& table);

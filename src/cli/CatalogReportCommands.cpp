@@ -4,6 +4,7 @@
 #include "catalog/CatalogExport.h"
 #include "catalog/CatalogFind.h"
 #include "catalog/CatalogLoader.h"
+#include "catalog/CatalogScan.h"
 #include "catalog/CatalogStatistics.h"
 #include "cli/CatalogOutput.h"
 #include "cli/JsonText.h"
@@ -65,25 +66,30 @@ void AppendFoundRow(std::string& out, std::size_t number, const CatalogRecord& r
     out += '\n';
 }
 
+// One pass over the mapped file: the catalog is checked whole first, then the records are matched
+// as they stand in it, without a table.
 int RunFind(const FindOptions& options, CliContext& ctx)
 {
-    CatalogTable table;
-    if (!Load(options.catalog, table, ctx))
-        return kExitFailed;
     const CatalogMatcher matcher(Utf8ToCp1250(options.keyword), options.caseSensitive);
     constexpr std::size_t kBlock = 1 << 16;
     std::string buffer;
     std::size_t found = 0;
-    for (std::size_t number = 1; number <= table.Count(); ++number) {
-        if (!matcher.Matches(table, number))
-            continue;
-        ++found;
-        if (options.json)
-            AppendRecordJson(buffer, number, table.Record(number));
-        else
-            AppendFoundRow(buffer, number, table.Record(number));
-        if (buffer.size() >= kBlock)
-            Flush(buffer, ctx.out);
+    const CatalogLoadResult result =
+        ScanCatalog(options.catalog, [&](std::size_t number, std::string_view line) {
+            if (!matcher.MatchesLine(line))
+                return;
+            ++found;
+            const CatalogRecord record{SplitCatalogLine(line)};
+            if (options.json)
+                AppendRecordJson(buffer, number, record);
+            else
+                AppendFoundRow(buffer, number, record);
+            if (buffer.size() >= kBlock)
+                Flush(buffer, ctx.out);
+        });
+    if (result.status != CatalogLoadStatus::Loaded) {
+        ctx.err << LoadFailureText(options.catalog, result);
+        return kExitFailed;
     }
     Flush(buffer, ctx.out);
     ctx.out.flush();
@@ -103,19 +109,30 @@ struct StatsOptions {
 
 int RunStats(const StatsOptions& options, CliContext& ctx)
 {
-    CatalogTable table;
-    if (!Load(options.catalog, table, ctx))
+    CatalogTotals totals;
+    std::size_t records = 0;
+    const CatalogLoadResult result =
+        ScanCatalog(options.catalog, [&](std::size_t number, std::string_view line) {
+            const CatalogFields fields = SplitCatalogLine(line);
+            totals.Add(fields[static_cast<std::size_t>(CatalogField::DiskLabel)],
+                       fields[static_cast<std::size_t>(CatalogField::SizeBytes)],
+                       fields[static_cast<std::size_t>(CatalogField::Length)]);
+            records = number;
+        });
+    if (result.status != CatalogLoadStatus::Loaded) {
+        ctx.err << LoadFailureText(options.catalog, result);
         return kExitFailed;
-    const std::string changed = FileModifiedText(table.CatalogPath).value_or(std::string());
-    const std::size_t disks = CountDisks(table);
-    const int64_t bytes = TotalSizeBytes(table);
-    const int64_t seconds = TotalSeconds(table);
+    }
+    const std::string changed = FileModifiedText(options.catalog).value_or(std::string());
+    const std::size_t disks = totals.Disks();
+    const int64_t bytes = totals.Bytes();
+    const int64_t seconds = totals.Seconds();
     if (options.json) {
         nlohmann::ordered_json object;
         PutPath(object, "path", options.catalog);
         object["changed"] = changed;
         object["disks"] = disks;
-        object["records"] = table.Count();
+        object["records"] = records;
         object["total_size"] = SizeTotalText(bytes);
         object["total_time"] = TimeTotalText(seconds);
         object["total_bytes"] = bytes;
@@ -125,7 +142,7 @@ int RunStats(const StatsOptions& options, CliContext& ctx)
         ctx.out << "Název: " << options.catalog << '\n'
                 << "Změněno: " << changed << '\n'
                 << "Počet disků: " << disks << '\n'
-                << "Počet záznamů: " << table.Count() << '\n'
+                << "Počet záznamů: " << records << '\n'
                 << "Součet velikostí: " << SizeTotalText(bytes) << '\n'
                 << "Celkový čas: " << TimeTotalText(seconds) << '\n';
     }

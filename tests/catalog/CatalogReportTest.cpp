@@ -3,6 +3,7 @@
 #include "catalog/CatalogFind.h"
 #include "catalog/CatalogFormat.h"
 #include "catalog/CatalogLine.h"
+#include "catalog/CatalogScan.h"
 #include "catalog/CatalogStatistics.h"
 #include "catalog/CatalogTable.h"
 
@@ -82,12 +83,50 @@ TEST(CatalogFind, MatchRule)
         {"cd 2", false, {2, 3}},
         {"cd 2", true, {}},
     };
-    for (const auto& c : cases)
+    for (const auto& c : cases) {
         EXPECT_EQ(FindInCatalog(table, c.keyword, c.caseSensitive), c.found)
             << '"' << c.keyword << "\" " << c.caseSensitive;
+        // The scan's test on the file's lines agrees with the table's.
+        const CatalogMatcher matcher(c.keyword, c.caseSensitive);
+        std::vector<std::size_t> byLine;
+        for (std::size_t number = 1; number <= table.Count(); ++number)
+            if (matcher.MatchesLine(table.Line(number)))
+                byLine.push_back(number);
+        EXPECT_EQ(byLine, c.found) << '"' << c.keyword << "\" by line";
+    }
     // A slice of the numbers, as the window asks for them.
     EXPECT_EQ(FindInCatalog(table, "E:", false, 2, 3), (std::vector<std::size_t>{2, 3}));
     EXPECT_EQ(FindInCatalog(table, "E:", false, 4, 99), (std::vector<std::size_t>{4}));
+}
+
+TEST(CatalogScan, RecordsOnlyOfAWholeCatalog)
+{
+    TempDir dir;
+    const std::string header(kCatalogHeader);
+    const std::string good =
+        header + "\r\n" + "E:\\a.mp3;CD 1;1;;;;0;;;;;;;\r\n" + "E:\\b.mp3;CD 2;2;;;;0;;;;;;;";
+    WriteText(dir / "good.kvk", good);
+    WriteText(dir / "bad.kvk", good + "\r\nno separators\r\n");
+    WriteText(dir / "empty.kvk", "");
+    fs::create_directory(dir / "folder.kvk");
+    ASSERT_EQ(::mkfifo((dir / "fifo.kvk").c_str(), 0600), 0);
+
+    std::vector<std::pair<std::size_t, std::string>> seen;
+    const auto visit = [&seen](std::size_t number, std::string_view line) {
+        seen.emplace_back(number, line);
+    };
+    EXPECT_EQ(ScanCatalog(dir / "good.kvk", visit).status, CatalogLoadStatus::Loaded);
+    EXPECT_EQ(seen, (std::vector<std::pair<std::size_t, std::string>>{{1, "E:\\a.mp3;CD 1;1;;;;0;;;;;;;"},
+                                                                      {2, "E:\\b.mp3;CD 2;2;;;;0;;;;;;;"}}));
+    seen.clear();
+    const std::pair<const char*, CatalogLoadStatus> failures[] = {
+        {"bad.kvk", CatalogLoadStatus::NotCatalog},  {"empty.kvk", CatalogLoadStatus::NotCatalog},
+        {"missing.kvk", CatalogLoadStatus::Missing}, {"folder.kvk", CatalogLoadStatus::Missing},
+        {"fifo.kvk", CatalogLoadStatus::Unreadable}, // refused at once, never waited on
+    };
+    for (const auto& [name, status] : failures)
+        EXPECT_EQ(ScanCatalog(dir / name, visit).status, status) << name;
+    EXPECT_TRUE(seen.empty());
 }
 
 // ---- Statistics ----

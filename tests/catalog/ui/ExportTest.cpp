@@ -68,7 +68,8 @@ struct Fixture {
     std::string Expected(korvan::ExportFormat format, const std::vector<std::size_t>& numbers)
     {
         const fs::path path = dir / "expected";
-        EXPECT_FALSE(korvan::WriteCatalogExport(format, path, page.Table(), numbers));
+        if (korvan::WriteCatalogExport(format, path, page.Table(), numbers))
+            return "(the writer failed)";
         return ReadString(path);
     }
 };

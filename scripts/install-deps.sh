@@ -9,6 +9,7 @@ packages=(
     libisal-dev libcli11-dev nlohmann-json3-dev
     libgtest-dev libgmock-dev libbenchmark-dev
     xvfb xauth xdg-utils
+    desktop-file-utils appstream shared-mime-info dpkg-dev file man-db
 )
 [ "${KORVAN_EXTRA_PACKAGES:-}" ] && read -r -a extra <<< "$KORVAN_EXTRA_PACKAGES" && packages+=("${extra[@]}")
 

@@ -4,6 +4,7 @@
 #include "shell/ui/Unit1.h"
 
 #include <QApplication>
+#include <QIcon>
 #include <QProxyStyle>
 
 namespace {
@@ -25,6 +26,9 @@ int main(int argc, char** argv)
     QApplication app(argc, argv);
     QApplication::setApplicationName(korvan::ui::ApplicationTitle());
     QApplication::setStyle(new HintDelayStyle);
+    // The desktop entry's name lets the shell match the window to its menu entry and icon.
+    QGuiApplication::setDesktopFileName(QStringLiteral("cz.dulok.Korvan2"));
+    QApplication::setWindowIcon(QIcon(QStringLiteral(":/icons/korvan2.png")));
 
     korvan::ui::QtPlatform platform;
     korvan::ui::SingleInstanceGuard guard;

@@ -17,16 +17,17 @@ std::error_code LastErrno()
     return {errno, std::generic_category()};
 }
 
-std::error_code WriteAll(int fd, std::string_view bytes)
+std::error_code WriteAllAt(int fd, std::string_view bytes, off_t offset)
 {
     while (!bytes.empty()) {
-        const ssize_t n = ::write(fd, bytes.data(), bytes.size());
+        const ssize_t n = ::pwrite(fd, bytes.data(), bytes.size(), offset);
         if (n < 0) {
             if (errno == EINTR)
                 continue;
             return LastErrno();
         }
         bytes.remove_prefix(static_cast<std::size_t>(n));
+        offset += n;
     }
     return {};
 }
@@ -44,18 +45,19 @@ bool IsDuplicateCrc(const CatalogTable& table, uint32_t crc)
     return false;
 }
 
-std::error_code AppendCatalogLine(const std::filesystem::path& catalogPath, std::string_view line)
+std::error_code AppendCatalogLine(const std::filesystem::path& catalogPath, std::string_view line,
+                                  const CatalogLock::WaitHook& waiting)
 {
-    const int fd = ::open(catalogPath.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
-    if (fd < 0)
-        return LastErrno();
     std::error_code ec;
-    struct stat st {};
-    if (::fstat(fd, &st) != 0) {
-        ec = LastErrno();
-        ::close(fd);
+    CatalogLock lock(catalogPath, true, ec, waiting);
+    if (!lock.Locked())
         return ec;
-    }
+    const int fd = lock.Descriptor();
+    // Emptiness and the size to cut back to are taken under the lock: another writer may have
+    // written while we waited.
+    struct stat st {};
+    if (::fstat(fd, &st) != 0)
+        return LastErrno();
     // One write of the whole text: a record either lands whole or is taken back.
     std::string text;
     if (st.st_size == 0) {
@@ -64,13 +66,12 @@ std::error_code AppendCatalogLine(const std::filesystem::path& catalogPath, std:
     }
     text += line;
     text += kCatalogLineEnd;
-    ec = WriteAll(fd, text);
+    ec = WriteAllAt(fd, text, st.st_size);
     if (ec && ::ftruncate(fd, st.st_size) != 0) {
         // Nothing more can be done; the write error is what the caller must hear about.
     }
-    if (::close(fd) != 0 && !ec)
-        ec = LastErrno();
-    return ec;
+    const std::error_code closeError = lock.Release();
+    return ec ? ec : closeError;
 }
 
 std::error_code CheckCatalogWritable(const std::filesystem::path& catalogPath)
@@ -110,8 +111,9 @@ int CatalogAddProgress(std::size_t handled, std::size_t total)
 }
 
 CatalogAdder::CatalogAdder(const CatalogTable& loaded, std::filesystem::path catalogPath,
-                           CatalogAddSettings settings)
-    : catalogPath_(std::move(catalogPath)), settings_(std::move(settings))
+                           CatalogAddSettings settings, CatalogLock::WaitHook waitingForLock)
+    : catalogPath_(std::move(catalogPath)), settings_(std::move(settings)),
+      waitingForLock_(std::move(waitingForLock))
 {
     if (settings_.withCrc) {
         for (std::size_t number = 1; number <= loaded.Count(); ++number) {
@@ -133,7 +135,7 @@ CatalogAddOutcome CatalogAdder::Add(const FoundFile& file, std::error_code& erro
         ++duplicates_;
         return CatalogAddOutcome::SkippedDuplicate;
     }
-    if ((error = AppendCatalogLine(catalogPath_, line.text)))
+    if ((error = AppendCatalogLine(catalogPath_, line.text, waitingForLock_)))
         return CatalogAddOutcome::WriteFailed;
     ++written_;
     return CatalogAddOutcome::Written;

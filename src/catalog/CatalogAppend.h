@@ -3,6 +3,7 @@
 // the catalog file, and the per-file step the add window and the command line share.
 
 #include "catalog/CatalogLine.h"
+#include "catalog/CatalogLock.h"
 #include "catalog/CatalogTable.h"
 
 #include <cstddef>
@@ -19,9 +20,11 @@ namespace korvan {
 // Records whose Crc is empty or not a number never match.
 bool IsDuplicateCrc(const CatalogTable& table, uint32_t crc);
 
-// Appends line and CR LF. A file that does not exist yet, or is empty, gets the header line first.
-// Either everything is written or the file is cut back to its former length.
-std::error_code AppendCatalogLine(const std::filesystem::path& catalogPath, std::string_view line);
+// Appends line and CR LF under the catalog's lock (CatalogLock; `waiting` is told when it has to
+// wait for another writer). A file that does not exist yet, or is empty, gets the header line
+// first. Either everything is written or the file is cut back to its length under the lock.
+std::error_code AppendCatalogLine(const std::filesystem::path& catalogPath, std::string_view line,
+                                  const CatalogLock::WaitHook& waiting = {});
 
 // Refuses a catalog we may not write before anything is walked: an existing file that is read-only
 // (IsReadOnlyFile), or, for a new one, a folder without write permission for us. Permission denied,
@@ -50,7 +53,9 @@ enum class CatalogAddOutcome {
 // built once, which answers as IsDuplicateCrc does.
 class CatalogAdder {
 public:
-    CatalogAdder(const CatalogTable& loaded, std::filesystem::path catalogPath, CatalogAddSettings settings);
+    // `waitingForLock` is told when another program holds the catalog's lock (AppendCatalogLine).
+    CatalogAdder(const CatalogTable& loaded, std::filesystem::path catalogPath, CatalogAddSettings settings,
+                 CatalogLock::WaitHook waitingForLock = {});
 
     CatalogAddOutcome Add(const FoundFile& file, std::error_code& error);
 
@@ -60,6 +65,7 @@ public:
 private:
     std::filesystem::path catalogPath_;
     CatalogAddSettings settings_;
+    CatalogLock::WaitHook waitingForLock_;
     std::unordered_set<int32_t> loadedCrcs_;
     TAudioInfo info_;
     std::size_t written_ = 0;

@@ -13,6 +13,7 @@
 #include <memory>
 #include <ostream>
 #include <string>
+#include <utility>
 
 namespace korvan::cli {
 
@@ -68,6 +69,12 @@ public:
     }
     ProgressLine(const ProgressLine&) = delete;
     ProgressLine& operator=(const ProgressLine&) = delete;
+    // A line of its own on stderr; the percentage comes back with the next position.
+    void Message(const std::string& text)
+    {
+        ctx_.err << (shown_ >= 0 ? "\r      \r" : "") << "korvan2-cli: " << text << '\n' << std::flush;
+        shown_ = -1;
+    }
     void Show(int position)
     {
         if (position >= 0 && position <= 100 && position != shown_) {
@@ -121,12 +128,21 @@ int RunCatalogAdd(const AddOptions& options, CliContext& ctx)
     if (ctx.errIsTerminal)
         FindFiles(search, [&](const FoundFile&) { return ++total, true; });
 
-    CatalogAdder adder(loaded, options.catalog,
-                       {Utf8ToCp1250(options.label), !options.noCrc, !options.keepDuplicates});
     AddSummary summary;
     std::string failure;
     {
         ProgressLine progress(ctx);
+        // Another program adding to or rewriting the catalog holds its lock: the run waits, and a
+        // person at a terminal is told why nothing moves.
+        bool toldWaiting = false;
+        CatalogLock::WaitHook waiting;
+        if (ctx.errIsTerminal)
+            waiting = [&] {
+                if (!std::exchange(toldWaiting, true))
+                    progress.Message(options.catalog + ": waiting for another program writing the catalog");
+            };
+        CatalogAdder adder(loaded, options.catalog,
+                           {Utf8ToCp1250(options.label), !options.noCrc, !options.keepDuplicates}, waiting);
         FindFiles(search, [&](const FoundFile& file) {
             ++summary.found;
             std::error_code addError;
@@ -145,9 +161,9 @@ int RunCatalogAdd(const AddOptions& options, CliContext& ctx)
                 progress.Show(CatalogAddProgress(summary.found, total));
             return true;
         });
+        summary.written = adder.Written();
+        summary.duplicates = adder.Duplicates();
     }
-    summary.written = adder.Written();
-    summary.duplicates = adder.Duplicates();
     PrintSummary(summary, options.json, ctx.out);
     if (!failure.empty()) {
         ctx.err << "korvan2-cli: " << failure << '\n';

@@ -3,6 +3,7 @@
 #include "formats/AudioInfo.h"
 #include "formats/ID3Tags.h"
 #include "shell/Cp1250.h"
+#include "shell/RegularFile.h"
 #include "shell/TextHelpers.h"
 #include "tagedit/BatchTags.h"
 #include "tagedit/WriteAccess.h"
@@ -11,12 +12,10 @@
 
 #include <algorithm>
 #include <cctype>
-#include <cerrno>
 #include <memory>
 #include <optional>
 #include <ostream>
 #include <string>
-#include <sys/stat.h>
 #include <vector>
 
 namespace korvan::cli {
@@ -137,11 +136,8 @@ std::vector<BatchFile> ListOf(const std::vector<std::string>& files)
 // Why a skipped file could not be written, in the words of the system.
 std::string SkipReason(const std::filesystem::path& path)
 {
-    struct stat st {};
-    if (::stat(path.c_str(), &st) != 0)
-        return std::error_code(errno, std::generic_category()).message();
-    if (S_ISDIR(st.st_mode))
-        return std::make_error_code(std::errc::is_a_directory).message();
+    if (const std::error_code notRegular = CheckRegularFile(path))
+        return notRegular.message();
     return std::make_error_code(std::errc::permission_denied).message();
 }
 

@@ -75,7 +75,7 @@ bool IsReadOnlyFile(const std::filesystem::path& path)
     struct stat st {};
     if (::stat(path.c_str(), &st) != 0 || WriteProtected(path, st))
         return true;
-    const int fd = ::open(path.c_str(), O_RDWR | O_CLOEXEC);
+    const int fd = ::open(path.c_str(), O_RDWR | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0)
         return true;
     ::close(fd);

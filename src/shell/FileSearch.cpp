@@ -1,5 +1,7 @@
 #include "shell/FileSearch.h"
 
+#include "shell/RegularFile.h"
+
 #include <algorithm>
 #include <cerrno>
 #include <dirent.h>
@@ -134,7 +136,8 @@ enum class ContentResult { Found, NotFound, CannotOpen, Stopped };
 
 ContentResult FileContains(const std::string& path, const std::string& text, const std::stop_token& stop)
 {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    std::error_code ec;
+    const int fd = OpenRegularFile(path, O_RDONLY, ec);
     if (fd < 0)
         return ContentResult::CannotOpen;
     std::string needle(text);

@@ -1,5 +1,7 @@
 #include "shell/Stream.h"
 
+#include "shell/RegularFile.h"
+
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
@@ -10,28 +12,18 @@
 namespace korvan {
 
 namespace {
-std::error_code LastErrno() { return {errno, std::generic_category()}; }
+std::error_code LastErrno()
+{
+    return {errno, std::generic_category()};
+}
 } // namespace
 
 std::unique_ptr<TFileStream> TFileStream::Open(const std::filesystem::path& path, OpenMode mode,
                                                std::error_code& ec)
 {
-    ec.clear();
-    const int flags = (mode == OpenMode::Read ? O_RDONLY : O_RDWR) | O_CLOEXEC;
-    int fd;
-    do {
-        fd = ::open(path.c_str(), flags);
-    } while (fd < 0 && errno == EINTR);
-    if (fd < 0) {
-        ec = LastErrno();
+    const int fd = OpenRegularFile(path, mode == OpenMode::Read ? O_RDONLY : O_RDWR, ec);
+    if (fd < 0)
         return nullptr;
-    }
-    struct stat st {};
-    if (::fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
-        ec = S_ISDIR(st.st_mode) ? std::make_error_code(std::errc::is_a_directory) : LastErrno();
-        ::close(fd);
-        return nullptr;
-    }
     return std::unique_ptr<TFileStream>(new TFileStream(fd));
 }
 

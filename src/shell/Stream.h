@@ -38,6 +38,7 @@ enum class OpenMode { Read, ReadWrite };
 
 class TFileStream final : public TStream {
 public:
+    // Regular files only (OpenRegularFile): a folder, device, FIFO or socket is refused.
     static std::unique_ptr<TFileStream> Open(const std::filesystem::path& path, OpenMode mode,
                                              std::error_code& ec);
     ~TFileStream() override;

@@ -1,6 +1,7 @@
 #include "tagedit/WriteAccess.h"
 
 #include "shell/FileAttributes.h"
+#include "shell/RegularFile.h"
 
 #include <cstdint>
 
@@ -27,6 +28,9 @@ WriteAccessResult WithWriteAccess(const std::filesystem::path& path, bool change
     result.path = path;
     bool changed = false;
     uint32_t originalMode = 0;
+    // A device or FIFO is no file to carry a tag: refused before its permissions are touched.
+    if (CheckRegularFile(path))
+        return result;
     if (IsReadOnlyFile(path)) {
         // A missing file has no mode to remember and nothing to retry.
         if (!changeAttributes || GetFileMode(path, originalMode))

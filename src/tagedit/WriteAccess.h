@@ -21,8 +21,8 @@ struct WriteWorkResult {
 using WriteWork = std::function<WriteWorkResult(const std::filesystem::path& path)>;
 
 struct WriteAccessResult {
-    // False: the file was (and stayed) write-protected, missing or otherwise not openable for
-    // writing, and the work was not run; the caller counts one failure.
+    // False: the file was (and stayed) write-protected, missing, not a regular file (CheckRegularFile)
+    // or otherwise not openable for writing, and the work was not run; the caller counts one failure.
     bool ran = false;
     // Where the file is after the work (the given path when the work did not rename it).
     std::filesystem::path path;

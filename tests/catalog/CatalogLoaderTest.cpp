@@ -8,6 +8,7 @@
 #include <vector>
 
 using namespace korvan;
+using korvan::test::RunWithoutRootPowers;
 using korvan::test::TempDir;
 using korvan::test::WriteText;
 
@@ -75,14 +76,15 @@ TEST(CatalogLoader, LoadedFieldsAreTheFileBytes)
 
 TEST(CatalogLoader, UnreadableFileIsReported)
 {
-    if (::geteuid() == 0)
-        GTEST_SKIP() << "permission bits do not stop root";
     TempDir dir;
     WriteText(dir / "locked.kvk", kGood);
     std::filesystem::permissions(dir / "locked.kvk", std::filesystem::perms::none);
-    CatalogTable table;
-    const CatalogLoadResult r = LoadCatalog(dir / "locked.kvk", table);
-    EXPECT_EQ(r.status, CatalogLoadStatus::Unreadable);
-    EXPECT_TRUE(r.error);
-    EXPECT_EQ(table.Count(), 0u);
+    EXPECT_TRUE(RunWithoutRootPowers([&] {
+        CatalogTable table;
+        const CatalogLoadResult r = LoadCatalog(dir / "locked.kvk", table);
+        EXPECT_EQ(r.status, CatalogLoadStatus::Unreadable);
+        EXPECT_TRUE(r.error);
+        EXPECT_EQ(table.Count(), 0u);
+        return !::testing::Test::HasFailure();
+    }));
 }

@@ -144,14 +144,15 @@ TEST(CatalogAdd, BinaryWritesJsonSummaryAndCzechLabel)
 
 TEST(CatalogAdd, AnUnreadableFileEndsTheRunAndKeepsWhatWasWritten)
 {
-    if (::geteuid() == 0)
-        GTEST_SKIP() << "permission bits do not stop root";
     Disk disk;
     fs::permissions(disk.music / "b.mp3", fs::perms::none);
-    const CliResult r =
-        RunCliInProcess({"catalog", "add", disk.catalog.string(), disk.music.string(), "--label", "L"});
-    EXPECT_EQ(r.code, kExitFailed);
-    EXPECT_NE(r.err.find("b.mp3"), std::string::npos) << r.err;
-    EXPECT_EQ(r.out, Summary(2, 1, 0));
+    EXPECT_TRUE(RunWithoutRootPowers([&] {
+        const CliResult r = RunCliInProcess(
+            {"catalog", "add", disk.catalog.string(), disk.music.string(), "--label", "L"});
+        EXPECT_EQ(r.code, kExitFailed);
+        EXPECT_NE(r.err.find("b.mp3"), std::string::npos) << r.err;
+        EXPECT_EQ(r.out, Summary(2, 1, 0));
+        return !::testing::Test::HasFailure();
+    }));
     EXPECT_EQ(Load(disk.catalog).Count(), 1u);
 }

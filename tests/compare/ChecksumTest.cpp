@@ -1,18 +1,19 @@
 #include "compare/Checksum.h"
 
+#include "shell/RegularFile.h"
+
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
 
-#include <csignal>
-#include <fstream>
+#include <chrono>
 #include <string>
 #include <sys/stat.h>
-#include <thread>
 #include <vector>
 
 using namespace korvan;
 using namespace korvan::test;
+namespace fs = std::filesystem;
 
 namespace {
 
@@ -109,22 +110,27 @@ TEST(MojeCRC, CommittedFixturesGiveTheirKnownChecksums)
     EXPECT_EQ(crc, 0xCBF43926u);
 }
 
-TEST(MojeCRC, APipeIsReadToItsEnd)
+TEST(MojeCRC, AnUnsizedRegularFileIsReadToItsEndAndDevicesAndFifosAreRefused)
 {
-    // A pipe reports size 0; answering 0x00000000 for it would be a wrong checksum, not an empty one.
-    TempDir dir;
-    const auto fifo = dir / "fifo";
-    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
-    std::signal(SIGPIPE, SIG_IGN); // a reader that gives up early must fail the test, not kill it
-    std::thread writer([&] {
-        std::ofstream out(fifo, std::ios::binary);
-        out << "123456789";
-    });
+    // A kernel file reports size 0 yet has content: answering 0x00000000 would be a wrong checksum.
+    const fs::path kernelFile = "/proc/version";
+    const Bytes content = ReadBytes(kernelFile);
+    ASSERT_FALSE(content.empty());
     uint32_t crc = 0;
-    const bool ok = MojeCRC(fifo, crc);
-    writer.join();
-    ASSERT_TRUE(ok);
-    EXPECT_EQ(crc, 0xCBF43926u);
+    ASSERT_TRUE(MojeCRC(kernelFile, crc));
+    EXPECT_EQ(crc, ReferenceCrc32(content));
+
+    // /dev/zero never ends and a FIFO without a writer blocks in open(): both are no files to check.
+    TempDir dir;
+    const auto fifo = dir / "fifo.mp3";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    ASSERT_TRUE(FinishesWithin(std::chrono::seconds(10), {fifo}, [&] {
+        for (const fs::path& path : {fs::path("/dev/zero"), fs::path("/dev/null"), fifo}) {
+            EXPECT_EQ(FileCrc32(path, crc), FileError::NotRegularFile) << path;
+            ProgressLog log;
+            EXPECT_FALSE(FileCrc32WithProgress(path, crc, 1, log.Hooks())) << path;
+        }
+    }));
 }
 
 TEST(MojeCRC, MissingFilesAndFoldersFailWithAReason)

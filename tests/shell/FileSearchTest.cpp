@@ -14,6 +14,7 @@
 #include <vector>
 
 using namespace korvan;
+using korvan::test::RunWithoutRootPowers;
 using korvan::test::TempDir;
 using korvan::test::WriteText;
 namespace fs = std::filesystem;
@@ -250,8 +251,6 @@ TEST(FindFiles, ContentTestFoldsAsciiLettersOnlyAndFindsTextAcrossReads)
 
 TEST(FindFiles, AFileThatCannotBeOpenedForTheContentTestEndsTheWalk)
 {
-    if (::geteuid() == 0)
-        GTEST_SKIP() << "permission bits do not stop root";
     TempDir dir;
     WriteText(dir / "a.mp3", "abc");
     WriteText(dir / "b.mp3", "abc");
@@ -259,9 +258,12 @@ TEST(FindFiles, AFileThatCannotBeOpenedForTheContentTestEndsTheWalk)
     fs::permissions(dir / "b.mp3", fs::perms::none);
     FileSearchOptions o = Options(dir, "*.mp3");
     o.content = "abc";
-    const Walk w = Collect(o);
-    EXPECT_EQ(w.end, FileSearchEnd::Failed);
-    EXPECT_EQ(w.paths, std::vector<std::string>{"a.mp3"});
+    EXPECT_TRUE(RunWithoutRootPowers([&] {
+        const Walk w = Collect(o);
+        EXPECT_EQ(w.end, FileSearchEnd::Failed);
+        EXPECT_EQ(w.paths, std::vector<std::string>{"a.mp3"});
+        return !::testing::Test::HasFailure();
+    }));
 }
 
 TEST(FindFiles, StopAndHandlerFailureEndTheWalkAfterTheFileInHand)
@@ -322,12 +324,13 @@ TEST(FindFiles, FoldersThatVanishOrAreMissingAreSkipped)
 
 TEST(FindFiles, APermissionDeniedSubfolderIsSkippedAndTheWalkGoesOn)
 {
-    if (::geteuid() == 0)
-        GTEST_SKIP() << "permission bits do not stop root";
     TempDir dir;
     MakeFiles(dir, {"a-closed/x.mp3", "b-open/y.mp3"});
     fs::permissions(dir / "a-closed", fs::perms::none);
-    const Walk w = Collect(Options(dir, "*.mp3"));
-    EXPECT_EQ(w.end, FileSearchEnd::Completed);
-    EXPECT_EQ(w.paths, std::vector<std::string>{"b-open/y.mp3"});
+    EXPECT_TRUE(RunWithoutRootPowers([&] {
+        const Walk w = Collect(Options(dir, "*.mp3"));
+        EXPECT_EQ(w.end, FileSearchEnd::Completed);
+        EXPECT_EQ(w.paths, std::vector<std::string>{"b-open/y.mp3"});
+        return !::testing::Test::HasFailure();
+    }));
 }

@@ -96,17 +96,15 @@ TEST(ReplaceFile, RefusalsLeaveTheTargetAlone)
     EXPECT_EQ(ec, std::errc::is_a_directory);
 
     // A read-only folder: the temporary cannot be made, and the old file keeps its bytes.
-    fs::permissions(dir.path(), fs::perms::all);
     fs::create_directory(dir / "ro");
     WriteText(dir / "ro" / "out.html", "old");
     fs::permissions(dir / "ro", fs::perms::owner_read | fs::perms::owner_exec | fs::perms::group_read |
                                     fs::perms::group_exec | fs::perms::others_read | fs::perms::others_exec);
-    const int refused = RunUnprivileged([&] {
+    EXPECT_TRUE(RunWithoutRootPowers([&] {
         std::error_code childEc;
         auto file = TReplacingFile::Create(dir / "ro" / "out.html", childEc);
-        return !file && childEc == std::errc::permission_denied ? 0 : 1;
-    });
-    EXPECT_EQ(refused, 0);
+        return !file && childEc == std::errc::permission_denied;
+    }));
     EXPECT_EQ(ReadString(dir / "ro" / "out.html"), "old");
     EXPECT_EQ(EntryCount(dir / "ro"), 1u);
 }

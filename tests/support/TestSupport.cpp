@@ -1,10 +1,17 @@
 #include "support/TestSupport.h"
 
 #include <cerrno>
+#include <condition_variable>
+#include <csignal>
 #include <cstdlib>
+#include <fcntl.h>
 #include <fstream>
+#include <mutex>
 #include <stdexcept>
-#include <grp.h>
+#include <thread>
+
+#include <linux/capability.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -137,25 +144,85 @@ Bytes Id3v2Tag(uint32_t totalSize, uint8_t fill, bool footer)
     return tag;
 }
 
-void Append(Bytes& to, const Bytes& more) { to.insert(to.end(), more.begin(), more.end()); }
-
-int RunUnprivileged(const std::function<int()>& fn)
+void Append(Bytes& to, const Bytes& more)
 {
+    to.insert(to.end(), more.begin(), more.end());
+}
+
+namespace {
+
+// Root keeps every other capability: only the permission overrides go.
+bool DropPermissionOverrides()
+{
+    __user_cap_header_struct header{_LINUX_CAPABILITY_VERSION_3, 0};
+    __user_cap_data_struct data[2]{};
+    if (::syscall(SYS_capget, &header, data) != 0)
+        return false;
+    for (int cap : {CAP_DAC_OVERRIDE, CAP_DAC_READ_SEARCH, CAP_FOWNER}) {
+        data[cap / 32].effective &= ~(1u << (cap % 32));
+        data[cap / 32].permitted &= ~(1u << (cap % 32));
+        data[cap / 32].inheritable &= ~(1u << (cap % 32));
+    }
+    return ::syscall(SYS_capset, &header, data) == 0;
+}
+
+} // namespace
+
+bool RunWithoutRootPowers(const std::function<bool()>& body)
+{
+    std::fflush(nullptr);
     const pid_t child = ::fork();
     if (child < 0)
-        return -1;
+        return false;
     if (child == 0) {
-        if (::geteuid() == 0 && (::setgroups(0, nullptr) != 0 || ::setgid(65534) != 0 || ::setuid(65534) != 0))
-            ::_exit(255);
-        ::_exit(fn() & 0xFF);
+        if (::geteuid() == 0 && !DropPermissionOverrides())
+            ::_exit(3);
+        const bool ok = body();
+        std::fflush(nullptr);
+        ::_exit(ok ? 0 : 1);
     }
     int status = 0;
-    while (::waitpid(child, &status, 0) < 0)
-        if (errno != EINTR)
-            return -1;
-    if (!WIFEXITED(status) || WEXITSTATUS(status) == 255)
-        return -1;
-    return WEXITSTATUS(status);
+    while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {
+    }
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+bool FinishesWithin(std::chrono::milliseconds limit, const std::vector<fs::path>& fifos,
+                    const std::function<void()>& work)
+{
+    // A released writer or reader may meet the other end gone: that must fail a read, not kill us.
+    std::signal(SIGPIPE, SIG_IGN);
+    std::mutex mutex;
+    std::condition_variable done;
+    bool finished = false;
+    bool released = false;
+    std::thread watchdog([&] {
+        std::unique_lock lock(mutex);
+        if (done.wait_for(lock, limit, [&] { return finished; }))
+            return;
+        released = true;
+        lock.unlock();
+        // Keep releasing until the work returns: it may block on the next FIFO after this one.
+        for (;;) {
+            for (const fs::path& fifo : fifos) {
+                const int fd = ::open(fifo.c_str(), O_RDWR | O_NONBLOCK | O_CLOEXEC);
+                if (fd >= 0)
+                    ::close(fd);
+            }
+            lock.lock();
+            if (done.wait_for(lock, std::chrono::milliseconds(50), [&] { return finished; }))
+                return;
+            lock.unlock();
+        }
+    });
+    work();
+    {
+        std::lock_guard lock(mutex);
+        finished = true;
+    }
+    done.notify_all();
+    watchdog.join();
+    return !released;
 }
 
 } // namespace korvan::test

@@ -2,6 +2,7 @@
 // Shared test helpers: temporary folders, fixture copies, and builders for exact bytes.
 // Standard library only, so every test binary can link it.
 
+#include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -55,9 +56,16 @@ Bytes Id3v2Tag(uint32_t totalSize, uint8_t fill = 0, bool footer = false);
 
 void Append(Bytes& to, const Bytes& more);
 
-// Runs fn in a forked child that has given up root's rights (gid and uid 65534 when run as root), so
-// the file system refuses what it would refuse a user, on CI as well. Returns fn's result, or -1
-// when the child could not drop its rights or died. The child's folders must be reachable by it.
-int RunUnprivileged(const std::function<int()>& fn);
+// Runs body in a forked child that cannot override permission bits (as root it drops the
+// capabilities that let root read, write and enter anything), so a refusal happens there as it
+// would for an ordinary user, also on CI, which runs as root. GoogleTest assertions inside body
+// print as usual; returns true when body returned true and the child ended normally.
+bool RunWithoutRootPowers(const std::function<bool()>& body);
+
+// Runs work on this thread; when it has not returned within the limit (a regression that blocks in
+// open() on a FIFO), every FIFO given is opened from both ends once, which releases such an open,
+// and the result is false. So a hang fails the test instead of stopping the run.
+bool FinishesWithin(std::chrono::milliseconds limit, const std::vector<std::filesystem::path>& fifos,
+                    const std::function<void()>& work);
 
 } // namespace korvan::test

@@ -8,6 +8,9 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <csignal>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -47,6 +50,31 @@ void ExpectTag(const fs::path& path, const TagValues& want)
     EXPECT_EQ(got.track, want.track);
     EXPECT_EQ(got.genre, want.genre);
 }
+
+// Lowers the file-size limit of the process while it lives; writes at or past it fail with EFBIG
+// instead of raising SIGXFSZ.
+class FileSizeLimit {
+public:
+    explicit FileSizeLimit(rlim_t bytes)
+    {
+        previousHandler_ = std::signal(SIGXFSZ, SIG_IGN);
+        EXPECT_EQ(::getrlimit(RLIMIT_FSIZE, &previous_), 0);
+        struct rlimit lowered = previous_;
+        lowered.rlim_cur = bytes;
+        EXPECT_EQ(::setrlimit(RLIMIT_FSIZE, &lowered), 0);
+    }
+    ~FileSizeLimit()
+    {
+        ::setrlimit(RLIMIT_FSIZE, &previous_);
+        std::signal(SIGXFSZ, previousHandler_);
+    }
+    FileSizeLimit(const FileSizeLimit&) = delete;
+    FileSizeLimit& operator=(const FileSizeLimit&) = delete;
+
+private:
+    struct rlimit previous_ {};
+    void (*previousHandler_)(int) = nullptr;
+};
 
 uint32_t ModeOf(const fs::path& path)
 {
@@ -208,26 +236,58 @@ TEST(BatchTags, WriteProtectedAndVanishedFilesAreCountedAndTheRunGoesOn)
 
 TEST(BatchTags, WriteFailureStopsTheRunAndKeepsTheFilesDone)
 {
-    // /dev/full passes every writability check and then fails the write itself.
-    const fs::path full = "/dev/full";
-    if (!fs::exists(full) || IsReadOnlyFile(full))
-        GTEST_SKIP() << "no writable /dev/full";
+    // A file-size limit fails every write at or past it (root included), after every writability
+    // check passed: the 128-byte file is written below the limit, the tag of b.mp3 past it.
     TempDir dir;
-    const fs::path before = CopyFixture(kV11, dir.path(), "a.mp3");
+    const fs::path before = CopyFixture("tag-only-128-bytes.mp3", dir.path(), "a.mp3");
+    const fs::path failing = CopyFixture(kV11, dir.path(), "b.mp3");
     const fs::path after = CopyFixture(kV11, dir.path(), "c.mp3");
-    const Bytes afterBytes = ReadBytes(after);
+    const Bytes failingBytes = ReadBytes(failing), afterBytes = ReadBytes(after);
     std::vector<int> positions;
     BatchRunOptions options;
     options.progress = [&](int p) { positions.push_back(p); };
     TAudioInfo working;
-    const BatchReport report = SaveBatchTags({{before}, {full}, {after}}, {.year = "1990"}, working, options);
+    BatchReport report;
+    {
+        const FileSizeLimit limit(1024);
+        report = SaveBatchTags({{before}, {failing}, {after}}, {.year = "1990"}, working, options);
+    }
     EXPECT_TRUE(report.Stopped());
-    EXPECT_EQ(report.stoppedAt, full);
+    EXPECT_EQ(report.stoppedAt, failing);
+    EXPECT_EQ(report.error, std::errc::file_too_large);
     EXPECT_EQ(report.done, 1);
     EXPECT_EQ(positions, (std::vector<int>{33}));
     EXPECT_EQ(ReadBack(before).year, "1990");
+    EXPECT_EQ(ReadBytes(failing), failingBytes);
     EXPECT_EQ(ReadBytes(after), afterBytes);
-    EXPECT_EQ(BatchErrorText(report).rfind("/dev/full: ", 0), 0u);
+    EXPECT_EQ(BatchErrorText(report).rfind(failing.string() + ": ", 0), 0u);
+}
+
+TEST(BatchTags, DevicesAndFifosAreCountedAsFilesThatCannotBeWritten)
+{
+    // /dev/null passes the writability checks (as root even /dev/zero does): without the regular-file
+    // rule a tag would be written onto the device and counted as done. A FIFO must not block.
+    TempDir dir;
+    const fs::path song = CopyFixture(kV11, dir.path(), "a.mp3");
+    const fs::path fifo = dir / "fifo.mp3";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    const fs::path linkToDevice = dir / "device.mp3";
+    fs::create_symlink("/dev/null", linkToDevice);
+    TAudioInfo working;
+    BatchReport saved, removed;
+    ASSERT_TRUE(FinishesWithin(std::chrono::seconds(10), {fifo}, [&] {
+        const std::vector<BatchFile> list{{"/dev/null"}, {fifo}, {linkToDevice}, {"/dev/zero"}, {song}};
+        saved = SaveBatchTags(list, {.year = "1990"}, working, {.changeAttributes = true});
+        removed = RemoveBatchTags(list, {.changeAttributes = true});
+    }));
+    const std::vector<fs::path> refused{"/dev/null", fifo, linkToDevice, "/dev/zero"};
+    EXPECT_EQ(saved.failed, refused);
+    EXPECT_EQ(saved.done, 1);
+    EXPECT_FALSE(saved.Stopped());
+    EXPECT_EQ(removed.failed, refused);
+    EXPECT_EQ(removed.done, 1);
+    // The device's mode was not touched by the attribute setting.
+    EXPECT_EQ(ModeOf("/dev/null") & 0666, 0666u);
 }
 
 TEST(BatchTags, RemoveCutsTagsAndLeavesUntaggedFilesAlone)
@@ -269,17 +329,19 @@ TEST(BatchTags, FileInReadOnlyFolderIsWrittenInPlace)
 
 TEST(BatchTags, FileInUnreachableFolderIsCounted)
 {
-    if (::geteuid() == 0)
-        GTEST_SKIP() << "root reaches every folder";
     TempDir dir;
     const fs::path folder = dir / "closed";
     fs::create_directory(folder);
     const fs::path file = CopyFixture(kV11, folder);
     fs::permissions(folder, fs::perms(0));
-    TAudioInfo working;
-    const BatchReport report = SaveBatchTags({{file}}, {.title = "X"}, working, {.changeAttributes = true});
-    EXPECT_EQ(report.failed, (std::vector<fs::path>{file}));
-    EXPECT_FALSE(report.Stopped());
+    EXPECT_TRUE(RunWithoutRootPowers([&] {
+        TAudioInfo working;
+        const BatchReport report =
+            SaveBatchTags({{file}}, {.title = "X"}, working, {.changeAttributes = true});
+        EXPECT_EQ(report.failed, (std::vector<fs::path>{file}));
+        EXPECT_FALSE(report.Stopped());
+        return !::testing::Test::HasFailure();
+    }));
     fs::permissions(folder, fs::perms(0700));
     EXPECT_EQ(ReadBack(file).title, kV11Values.title);
 }

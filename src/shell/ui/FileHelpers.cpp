@@ -1,11 +1,13 @@
 #include "shell/ui/FileHelpers.h"
 
 #include "formats/ID3Tags.h"
+#include "shell/RegularFile.h"
 #include "shell/ui/QtText.h"
 
 #include <QCollator>
 #include <QComboBox>
 #include <QDir>
+#include <QFile>
 
 #include <algorithm>
 #include <vector>
@@ -19,7 +21,14 @@ QFileInfoList Mp3Entries(const QString& folder)
     dir.setNameFilters({QStringLiteral("*.mp3")});
     dir.setFilter(QDir::Files | QDir::Hidden | QDir::System);
     dir.setSorting(QDir::NoSort);
-    return dir.entryInfoList(); // name filters match case-insensitively
+    QFileInfoList entries = dir.entryInfoList(); // name filters match case-insensitively
+    // Only regular files carry a tag: a device or FIFO named *.mp3 would be written over or hang.
+    // (A name that cannot be looked up stays: opening it later reports why.)
+    entries.removeIf([](const QFileInfo& entry) {
+        const std::error_code ec = CheckRegularFile(QFile::encodeName(entry.filePath()).toStdString());
+        return ec == FileError::NotRegularFile || ec == std::errc::is_a_directory;
+    });
+    return entries;
 }
 } // namespace
 

@@ -8,8 +8,8 @@ class QComboBox;
 
 namespace korvan::ui {
 
-// The *.mp3 files (any case of the extension, hidden ones too, no folders) of a folder, by name
-// in the locale's order.
+// The *.mp3 files (any case of the extension, hidden ones too; regular files only, after following
+// a link) of a folder, by name in the locale's order.
 QStringList Mp3FileNames(const QString& folder);
 
 struct Mp3Count {

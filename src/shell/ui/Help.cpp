@@ -17,7 +17,7 @@ static void InitHelpResources()
 namespace korvan::ui {
 
 namespace {
-constexpr int kContexts[] = {1, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13};
+constexpr int kContexts[] = {1, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19};
 
 QString PageName(int context)
 {

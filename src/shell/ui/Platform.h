@@ -4,6 +4,7 @@
 // from their owner; the program passes the real one (QtPlatform), tests a scripted one, so no test
 // ever blocks on a modal box.
 
+#include <QDialog>
 #include <QString>
 
 class QWidget;
@@ -26,6 +27,9 @@ public:
                                  const QString& filter) = 0;
     // The shell's default action (normally: play the file); failures are not reported.
     virtual void OpenWithAssociatedApp(const QString& path) = 0;
+    // Shows one of the program's own modal windows (the preview "Náhled...") and returns how it
+    // closed: QDialog::Accepted or QDialog::Rejected. Tests answer it without a modal loop.
+    virtual int ExecDialog(QDialog* dialog) { return dialog->exec(); }
 };
 
 } // namespace korvan::ui

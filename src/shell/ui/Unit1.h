@@ -24,6 +24,7 @@ namespace korvan::ui {
 class IPlatform;
 class TBatchEditPage;
 class TFileCheckList;
+class TForm2;
 class TForm3;
 class TForm4;
 class TForm5;
@@ -47,6 +48,8 @@ public:
     // The check list of tab 1, 2 or 3 (ListView1..3 with their buttons).
     TFileCheckList& CheckList(int tab);
     TBatchEditPage& BatchEditPage() { return *page1_; }
+    // The preview window "Náhled..." of the rename, fill and replace runs; one for the whole run.
+    TForm2& PreviewWindow() { return *form2_; }
     // Puts a page into tab index (0..6) in place of what it held; the window takes ownership.
     void SetPageWidget(int index, QWidget* page);
     QWidget* PageWidget(int index) const;
@@ -124,6 +127,7 @@ private:
     TFileCheckList* checkLists_[3] = {};
     TTagViewPage* page0_ = nullptr;
     TBatchEditPage* page1_ = nullptr;
+    TForm2* form2_ = nullptr;
     TForm3* form3_ = nullptr;
     TForm4* form4_ = nullptr;
     TForm5* form5_ = nullptr;

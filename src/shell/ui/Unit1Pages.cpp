@@ -11,6 +11,7 @@
 #include "tagedit/ui/BatchEditPage.h"
 #include "tagedit/ui/FileCheckList.h"
 #include "tagedit/ui/TagViewPage.h"
+#include "tagedit/ui/nahled1.h"
 
 #include <QHBoxLayout>
 
@@ -33,6 +34,9 @@ void TForm1::CreatePages()
     checkLists_[0] = new TFileCheckList(1, 4, 5, 6);
     checkLists_[1] = new TFileCheckList(2, 8, 9, 10);
     checkLists_[2] = new TFileCheckList(3, 12, 13, 14);
+
+    // The preview window serves tabs 2 and 3; created once, like every window of the program.
+    form2_ = new TForm2(platform_, this);
 
     page0_ = new TTagViewPage(platform_, *this, mainAudioInfo_, *form5_);
     SetPageWidget(0, page0_);

@@ -17,12 +17,14 @@ public:
     std::deque<QString> directories;   // for ChooseDirectory ("" = cancel)
     std::deque<QString> openFiles;     // for OpenFileName
     std::deque<QString> saveFiles;     // for SaveFileName
+    std::deque<int> dialogResults;     // for ExecDialog (QDialog::Accepted / Rejected)
 
     QStringList messages;              // every ShowMessage text, in order
     QStringList questions;             // every Potvrzeni question, in order
     QStringList dialogTitles;          // titles of the choosers that were opened
     QStringList dialogFilters;         // their filters (empty for the folder chooser)
     QStringList opened;                // OpenWithAssociatedApp paths
+    QStringList dialogsShown;          // objectName of every window shown through ExecDialog
     QStringList unexpected;            // calls that found their queue empty
 
     void ShowMessage(QWidget*, const QString& text) override { messages << text; }
@@ -50,6 +52,11 @@ public:
         return Take(saveFiles, "SaveFileName");
     }
     void OpenWithAssociatedApp(const QString& path) override { opened << path; }
+    int ExecDialog(QDialog* dialog) override
+    {
+        dialogsShown << dialog->objectName();
+        return Take(dialogResults, "ExecDialog");
+    }
 
 private:
     template <typename T>

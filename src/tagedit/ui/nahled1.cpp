@@ -1,0 +1,119 @@
+#include "tagedit/ui/nahled1.h"
+
+#include "shell/ui/Platform.h"
+#include "shell/ui/QtText.h"
+#include "shell/ui/TForm5.h"
+
+#include <QBrush>
+#include <QFrame>
+#include <QGuiApplication>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QPushButton>
+#include <QScreen>
+#include <QTreeWidget>
+#include <QVBoxLayout>
+
+namespace korvan::ui {
+
+TForm2::TForm2(IPlatform& platform, QWidget* parent)
+    : QDialog(parent, Qt::Tool | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                          Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint),
+      platform_(platform)
+{
+    setObjectName(QStringLiteral("Form2"));
+    setWindowTitle(QString::fromUtf8("Náhled..."));
+    setModal(true);
+
+    auto* frame = new QFrame(this);
+    frame->setObjectName(QStringLiteral("Panel1"));
+    frame->setFrameShape(QFrame::StyledPanel);
+    ListView1 = new QTreeWidget(frame);
+    ListView1->setObjectName(QStringLiteral("ListView1"));
+    ListView1->setColumnCount(3);
+    ListView1->setHeaderLabels({QString::fromUtf8("Původní soubor / ID3 tag"), QStringLiteral("=>"),
+                                QString::fromUtf8("Nově vytvořené názvy / ID3 tagy")});
+    ListView1->header()->setMinimumSectionSize(16); // the marker column is narrower than Qt's default
+    ListView1->setColumnWidth(0, 250);
+    ListView1->setColumnWidth(1, 24);
+    ListView1->setColumnWidth(2, 249);
+    ListView1->setRootIsDecorated(false);
+    ListView1->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    ListView1->setSelectionMode(QAbstractItemView::SingleSelection);
+    ListView1->setUniformRowHeights(true);
+    auto* frameLayout = new QVBoxLayout(frame);
+    frameLayout->addWidget(ListView1);
+
+    BitBtn1 = new QPushButton(QString::fromUtf8("&Proveď"), this);
+    BitBtn1->setObjectName(QStringLiteral("BitBtn1"));
+    BitBtn2 = new QPushButton(QString::fromUtf8("&Zrušit"), this);
+    BitBtn2->setObjectName(QStringLiteral("BitBtn2"));
+    BitBtn1->setDefault(true);
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(BitBtn1);
+    buttons->addWidget(BitBtn2);
+    buttons->addStretch();
+
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(frame, 1);
+    layout->addLayout(buttons);
+    resize(557, 383);
+    if (const QScreen* screen = QGuiApplication::primaryScreen())
+        move(screen->availableGeometry().center() - rect().center());
+
+    connect(BitBtn1, &QPushButton::clicked, this, &QDialog::accept);
+    connect(BitBtn2, &QPushButton::clicked, this, &QDialog::reject);
+}
+
+void TForm2::FillPreview(PreviewSort sort, const std::vector<PreviewRow>& rows,
+                         const std::function<void()>& processMessages)
+{
+    ListView1->setSortingEnabled(false);
+    ListView1->setUpdatesEnabled(false);
+    ListView1->clear();
+    ListView1->setUpdatesEnabled(true);
+    const QBrush red(Qt::red);
+    for (const PreviewRow& row : rows) {
+        auto* item =
+            new QTreeWidgetItem(ListView1, {FromUtf8(row.before), FromUtf8(row.marker), FromUtf8(row.after)});
+        if (row.Flagged()) {
+            const QString reason = FromUtf8(row.reason.empty() ? NameProblemReason(row.problem) : row.reason);
+            for (int column = 0; column < 3; ++column) {
+                item->setForeground(column, red);
+                item->setToolTip(column, reason);
+            }
+        }
+        if (processMessages)
+            processMessages();
+    }
+    if (sort == PreviewSort::ByColumn1) {
+        ListView1->sortItems(0, Qt::AscendingOrder);
+        ListView1->header()->setSortIndicatorShown(false);
+    }
+}
+
+bool TForm2::ShowPreview()
+{
+    return platform_.ExecDialog(this) == QDialog::Accepted;
+}
+
+int TForm2::RowCount() const
+{
+    return ListView1->topLevelItemCount();
+}
+
+QStringList TForm2::RowTexts(int row) const
+{
+    const QTreeWidgetItem* item = ListView1->topLevelItem(row);
+    if (item == nullptr)
+        return {};
+    return {item->text(0), item->text(1), item->text(2)};
+}
+
+bool PreviewRequested(bool fromPreviewButton, const TForm5& settings)
+{
+    return fromPreviewButton || settings.PreviewFirst();
+}
+
+} // namespace korvan::ui

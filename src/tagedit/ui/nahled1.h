@@ -1,0 +1,53 @@
+#pragma once
+// The preview window "Náhled..." (TForm2): the batch operations that rename files or rewrite tags
+// from computed values show every file's present value beside the new one here, and go ahead only
+// after "&Proveď". The window has no logic of its own: the caller fills the rows (from its
+// planner), decides whether to show it, and reads which button closed it. Created once by the main
+// window and reused; the rows stay until the next FillPreview.
+
+#include "tagedit/PreviewRow.h"
+
+#include <QDialog>
+
+#include <functional>
+#include <vector>
+
+class QPushButton;
+class QTreeWidget;
+
+namespace korvan::ui {
+
+class IPlatform;
+class TForm5;
+
+class TForm2 : public QDialog {
+    Q_OBJECT
+public:
+    explicit TForm2(IPlatform& platform, QWidget* parent = nullptr);
+
+    // Sets the sort mode, empties the list and adds the rows in order. processMessages, when set,
+    // runs after every row, as the window handles pending messages while it fills. Rows with a
+    // problem are drawn in red with their reason as tooltip.
+    void FillPreview(PreviewSort sort, const std::vector<PreviewRow>& rows,
+                     const std::function<void()>& processMessages = {});
+
+    // Shows the window modally; true only when it was closed with "&Proveď" (the close box and
+    // Escape count as "&Zrušit").
+    bool ShowPreview();
+
+    // The list as it stands (after sorting), for the callers' tests.
+    int RowCount() const;
+    QStringList RowTexts(int row) const;
+
+private:
+    IPlatform& platform_;
+    QTreeWidget* ListView1 = nullptr;
+    QPushButton* BitBtn1 = nullptr;
+    QPushButton* BitBtn2 = nullptr;
+};
+
+// True when the run was started from its preview button, or when the setting "Vždy zobrazovat
+// nejprve náhled (pouze u funkcí s náhledem)" is on.
+bool PreviewRequested(bool fromPreviewButton, const TForm5& settings);
+
+} // namespace korvan::ui

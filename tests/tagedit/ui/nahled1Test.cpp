@@ -1,0 +1,116 @@
+// The preview window "Náhled...": rows as the callers hand them, sorted or not, refused rows in red
+// with their reason, and the answer of "&Proveď" / "&Zrušit" / the close box.
+#include "shell/ui/WindowTestEnv.h"
+#include "support/ui/ScriptedPlatform.h"
+
+#include "shell/ui/TForm5.h"
+#include "tagedit/ui/nahled1.h"
+
+#include <QHeaderView>
+#include <QPushButton>
+#include <QTest>
+#include <QTreeWidget>
+
+using korvan::NameProblem;
+using korvan::PreviewRow;
+using korvan::PreviewSort;
+using korvan::test::Find;
+using korvan::test::ScriptedPlatform;
+using korvan::ui::TForm2;
+
+class Nahled1Test : public QObject {
+    Q_OBJECT
+private slots:
+    void layoutAsTheUserKnowsIt();
+    void fillsInOrderOrSortedAndMarksRefusedRows();
+    void answersProvedOnlyForProved();
+    void previewRequestedByButtonOrSetting();
+};
+
+void Nahled1Test::layoutAsTheUserKnowsIt()
+{
+    ScriptedPlatform platform;
+    TForm2 form(platform);
+    QCOMPARE(form.windowTitle(), QString::fromUtf8("Náhled..."));
+    auto* list = Find<QTreeWidget>(&form, "ListView1");
+    QVERIFY(list != nullptr);
+    QCOMPARE(list->headerItem()->text(0), QString::fromUtf8("Původní soubor / ID3 tag"));
+    QCOMPARE(list->headerItem()->text(1), QStringLiteral("=>"));
+    QCOMPARE(list->headerItem()->text(2), QString::fromUtf8("Nově vytvořené názvy / ID3 tagy"));
+    QCOMPARE(list->columnWidth(0), 250);
+    QCOMPARE(list->columnWidth(1), 24);
+    QCOMPARE(list->columnWidth(2), 249);
+    QCOMPARE(list->editTriggers(), QAbstractItemView::NoEditTriggers);
+    QCOMPARE(Find<QPushButton>(&form, "BitBtn1")->text(), QString::fromUtf8("&Proveď"));
+    QCOMPARE(Find<QPushButton>(&form, "BitBtn2")->text(), QString::fromUtf8("&Zrušit"));
+}
+
+void Nahled1Test::fillsInOrderOrSortedAndMarksRefusedRows()
+{
+    ScriptedPlatform platform;
+    TForm2 form(platform);
+    auto* list = Find<QTreeWidget>(&form, "ListView1");
+    const std::vector<PreviewRow> rows = {
+        korvan::MakeNameRow("b.mp3", "02 B.mp3", NameProblem::None),
+        korvan::MakeNameRow("a.mp3", "01 AC/DC.mp3", NameProblem::InvalidName),
+        {"", "", "", NameProblem::None, ""}, // the blank line between files
+        {"Title: x", "=>", "Title: y", NameProblem::None, "Soubor je chráněn proti zápisu"},
+    };
+    int messages = 0;
+    form.FillPreview(PreviewSort::None, rows, [&messages] { ++messages; });
+    QCOMPARE(messages, 4);
+    QCOMPARE(form.RowCount(), 4);
+    QCOMPARE(form.RowTexts(0),
+             (QStringList{QStringLiteral("b.mp3"), QStringLiteral("=>"), QStringLiteral("02 B.mp3")}));
+    QCOMPARE(form.RowTexts(2), (QStringList{QString(), QString(), QString()}));
+    const QTreeWidgetItem* refused = list->topLevelItem(1);
+    QCOMPARE(refused->foreground(2).color(), QColor(Qt::red));
+    QCOMPARE(refused->toolTip(0),
+             QString::fromUtf8(korvan::NameProblemReason(NameProblem::InvalidName).data()));
+    QVERIFY(refused->toolTip(0).size() < 60);
+    QCOMPARE(list->topLevelItem(3)->toolTip(2), QString::fromUtf8("Soubor je chráněn proti zápisu"));
+    QVERIFY(list->topLevelItem(0)->toolTip(0).isEmpty());
+    QVERIFY(list->topLevelItem(0)->foreground(0).style() == Qt::NoBrush);
+
+    // The next caller's rows replace the old ones, sorted by column 1 when asked.
+    form.FillPreview(PreviewSort::ByColumn1, {rows[0], rows[1]});
+    QCOMPARE(form.RowCount(), 2);
+    QCOMPARE(form.RowTexts(0).first(), QStringLiteral("a.mp3"));
+    QCOMPARE(form.RowTexts(1).first(), QStringLiteral("b.mp3"));
+    form.FillPreview(PreviewSort::None, {rows[0], rows[1]});
+    QCOMPARE(form.RowTexts(0).first(), QStringLiteral("b.mp3"));
+}
+
+void Nahled1Test::answersProvedOnlyForProved()
+{
+    ScriptedPlatform platform;
+    TForm2 form(platform);
+    platform.dialogResults = {QDialog::Accepted, QDialog::Rejected};
+    QVERIFY(form.ShowPreview());
+    QVERIFY(!form.ShowPreview());
+    QCOMPARE(platform.dialogsShown, (QStringList{QStringLiteral("Form2"), QStringLiteral("Form2")}));
+
+    // What the real buttons and the close box give back.
+    form.open();
+    Find<QPushButton>(&form, "BitBtn1")->click();
+    QCOMPARE(form.result(), int(QDialog::Accepted));
+    form.open();
+    Find<QPushButton>(&form, "BitBtn2")->click();
+    QCOMPARE(form.result(), int(QDialog::Rejected));
+    form.open();
+    form.close();
+    QCOMPARE(form.result(), int(QDialog::Rejected));
+}
+
+void Nahled1Test::previewRequestedByButtonOrSetting()
+{
+    korvan::ui::TForm5 settings;
+    settings.ApplySettingsString(QStringLiteral("10110"));
+    QVERIFY(korvan::ui::PreviewRequested(true, settings));
+    QVERIFY(!korvan::ui::PreviewRequested(false, settings));
+    settings.ApplySettingsString(QStringLiteral("10111"));
+    QVERIFY(korvan::ui::PreviewRequested(false, settings));
+}
+
+QTEST_MAIN(Nahled1Test)
+#include "nahled1Test.moc"

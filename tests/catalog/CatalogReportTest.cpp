@@ -328,8 +328,8 @@ TEST(CatalogExport, FailureLeavesTheOldFile)
     WriteText(dir / "ro" / "cd.html", "old page");
     fs::permissions(dir / "ro", fs::perms::owner_read | fs::perms::owner_exec | fs::perms::group_read |
                                     fs::perms::group_exec | fs::perms::others_read | fs::perms::others_exec);
-    EXPECT_EQ(RunUnprivileged([&] { return WriteCatalogHtml(dir / "ro" / "cd.html", table, {1}) ? 0 : 1; }),
-              0);
+    EXPECT_TRUE(RunWithoutRootPowers(
+        [&] { return static_cast<bool>(WriteCatalogHtml(dir / "ro" / "cd.html", table, {1})); }));
     EXPECT_EQ(ReadString(dir / "ro" / "cd.html"), "old page");
 
     // A record number outside the table is refused, and nothing replaces the old file.

@@ -173,11 +173,10 @@ TEST(CatalogExportCommand, ReadOnlyFolderLeavesTheOldFile)
     fs::permissions(dir / "ro", fs::perms::owner_read | fs::perms::owner_exec | fs::perms::group_read |
                                     fs::perms::group_exec | fs::perms::others_read | fs::perms::others_exec);
     const std::string catalog = (dir / "ro" / "cd.kvk").string();
-    const int code = RunUnprivileged([&] {
+    EXPECT_TRUE(RunWithoutRootPowers([&] {
         const CliResult r = RunCliInProcess({"catalog", "export", catalog, "--csv", "--force"});
-        return r.code == kExitFailed && r.out.empty() && r.err.find("cd.csv") != std::string::npos ? 0 : 1;
-    });
-    EXPECT_EQ(code, 0);
+        return r.code == kExitFailed && r.out.empty() && r.err.find("cd.csv") != std::string::npos;
+    }));
     EXPECT_EQ(ReadString(dir / "ro" / "cd.csv"), "old");
 }
 

@@ -6,7 +6,8 @@
 #
 # Environment: KORVAN_BENCH_BUILD (build folder, default build-bench), KORVAN_BENCH_DATA (default
 # /tmp/korvan-bench), KORVAN_CATALOG_RECORDS (default 100000), KORVAN_BENCH_RUNS (default 7),
-# KORVAN_FIND_KEYWORD (default nohavica: letters, so that the case folding works).
+# KORVAN_FIND_KEYWORD (default nohavica: letters, so that the case folding works), KORVAN_BENCH_CLI (a
+# korvan2-cli already built, e.g. build/korvan2-cli; then nothing is built).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$PWD
@@ -16,6 +17,9 @@ records=${KORVAN_CATALOG_RECORDS:-100000}
 runs=${KORVAN_BENCH_RUNS:-7}
 keyword=${KORVAN_FIND_KEYWORD:-nohavica}
 
+cli=${KORVAN_BENCH_CLI:-}
+if [ -z "$cli" ]; then
+cli=$build/korvan2-cli
 if [ ! -f "$build/CMakeCache.txt" ]; then
     cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DKORVAN_BUILD_BENCH=ON \
         -DKORVAN_BUILD_GUI=OFF -DKORVAN_BUILD_TESTS=OFF > /dev/null
@@ -24,6 +28,7 @@ if ! cmake --build "$build" --target korvan2-cli > "$build/catalog-find-build.lo
     cat "$build/catalog-find-build.log" >&2
     exit 1
 fi
+fi
 
 mkdir -p "$data"
 catalog=$data/catalog-$records.kvk
@@ -31,7 +36,6 @@ catalog=$data/catalog-$records.kvk
 out=$(mktemp -d)
 results=$(mktemp -d)
 trap 'rm -rf "$out" "$results"' EXIT
-cli=$build/korvan2-cli
 
 found=$("$cli" catalog find "$catalog" "$keyword" | wc -l)
 grepped=$(grep -c -i "$keyword" "$catalog" || true)

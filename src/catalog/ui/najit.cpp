@@ -5,6 +5,7 @@
 #include "catalog/CatalogFormat.h"
 #include "catalog/ui/CatalogListModel.h"
 #include "catalog/ui/CatalogPage.h"
+#include "shell/ui/FindAnimation.h"
 #include "shell/ui/Help.h"
 #include "shell/ui/Platform.h"
 #include "shell/ui/QtText.h"
@@ -22,7 +23,6 @@
 #include <QKeySequence>
 #include <QLabel>
 #include <QLineEdit>
-#include <QProgressBar>
 #include <QPushButton>
 #include <QShortcut>
 #include <QSignalBlocker>
@@ -225,11 +225,7 @@ void TForm7::BuildControls()
     ALProgressBar1->ShowText(false);
     ALProgressBar1->setFixedHeight(8);
     progressRow->addWidget(ALProgressBar1, 1);
-    Animate1 = Named(new QProgressBar, "Animate1");
-    Animate1->setRange(0, 1);
-    Animate1->setValue(0);
-    Animate1->setTextVisible(false);
-    Animate1->setFixedSize(60, 12);
+    Animate1 = Named(new FindAnimation, "Animate1");
     progressRow->addWidget(Animate1);
     layout->addLayout(progressRow);
 
@@ -319,7 +315,7 @@ void TForm7::BitBtn26Click()
     }
     // A new search comes in record number order; a column click sorts it again.
     ListView1->header()->setSortIndicatorShown(false);
-    Animate1->setRange(0, 0);
+    Animate1->Play();
     Label1->setText(QStringLiteral("0"));
     ListView1->setEnabled(false);
 
@@ -346,7 +342,7 @@ void TForm7::BitBtn26Click()
     BitBtn1->setEnabled(false);
     BitBtn26->setEnabled(!Edit1->text().isEmpty());
     ALProgressBar1->SetPosition(0);
-    Animate1->setRange(0, 1);
+    Animate1->Stop();
     if (results_->rowCount() > 0)
         ListView1->setEnabled(true);
     else

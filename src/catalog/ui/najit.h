@@ -13,12 +13,12 @@ class QCheckBox;
 class QGroupBox;
 class QLabel;
 class QLineEdit;
-class QProgressBar;
 class QPushButton;
 class QTreeView;
 
 namespace korvan::ui {
 
+class FindAnimation;
 class IPlatform;
 class TCatalogPage;
 class TFindResultModel;
@@ -72,7 +72,7 @@ private:
     QPushButton* BitBtn1 = nullptr;
     QLabel* Label1 = nullptr;
     TPercentBar* ALProgressBar1 = nullptr;
-    QProgressBar* Animate1 = nullptr; // busy indicator: runs only while a search does
+    FindAnimation* Animate1 = nullptr; // plays while a search runs
     QGroupBox* GroupBox2 = nullptr;
     QTreeView* ListView1 = nullptr;
 };

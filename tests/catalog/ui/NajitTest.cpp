@@ -7,6 +7,7 @@
 #include "catalog/ui/CatalogListModel.h"
 #include "catalog/ui/CatalogPage.h"
 #include "catalog/ui/najit.h"
+#include "shell/ui/FindAnimation.h"
 
 #include <QCheckBox>
 #include <QHeaderView>
@@ -153,6 +154,7 @@ private slots:
         QTimer::singleShot(0, f.Stop(), [&f] {
             QVERIFY(f.Stop()->isEnabled());
             QVERIFY(!f.Start()->isEnabled());
+            QVERIFY(f.Child<korvan::ui::FindAnimation>("Animate1")->IsPlaying());
             QTest::mouseClick(f.Stop(), Qt::LeftButton);
         });
         f.Keyword()->setText(Text("mp3"));
@@ -161,6 +163,7 @@ private slots:
         QCOMPARE(f.platform.messages, QStringList{Text("Požadovaný záznam nebyl nalezen.")});
         QVERIFY(f.Start()->isEnabled());
         QVERIFY(!f.Stop()->isEnabled());
+        QVERIFY(!f.Child<korvan::ui::FindAnimation>("Animate1")->IsPlaying());
     }
 
     void choosingAResultShowsItsRowAndCloses()

@@ -4,14 +4,17 @@
 #include "catalog/CatalogExport.h"
 #include "catalog/ui/CatalogListModel.h"
 #include "catalog/ui/CatalogPage.h"
+#include "shell/ui/Help.h"
 #include "shell/ui/Platform.h"
 #include "shell/ui/QtText.h"
 #include "shell/ui/StatusIndicators.h"
 
 #include <QCoreApplication>
 #include <QGroupBox>
+#include <QKeySequence>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QShortcut>
 #include <QVBoxLayout>
 
 #include <filesystem>
@@ -59,6 +62,8 @@ TForm10::TForm10(IPlatform& platform, TCatalogPage& page, QWidget* parent)
     setMinimumWidth(260);
 
     connect(BitBtn1, &QPushButton::clicked, this, &TForm10::BitBtn1Click);
+    connect(new QShortcut(QKeySequence::HelpContents, this), &QShortcut::activated, this,
+            [this] { OpenHelpTopic(platform_, kHelpCatalogExport); });
 }
 
 TForm10::~TForm10() = default;

@@ -2,12 +2,15 @@
 
 #include "catalog/CatalogStatistics.h"
 #include "catalog/ui/CatalogPage.h"
+#include "shell/ui/Help.h"
 #include "shell/ui/QtText.h"
 
 #include <QEvent>
 #include <QGridLayout>
+#include <QKeySequence>
 #include <QLabel>
 #include <QPushButton>
+#include <QShortcut>
 #include <QVBoxLayout>
 
 namespace korvan::ui {
@@ -21,7 +24,8 @@ QString U(const char* utf8)
 
 } // namespace
 
-TForm8::TForm8(TCatalogPage& page, QWidget* parent) : QDialog(parent), page_(page)
+TForm8::TForm8(IPlatform& platform, TCatalogPage& page, QWidget* parent)
+    : QDialog(parent), platform_(platform), page_(page)
 {
     setObjectName(QStringLiteral("Form8"));
     setWindowTitle(U("Informace o aktuálním katalogu"));
@@ -60,6 +64,8 @@ TForm8::TForm8(TCatalogPage& page, QWidget* parent) : QDialog(parent), page_(pag
     connect(ok, &QPushButton::clicked, this, &QDialog::accept);
     layout->addWidget(ok, 0, Qt::AlignCenter);
     layout->setSizeConstraint(QLayout::SetFixedSize);
+    connect(new QShortcut(QKeySequence::HelpContents, this), &QShortcut::activated, this,
+            [this] { OpenHelpTopic(platform_, kHelpCatalogInfo); });
 }
 
 TForm8::~TForm8() = default;

@@ -9,12 +9,13 @@ class QLabel;
 
 namespace korvan::ui {
 
+class IPlatform;
 class TCatalogPage;
 
 class TForm8 : public QDialog {
     Q_OBJECT
 public:
-    explicit TForm8(TCatalogPage& page, QWidget* parent = nullptr);
+    TForm8(IPlatform& platform, TCatalogPage& page, QWidget* parent = nullptr);
     ~TForm8() override;
 
     void FormActivate();
@@ -24,6 +25,7 @@ protected:
     void changeEvent(QEvent* event) override;
 
 private:
+    IPlatform& platform_;
     TCatalogPage& page_;
     QLabel* Label7 = nullptr;  // name
     QLabel* Label8 = nullptr;  // modification time

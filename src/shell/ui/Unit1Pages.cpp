@@ -60,7 +60,7 @@ void TForm1::CreatePages()
     AttachAddWindow(*page6, *new TForm6(platform_, page6->Table(), this));
     // Find ("&Najít"), information ("&Informace") and export ("&Export"), likewise kept.
     AttachFindWindow(*page6, *new TForm7(platform_, *page6, this));
-    AttachStatisticsWindow(*page6, *new TForm8(*page6, this));
+    AttachStatisticsWindow(*page6, *new TForm8(platform_, *page6, this));
     AttachExportWindow(*page6, *new TForm10(platform_, *page6, this));
 }
 

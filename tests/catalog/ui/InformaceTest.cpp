@@ -37,7 +37,7 @@ private slots:
         ScriptedPlatform platform;
         RecordingBusy busy;
         TCatalogPage page{platform, busy};
-        TForm8 form{page};
+        TForm8 form{platform, page};
         const auto value = [&form](const char* name) {
             return form.findChild<QLabel*>(QLatin1String(name))->text();
         };

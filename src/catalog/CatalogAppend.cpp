@@ -1,10 +1,14 @@
 #include "catalog/CatalogAppend.h"
 
 #include "catalog/CatalogFormat.h"
-#include "shell/FileAttributes.h"
+#include "catalog/CatalogLoader.h"
+#include "shell/RegularFile.h"
 
+#include <algorithm>
 #include <cerrno>
+#include <cstring>
 #include <fcntl.h>
+#include <new>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -32,6 +36,52 @@ std::error_code WriteAllAt(int fd, std::string_view bytes, off_t offset)
     return {};
 }
 
+std::error_code ReadAt(int fd, int64_t offset, int64_t count, std::string& out)
+{
+    out.resize(static_cast<std::size_t>(count));
+    std::size_t done = 0;
+    while (done < out.size()) {
+        const ssize_t n = ::pread(fd, out.data() + done, out.size() - done,
+                                  static_cast<off_t>(offset) + static_cast<off_t>(done));
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            return LastErrno();
+        }
+        if (n == 0)
+            return std::make_error_code(std::errc::io_error); // shrank under the lock: not ours
+        done += static_cast<std::size_t>(n);
+    }
+    return {};
+}
+
+// The offset of the first 0x1A at or after `from`, or size when there is none.
+std::error_code FindEndOfData(int fd, int64_t from, int64_t size, int64_t& end)
+{
+    constexpr int64_t kBlock = int64_t{1} << 20;
+    std::string block;
+    for (int64_t at = from; at < size; at += kBlock) {
+        if (const std::error_code ec = ReadAt(fd, at, std::min(kBlock, size - at), block))
+            return ec;
+        if (const void* eof = std::memchr(block.data(), 0x1A, block.size())) {
+            end = at + (static_cast<const char*>(eof) - block.data());
+            return {};
+        }
+    }
+    end = size;
+    return {};
+}
+
+// True when the last line of the data before these bytes has its line end: a CR, or CR LF.
+bool EndsWithLineEnd(std::string_view lastTwo)
+{
+    if (lastTwo.empty())
+        return true;
+    if (lastTwo.back() == '\r')
+        return true;
+    return lastTwo.size() == 2 && lastTwo == kCatalogLineEnd;
+}
+
 } // namespace
 
 bool IsDuplicateCrc(const CatalogTable& table, uint32_t crc)
@@ -45,56 +95,126 @@ bool IsDuplicateCrc(const CatalogTable& table, uint32_t crc)
     return false;
 }
 
-std::error_code AppendCatalogLine(const std::filesystem::path& catalogPath, std::string_view line,
-                                  const CatalogLock::WaitHook& waiting)
+CatalogAppender::CatalogAppender(std::filesystem::path catalogPath, CatalogLock::WaitHook waiting)
+    : catalogPath_(std::move(catalogPath)), waiting_(std::move(waiting))
+{
+}
+
+std::error_code CatalogAppender::Append(std::string_view line)
 {
     std::error_code ec;
-    CatalogLock lock(catalogPath, true, ec, waiting);
+    CatalogLock lock(catalogPath_, true, ec, waiting_);
     if (!lock.Locked())
         return ec;
     const int fd = lock.Descriptor();
-    // Emptiness and the size to cut back to are taken under the lock: another writer may have
-    // written while we waited.
+    // Everything about the file is decided under the lock: another writer may have written, or
+    // replaced the file, while we waited.
     struct stat st {};
     if (::fstat(fd, &st) != 0)
         return LastErrno();
-    // One write of the whole text: a record either lands whole or is taken back.
-    std::string text;
-    if (st.st_size == 0) {
-        text += kCatalogHeader;
-        text += kCatalogLineEnd;
+    const int64_t size = st.st_size;
+    if (static_cast<uint64_t>(st.st_dev) != device_ || static_cast<uint64_t>(st.st_ino) != inode_ ||
+        size < searched_) {
+        device_ = static_cast<uint64_t>(st.st_dev);
+        inode_ = static_cast<uint64_t>(st.st_ino);
+        searched_ = 0;
     }
-    text += line;
-    text += kCatalogLineEnd;
-    ec = WriteAllAt(fd, text, st.st_size);
-    if (ec && ::ftruncate(fd, st.st_size) != 0) {
-        // Nothing more can be done; the write error is what the caller must hear about.
+    int64_t dataEnd = size;
+    if ((ec = FindEndOfData(fd, searched_, size, dataEnd)))
+        return ec;
+    searched_ = dataEnd;
+
+    std::string text;
+    std::string tail; // the 0x1A and what follows it
+    try {
+        if (dataEnd < size && (ec = ReadAt(fd, dataEnd, size - dataEnd, tail)))
+            return ec;
+        if (dataEnd == 0) {
+            text += kCatalogHeader;
+            text += kCatalogLineEnd;
+        } else {
+            std::string last;
+            if ((ec = ReadAt(fd, dataEnd - std::min<int64_t>(dataEnd, 2), std::min<int64_t>(dataEnd, 2),
+                             last)))
+                return ec;
+            if (!EndsWithLineEnd(last))
+                text += kCatalogLineEnd;
+        }
+        text += line;
+        text += kCatalogLineEnd;
+        text += tail;
+    } catch (const std::bad_alloc&) {
+        return std::make_error_code(std::errc::not_enough_memory);
+    }
+    // One write of the whole text: a record either lands whole or is taken back.
+    ec = WriteAllAt(fd, text, dataEnd);
+    if (ec) {
+        // Nothing more can be done when this fails too; the write error is what the caller must hear.
+        if (::ftruncate(fd, size) == 0 && !tail.empty())
+            (void)WriteAllAt(fd, tail, dataEnd); // into blocks the file held before: no new space
+    } else {
+        searched_ = dataEnd + static_cast<int64_t>(text.size() - tail.size());
     }
     const std::error_code closeError = lock.Release();
     return ec ? ec : closeError;
 }
 
+std::error_code AppendCatalogLine(const std::filesystem::path& catalogPath, std::string_view line,
+                                  const CatalogLock::WaitHook& waiting)
+{
+    return CatalogAppender(catalogPath, waiting).Append(line);
+}
+
 std::error_code CheckCatalogWritable(const std::filesystem::path& catalogPath)
 {
-    std::error_code ec;
-    const auto status = std::filesystem::status(catalogPath, ec);
-    if (std::filesystem::exists(status)) {
-        if (std::filesystem::is_directory(status))
-            return std::make_error_code(std::errc::is_a_directory);
-        return IsReadOnlyFile(catalogPath) ? std::make_error_code(std::errc::permission_denied)
-                                           : std::error_code{};
+    struct stat st {};
+    if (::stat(catalogPath.c_str(), &st) == 0) {
+        if (const std::error_code notRegular = CheckRegularFile(catalogPath))
+            return notRegular;
+        // The owner's write bit decides as well, so that a file marked read-only stays so for root.
+        if ((st.st_mode & S_IWUSR) == 0)
+            return std::make_error_code(std::errc::permission_denied);
+        std::error_code ec;
+        const int fd = OpenRegularFile(catalogPath, O_RDWR, ec);
+        if (fd >= 0)
+            ::close(fd);
+        return ec;
     }
+    if (errno != ENOENT)
+        return LastErrno();
     std::filesystem::path folder = catalogPath.parent_path();
     if (folder.empty())
         folder = ".";
-    struct stat st {};
     if (::stat(folder.c_str(), &st) != 0)
         return LastErrno();
     if (!S_ISDIR(st.st_mode))
         return std::make_error_code(std::errc::not_a_directory);
     // The owner's write bit decides as well, so that a folder marked read-only stays so for root.
-    if ((st.st_mode & S_IWUSR) == 0 || ::access(folder.c_str(), W_OK) != 0)
+    if ((st.st_mode & S_IWUSR) == 0)
         return std::make_error_code(std::errc::permission_denied);
+    if (::access(folder.c_str(), W_OK) != 0)
+        return LastErrno(); // EROFS on a read-only file system, EACCES otherwise
+    return {};
+}
+
+CatalogAppendCheck CheckCatalogAppendable(const std::filesystem::path& catalogPath)
+{
+    struct stat st {};
+    const bool exists = ::stat(catalogPath.c_str(), &st) == 0;
+    if (exists && !(S_ISREG(st.st_mode) && st.st_size == 0)) {
+        const CatalogLoadResult recognised = RecognizeCatalog(catalogPath);
+        switch (recognised.status) {
+        case CatalogLoadStatus::Loaded:
+            break;
+        case CatalogLoadStatus::NotCatalog:
+            return {CatalogAppendStatus::NotCatalog, {}};
+        case CatalogLoadStatus::Missing:
+        case CatalogLoadStatus::Unreadable:
+            return {CatalogAppendStatus::Unreadable, recognised.error};
+        }
+    }
+    if (const std::error_code ec = CheckCatalogWritable(catalogPath))
+        return {CatalogAppendStatus::NotWritable, ec};
     return {};
 }
 
@@ -112,8 +232,7 @@ int CatalogAddProgress(std::size_t handled, std::size_t total)
 
 CatalogAdder::CatalogAdder(const CatalogTable& loaded, std::filesystem::path catalogPath,
                            CatalogAddSettings settings, CatalogLock::WaitHook waitingForLock)
-    : catalogPath_(std::move(catalogPath)), settings_(std::move(settings)),
-      waitingForLock_(std::move(waitingForLock))
+    : settings_(std::move(settings)), appender_(std::move(catalogPath), std::move(waitingForLock))
 {
     if (settings_.withCrc) {
         for (std::size_t number = 1; number <= loaded.Count(); ++number) {
@@ -135,7 +254,7 @@ CatalogAddOutcome CatalogAdder::Add(const FoundFile& file, std::error_code& erro
         ++duplicates_;
         return CatalogAddOutcome::SkippedDuplicate;
     }
-    if ((error = AppendCatalogLine(catalogPath_, line.text, waitingForLock_)))
+    if ((error = appender_.Append(line.text)))
         return CatalogAddOutcome::WriteFailed;
     ++written_;
     return CatalogAddOutcome::Written;

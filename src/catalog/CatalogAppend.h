@@ -20,16 +20,57 @@ namespace korvan {
 // Records whose Crc is empty or not a number never match.
 bool IsDuplicateCrc(const CatalogTable& table, uint32_t crc);
 
-// Appends line and CR LF under the catalog's lock (CatalogLock; `waiting` is told when it has to
-// wait for another writer). A file that does not exist yet, or is empty, gets the header line
-// first. Either everything is written or the file is cut back to its length under the lock.
+// Appends records to one catalog file so that every record is read back on the next load. Each
+// record is written under the catalog's lock (CatalogLock; `waiting` is told when it has to wait
+// for another writer), which also covers every decision about the file:
+// - a file that does not exist yet, or holds no data (0 bytes), gets the header line first;
+// - a last line without its line end (the reading rules allow one) gets CR LF first, so that the
+//   new record does not join it;
+// - the byte 0x1A ends the data for every reader: the records go in before it, and the 0x1A with
+//   whatever follows it is written again after them.
+// Either everything is written or the file is given back its former bytes. The object remembers
+// how much of the file it has already searched for 0x1A, so a run reads each byte once.
+class CatalogAppender {
+public:
+    explicit CatalogAppender(std::filesystem::path catalogPath, CatalogLock::WaitHook waiting = {});
+    // Appends line (no line end of its own) and CR LF.
+    std::error_code Append(std::string_view line);
+
+private:
+    std::filesystem::path catalogPath_;
+    CatalogLock::WaitHook waiting_;
+    // The file searched last time, and how many bytes from its start are known to hold no 0x1A.
+    uint64_t device_ = 0;
+    uint64_t inode_ = 0;
+    int64_t searched_ = 0;
+};
+
+// One record, as CatalogAppender writes it.
 std::error_code AppendCatalogLine(const std::filesystem::path& catalogPath, std::string_view line,
                                   const CatalogLock::WaitHook& waiting = {});
 
-// Refuses a catalog we may not write before anything is walked: an existing file that is read-only
-// (IsReadOnlyFile), or, for a new one, a folder without write permission for us. Permission denied,
-// or the reason the folder cannot be used.
+// Refuses a catalog we may not write before anything is walked: an existing file that is
+// write-protected (no owner write bit: permission denied) or that the system will not open for
+// writing, or, for a new one, a folder we may not create it in. The system's own reason (a
+// read-only file system says so), or not a regular file, or is a directory.
 std::error_code CheckCatalogWritable(const std::filesystem::path& catalogPath);
+
+enum class CatalogAppendStatus {
+    Appendable, // records may be appended
+    NotCatalog, // the file exists, holds data and is no catalog: appending would spoil it
+    Unreadable, // the file exists but cannot be read (error says why)
+    NotWritable // CheckCatalogWritable refused (error says why)
+};
+struct CatalogAppendCheck {
+    CatalogAppendStatus status = CatalogAppendStatus::Appendable;
+    std::error_code error;
+};
+
+// The one test before adding, for the window and the command line alike. A missing file and a
+// 0-byte file (left by a run that failed before its first record) are a new, empty catalog; any
+// other file must be recognised as a catalog (RecognizeCatalog: a stream that stops at the first
+// bad line) and be writable.
+CatalogAppendCheck CheckCatalogAppendable(const std::filesystem::path& catalogPath);
 
 // The progress bar's position after `handled` of `total` files: handled x 100 / total, halves to
 // the even neighbour; -1 when the total is 0 and no percentage exists.
@@ -63,9 +104,8 @@ public:
     std::size_t Duplicates() const { return duplicates_; }
 
 private:
-    std::filesystem::path catalogPath_;
     CatalogAddSettings settings_;
-    CatalogLock::WaitHook waitingForLock_;
+    CatalogAppender appender_;
     std::unordered_set<int32_t> loadedCrcs_;
     TAudioInfo info_;
     std::size_t written_ = 0;

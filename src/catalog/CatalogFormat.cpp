@@ -45,18 +45,74 @@ bool IsCatalogLine(std::string_view line)
     return CountSemicolons(line) == kCatalogSeparatorCount;
 }
 
-bool IsCatalogText(std::string_view data)
+std::size_t CatalogTextCheck::Feed(std::string_view bytes)
 {
-    CatalogLineReader reader(data);
-    std::string_view line;
-    bool any = false;
-    while (reader.Next(line)) {
-        any = true;
-        if (!IsCatalogLine(line))
-            return false;
+    if (Decided())
+        return 0;
+    const void* eof = bytes.empty() ? nullptr : std::memchr(bytes.data(), 0x1A, bytes.size());
+    const std::size_t limit = eof == nullptr
+                                  ? bytes.size()
+                                  : static_cast<std::size_t>(static_cast<const char*>(eof) - bytes.data());
+    std::size_t at = 0;
+    if (afterCr_ && limit > 0) {
+        afterCr_ = false;
+        if (bytes[0] == '\n')
+            at = 1;
+    }
+    while (at < limit) {
+        const void* cr = std::memchr(bytes.data() + at, '\r', limit - at);
+        const std::size_t end =
+            cr == nullptr ? limit : static_cast<std::size_t>(static_cast<const char*>(cr) - bytes.data());
+        semicolons_ += CountSemicolons(bytes.substr(at, end - at));
+        openLength_ += end - at;
+        // More separators than a line may hold: this line fails whatever follows.
+        if (semicolons_ > kCatalogSeparatorCount) {
+            failed_ = true;
+            return end;
+        }
+        if (cr == nullptr)
+            break;
+        anyLine_ = true;
+        if (semicolons_ != kCatalogSeparatorCount) {
+            failed_ = true;
+            return end;
+        }
+        semicolons_ = 0;
+        openLength_ = 0;
+        at = end + 1;
+        if (at == limit)
+            afterCr_ = eof == nullptr;
+        else if (bytes[at] == '\n')
+            ++at;
+    }
+    ended_ = eof != nullptr;
+    return limit;
+}
+
+void CatalogTextCheck::FeedNulBytes(std::size_t count)
+{
+    if (Decided() || count == 0)
+        return;
+    afterCr_ = false;
+    openLength_ += count;
+}
+
+bool CatalogTextCheck::Finish()
+{
+    // The last line needs no line end; an empty rest after the last line end is no line.
+    if (!failed_ && openLength_ > 0) {
+        anyLine_ = true;
+        failed_ = semicolons_ != kCatalogSeparatorCount;
     }
     // No line at all is one empty line, which has no separator.
-    return any;
+    return anyLine_ && !failed_;
+}
+
+bool IsCatalogText(std::string_view data)
+{
+    CatalogTextCheck check;
+    check.Feed(data);
+    return check.Finish();
 }
 
 CatalogFields SplitCatalogLine(std::string_view line)

@@ -59,6 +59,35 @@ private:
 
 std::size_t CountSemicolons(std::string_view line);
 bool IsCatalogLine(std::string_view line);
+
+// Recognition over bytes that arrive in pieces (a file read block by block), with the reading rules
+// of CatalogLineReader: the answer is decided as soon as a line fails or 0x1A ends the data, so a
+// large file that is no catalog is read no further than its first bad line, and nothing of it
+// needs to be held.
+class CatalogTextCheck {
+public:
+    // Takes the next bytes; returns how many of them belong to the data (fewer when a 0x1A stands
+    // among them, none once the answer is decided).
+    std::size_t Feed(std::string_view bytes);
+    // Takes count NUL bytes without their being read (a hole of a sparse file): ordinary bytes of
+    // the line they stand in.
+    void FeedNulBytes(std::size_t count);
+    // True once more bytes cannot change the answer: a line failed, or 0x1A ended the data.
+    bool Decided() const { return failed_ || ended_; }
+    // The bytes of the line that has begun but not ended yet.
+    std::size_t OpenLineLength() const { return openLength_; }
+    // After the last bytes: true when the data held at least one line and every line passed.
+    bool Finish();
+
+private:
+    std::size_t semicolons_ = 0;
+    std::size_t openLength_ = 0;
+    bool afterCr_ = false; // a LF at the start of the next bytes still belongs to the line end
+    bool anyLine_ = false;
+    bool failed_ = false;
+    bool ended_ = false;
+};
+
 // True when the bytes hold at least one line and every line, the first included, is a catalog line.
 bool IsCatalogText(std::string_view data);
 

@@ -1,6 +1,7 @@
 #pragma once
-// Loading a catalog file into the table: the file is read once, every line is checked, and only a
-// file whose every line passes fills the table.
+// Loading a catalog file into the table: the file is read once as a stream, every line is checked
+// as it arrives, reading stops at the first line that fails, and only a file whose every line
+// passes fills the table. A file too large for memory is reported, not a crash.
 
 #include "catalog/CatalogTable.h"
 
@@ -13,14 +14,14 @@ namespace korvan {
 
 enum class CatalogLoadStatus {
     Loaded,     // recognised; Count() may still be 0 (a header alone)
-    Missing,    // no file at the path (a folder counts as none)
-    Unreadable, // the file exists but could not be opened or read
+    Missing,    // no file at the path (a folder counts as none; error says which)
+    Unreadable, // the file exists but could not be opened or read (not a regular file, no memory...)
     NotCatalog, // some line does not have exactly 13 separators, or the file holds no line
 };
 
 struct CatalogLoadResult {
     CatalogLoadStatus status = CatalogLoadStatus::Missing;
-    std::error_code error; // set for Unreadable
+    std::error_code error; // the system's reason, for Missing and Unreadable
 };
 
 enum class CatalogLoadStep { Checking, Loading };
@@ -29,8 +30,13 @@ enum class CatalogLoadStep { Checking, Loading };
 inline constexpr const char* kNotCatalogMessage =
     "Chyba načítání souboru, pravděpodobně\rse nejedná o soubor katalogu Korvan";
 
-// Reads the whole file into data (no more than the file holds).
+// Reads the whole file into data, as far as it goes (the size it reports is a hint only); no memory
+// for it is an error (not_enough_memory), not an exception.
 std::error_code ReadWholeFile(const std::filesystem::path& path, std::string& data);
+
+// Whether the file is a catalog, read as LoadCatalog reads it but holding none of its bytes:
+// Loaded means recognised.
+CatalogLoadResult RecognizeCatalog(const std::filesystem::path& path);
 
 // Empties the table first, whatever happens; CatalogPath is not touched. `step` (when given) is told
 // when checking and when loading begin, for an activity line.

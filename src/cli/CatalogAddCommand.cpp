@@ -100,23 +100,31 @@ int RunCatalogAdd(const AddOptions& options, CliContext& ctx)
 {
     std::error_code ec;
     const fs::path folder = fs::absolute(options.folder, ec).lexically_normal();
-    if (ec || !fs::is_directory(folder, ec))
-        return Fail(ctx, options.folder, "not a folder");
+    const fs::file_status folderStatus = fs::status(folder, ec);
+    if (ec)
+        return Fail(ctx, options.folder, ec.message());
+    if (!fs::is_directory(folderStatus))
+        return Fail(ctx, options.folder, std::make_error_code(std::errc::not_a_directory).message());
 
-    // The duplicate test compares with the records already in the catalog.
-    CatalogTable loaded;
-    const CatalogLoadResult load = LoadCatalog(options.catalog, loaded);
-    switch (load.status) {
-    case CatalogLoadStatus::Loaded:
-    case CatalogLoadStatus::Missing:
+    const CatalogAppendCheck check = CheckCatalogAppendable(options.catalog);
+    switch (check.status) {
+    case CatalogAppendStatus::Appendable:
         break;
-    case CatalogLoadStatus::NotCatalog:
+    case CatalogAppendStatus::NotCatalog:
         return Fail(ctx, options.catalog, OneLine(kNotCatalogMessage));
-    case CatalogLoadStatus::Unreadable:
-        return Fail(ctx, options.catalog, load.error.message());
+    case CatalogAppendStatus::Unreadable:
+        return Fail(ctx, options.catalog, check.error.message());
+    case CatalogAppendStatus::NotWritable:
+        return Fail(ctx, options.catalog, "cannot write the catalog: " + check.error.message());
     }
-    if ((ec = CheckCatalogWritable(options.catalog)))
-        return Fail(ctx, options.catalog, "cannot write the catalog: " + ec.message());
+    // The duplicate test compares with the records already in the catalog; a missing or empty
+    // (0-byte) catalog has none.
+    CatalogTable loaded;
+    if (!options.noCrc && !options.keepDuplicates) {
+        const CatalogLoadResult load = LoadCatalog(options.catalog, loaded);
+        if (load.status == CatalogLoadStatus::Unreadable)
+            return Fail(ctx, options.catalog, load.error.message());
+    }
 
     FileSearchOptions search;
     search.location = folder.string();
@@ -143,7 +151,14 @@ int RunCatalogAdd(const AddOptions& options, CliContext& ctx)
             };
         CatalogAdder adder(loaded, options.catalog,
                            {Utf8ToCp1250(options.label), !options.noCrc, !options.keepDuplicates}, waiting);
-        FindFiles(search, [&](const FoundFile& file) {
+        // A folder that cannot be read is named, the run goes on, and its end says something failed.
+        std::size_t unreadableFolders = 0;
+        FileSearchOptions walk = search;
+        walk.onUnreadableFolder = [&](const std::string& unreadable, std::error_code reason) {
+            ++unreadableFolders;
+            progress.Message(unreadable + ": cannot read the folder: " + reason.message());
+        };
+        FindFiles(walk, [&](const FoundFile& file) {
             ++summary.found;
             std::error_code addError;
             switch (adder.Add(file, addError)) {
@@ -163,6 +178,9 @@ int RunCatalogAdd(const AddOptions& options, CliContext& ctx)
         });
         summary.written = adder.Written();
         summary.duplicates = adder.Duplicates();
+        if (unreadableFolders > 0 && failure.empty())
+            failure = std::to_string(unreadableFolders) + (unreadableFolders == 1 ? " folder" : " folders") +
+                      " could not be read; their files are not in the catalog";
     }
     PrintSummary(summary, options.json, ctx.out);
     if (!failure.empty()) {
@@ -180,7 +198,7 @@ void AddCatalogAddCommand(CLI::App& catalog, CliContext& ctx)
     CLI::App* add = catalog.add_subcommand(
         "add", "Add the MP3 files of a folder (a disk) to a catalog, creating the catalog when it does\n"
                "not exist. Files whose CRC-32 is already in the catalog are not written.\n"
-               "Exit status: 0 done, 1 the catalog or a file could not be read or written");
+               "Exit status: 0 done, 1 the catalog, a file or a folder could not be read or written");
     add->add_option("CATALOG", options->catalog, "The catalog file (.kvk)")->required();
     add->add_option("DIR", options->folder, "The folder to add")->required();
     add->add_option("--label", options->label, "The disk label every record carries")

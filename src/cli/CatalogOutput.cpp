@@ -1,5 +1,7 @@
 #include "cli/CatalogOutput.h"
 
+#include "cli/TextEscape.h"
+
 #include "shell/Cp1250.h"
 
 #include <nlohmann/json.hpp>
@@ -36,7 +38,12 @@ void AppendRecordText(std::string& out, std::size_t number, std::string_view lin
 {
     out += std::to_string(number);
     out += '\t';
-    AppendAsUtf8(out, line);
+    // A field may hold a lone LF or a tab (the reading rules allow any byte but CR and 0x1A): written
+    // as escapes, so that one record stays one line. Control characters are ASCII in both codes.
+    if (HasControls(line))
+        AppendAsUtf8(out, EscapeControls(line));
+    else
+        AppendAsUtf8(out, line);
     out += '\n';
 }
 
@@ -55,10 +62,10 @@ std::string LoadFailureText(const std::string& path, const CatalogLoadResult& re
     std::string reason;
     switch (result.status) {
     case CatalogLoadStatus::Missing:
-        reason = "no such file";
-        break;
     case CatalogLoadStatus::Unreadable:
-        reason = result.error.message();
+        // The system's own reason: a folder, a device, a read-only file system say so.
+        reason = result.error ? result.error.message()
+                              : std::make_error_code(std::errc::no_such_file_or_directory).message();
         break;
     case CatalogLoadStatus::NotCatalog:
         reason = kNotCatalogMessage;

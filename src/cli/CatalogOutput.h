@@ -17,6 +17,8 @@ void AppendAsUtf8(std::string& out, std::string_view cp1250);
 // The number, a tab, then the record's line as the file holds it (its fields separated by ";").
 void AppendRecordText(std::string& out, std::size_t number, std::string_view line);
 
+// (Control characters in the line are written as EscapeControls writes them.)
+
 // One JSON Lines row: number, path, disk, size, quality, crc, length, date, title, album, artist,
 // genre, track, year, comment, as the file holds them, in UTF-8.
 void AppendRecordJson(std::string& out, std::size_t number, const CatalogRecord& record);

@@ -1,4 +1,6 @@
 #include "cli/Commands.h"
+#include "cli/JsonText.h"
+#include "cli/TextEscape.h"
 
 #include "compare/Checksum.h"
 #include "compare/TwoFileCompare.h"
@@ -25,10 +27,11 @@ std::string Hex8(uint32_t crc)
     return text;
 }
 
-std::string JsonLine(const nlohmann::ordered_json& j)
+nlohmann::ordered_json PathJson(const std::string& key, const std::string& path)
 {
-    // File names are bytes; a name that is not UTF-8 must not stop the output.
-    return j.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace) + '\n';
+    nlohmann::ordered_json j;
+    PutPath(j, key, path);
+    return j;
 }
 
 std::string_view OutcomeName(CompareOutcome outcome)
@@ -81,14 +84,19 @@ int RunCrc(const CrcOptions& options, CliContext& ctx)
         const std::error_code ec = FileCrc32(path, crc);
         if (ec) {
             code = kExitFailed;
-            if (options.json)
-                ctx.out << JsonLine({{"path", path}, {"error", ec.message()}});
-            else
-                ctx.err << "korvan2-cli: " << path << ": " << ec.message() << '\n';
+            if (options.json) {
+                nlohmann::ordered_json j = PathJson("path", path);
+                j["error"] = ec.message();
+                ctx.out << JsonLine(j) << '\n';
+            } else {
+                ctx.err << "korvan2-cli: " << EscapeControls(path) << ": " << ec.message() << '\n';
+            }
         } else if (options.json) {
-            ctx.out << JsonLine({{"path", path}, {"crc32", Hex8(crc)}});
+            nlohmann::ordered_json j = PathJson("path", path);
+            j["crc32"] = Hex8(crc);
+            ctx.out << JsonLine(j) << '\n';
         } else {
-            ctx.out << Hex8(crc) << "  " << path << '\n';
+            ctx.out << ChecksumLine(Hex8(crc), path);
         }
     }
     return code;
@@ -116,21 +124,32 @@ int RunCompare(const CompareOptions& options, CliContext& ctx)
         };
     }
     const CompareMethod method = options.content ? CompareMethod::Content : CompareMethod::Crc;
-    const CompareOutcome outcome =
-        CompareTwoFiles(options.files.at(0), options.files.at(1), method, options.skipTag, progress);
+    CompareFailure failure;
+    const CompareOutcome outcome = CompareTwoFiles(options.files.at(0), options.files.at(1), method,
+                                                   options.skipTag, progress, &failure);
     if (shown >= 0)
         ctx.err << "\r     \r" << std::flush;
 
+    const std::string* failedFile =
+        failure.file == 0 ? nullptr : &options.files.at(failure.file == 1 ? 0 : 1);
     if (options.json) {
-        ctx.out << JsonLine({{"file1", options.files[0]},
-                             {"file2", options.files[1]},
-                             {"method", options.content ? "content" : "crc"},
-                             {"skipTag", options.content && options.skipTag},
-                             {"outcome", OutcomeName(outcome)},
-                             {"message", CompareOutcomeMessage(outcome)}});
+        nlohmann::ordered_json j = PathJson("file1", options.files[0]);
+        PutPath(j, "file2", options.files[1]);
+        j["method"] = options.content ? "content" : "crc";
+        j["skipTag"] = options.content && options.skipTag;
+        j["outcome"] = OutcomeName(outcome);
+        j["message"] = CompareOutcomeMessage(outcome);
+        if (failedFile) {
+            j["failed_file"] = failure.file;
+            j["error"] = failure.error.message();
+        }
+        ctx.out << JsonLine(j) << '\n';
     } else {
         ctx.out << CompareOutcomeMessage(outcome) << '\n';
     }
+    // Which file and why, in the system's words: the message alone does not say.
+    if (failedFile)
+        ctx.err << "korvan2-cli: " << EscapeControls(*failedFile) << ": " << failure.error.message() << '\n';
     return ExitCodeOf(outcome);
 }
 
@@ -139,8 +158,11 @@ int RunCompare(const CompareOptions& options, CliContext& ctx)
 void AddChecksumCommands(CLI::App& app, CliContext& ctx)
 {
     auto crcOptions = std::make_shared<CrcOptions>();
-    CLI::App* crc =
-        app.add_subcommand("crc", "Print the CRC-32 of files: 8 upper-case hex digits, two spaces, the path");
+    CLI::App* crc = app.add_subcommand(
+        "crc", "Print the CRC-32 of files: 8 upper-case hex digits, two spaces, the path.\n"
+               "A path holding a backslash, line feed or carriage return is written with\n"
+               "\\\\, \\n, \\r and its line begins with a backslash, as the common checksum\n"
+               "tools do. Regular files only");
     crc->add_flag("--json", crcOptions->json, "One JSON object per file (JSON Lines)");
     crc->add_option("FILE", crcOptions->files, "Files")->required();
     crc->callback([crcOptions, &ctx] { ctx.exitCode = RunCrc(*crcOptions, ctx); });

@@ -1,6 +1,7 @@
 #include "cli/InfoFormat.h"
 
 #include "cli/JsonText.h"
+#include "cli/TextEscape.h"
 
 #include "formats/AudioInfoText.h"
 #include "shell/Cp1250.h"
@@ -35,23 +36,28 @@ nlohmann::ordered_json InfoJson(const std::string& path, const TAudioInfo& info)
     PutPath(j, "path", path);
     j["size"] = info.FileSize;
     j["header_valid"] = h.Valid;
-    j["first_frame_offset"] = info.FirstFrameOffset;
-    j["version"] = h.Version;
-    j["layer"] = h.Layer();
-    j["bitrate"] = h.Bitrate;
-    j["sample_rate"] = h.SampleRate;
-    j["frame_length"] = h.FrameLength;
-    j["channel_mode"] = h.ChannelMode();
-    j["mode_extension"] = h.ModeExtension();
-    j["has_crc"] = h.HasCrc();
-    j["copyright"] = h.IsCopyright();
-    j["original"] = h.IsOriginal();
-    j["emphasis"] = h.Emphasis();
+    // A file without a valid header has none of these: a number would be a candidate's leftover
+    // (or 13000 ms of random bytes), so they are null.
+    auto value = [&h](auto v) {
+        return h.Valid ? nlohmann::ordered_json(v) : nlohmann::ordered_json(nullptr);
+    };
+    j["first_frame_offset"] = value(info.FirstFrameOffset);
+    j["version"] = value(h.Version);
+    j["layer"] = value(h.Layer());
+    j["bitrate"] = value(h.Bitrate);
+    j["sample_rate"] = value(h.SampleRate);
+    j["frame_length"] = value(h.FrameLength);
+    j["channel_mode"] = value(h.ChannelMode());
+    j["mode_extension"] = value(h.ModeExtension());
+    j["has_crc"] = value(h.HasCrc());
+    j["copyright"] = value(h.IsCopyright());
+    j["original"] = value(h.IsOriginal());
+    j["emphasis"] = value(h.Emphasis());
     j["xing"] = info.IsXing;
-    j["duration_ms"] = info.DurationMs;
+    j["duration_ms"] = value(info.DurationMs);
     j["quality"] = QualityText(info);
-    j["panel"] = {panel.Label9, panel.Label10, panel.Label11, panel.Label12, panel.Label13,
-                  panel.Label14, panel.Label15, panel.XingVisible};
+    j["panel"] = {panel.Label9,  panel.Label10, panel.Label11, panel.Label12,
+                  panel.Label13, panel.Label14, panel.Label15, panel.XingVisible};
     j["tag"] = TagJson(info.Tag);
     return j;
 }
@@ -67,7 +73,8 @@ nlohmann::ordered_json InfoErrorJson(const std::string& path, const std::string&
 std::string InfoText(const std::string& path, const TAudioInfo& info)
 {
     const MpegInfoPanelTexts panel = MpegInfoPanel(info);
-    std::string text = path + "\n";
+    // A name or tag text holding a line feed must not pass for another line of the listing.
+    std::string text = EscapeControls(path) + "\n";
     for (const std::string* line : {&panel.Label9, &panel.Label10, &panel.Label11, &panel.Label12,
                                     &panel.Label13, &panel.Label14, &panel.Label15}) {
         if (!line->empty())
@@ -82,7 +89,7 @@ std::string InfoText(const std::string& path, const TAudioInfo& info)
         return text;
     }
     auto field = [&text](const char* label, const std::string& value) {
-        text += std::string("  ") + label + " " + value + "\n";
+        text += std::string("  ") + label + " " + EscapeControls(value) + "\n";
     };
     field("Title:  ", Cp1250ToUtf8(tag.Title));
     field("Artist: ", Cp1250ToUtf8(tag.Artist));

@@ -127,9 +127,12 @@ bool MojeCRC(const std::filesystem::path& path, uint32_t& crc)
 }
 
 bool FileCrc32WithProgress(const std::filesystem::path& path, uint32_t& crc, int half,
-                           const ProgressHooks& progress)
+                           const ProgressHooks& progress, std::error_code* error)
 {
-    return !ComputeFileCrc32(path, crc, half, &progress);
+    const std::error_code ec = ComputeFileCrc32(path, crc, half, &progress);
+    if (error)
+        *error = ec;
+    return !ec;
 }
 
 } // namespace korvan

@@ -55,8 +55,9 @@ bool MojeCRC(const std::filesystem::path& path, uint32_t& crc);
 // rounded half to even (at least 1), and after each block the window processes its events, then the
 // position becomes (blocks done x 100 / steps) / 2 rounded half to even, plus 50 for half 2. Since
 // steps are rounded, the last position may fall short of or pass the half's end.
+// On failure `error`, when given, says why.
 bool FileCrc32WithProgress(const std::filesystem::path& path, uint32_t& crc, int half,
-                           const ProgressHooks& progress);
+                           const ProgressHooks& progress, std::error_code* error = nullptr);
 
 inline constexpr int64_t kCrcProgressBlock = 65535;
 

@@ -76,15 +76,34 @@ private:
     int64_t last_ = -1;
 };
 
-ContentsResult CompareOpenFiles(TFileStream& file1, TFileStream& file2, int64_t n, const ProgressHooks& hooks)
+// The reason a read came up short: the stream's error, or the file ended early (it shrank).
+std::error_code ShortReadError(const TStream& file)
+{
+    return file.Error() ? file.Error() : std::make_error_code(std::errc::io_error);
+}
+
+void Report(CompareFailure* failure, int file, std::error_code error)
+{
+    if (failure && failure->file == 0)
+        *failure = {file, error};
+}
+
+ContentsResult CompareOpenFiles(TFileStream& file1, TFileStream& file2, int64_t n, const ProgressHooks& hooks,
+                                CompareFailure* failure = nullptr)
 {
     ContentsProgress progress(hooks, n);
     detail::ReadBuffer buffer1, buffer2;
     int64_t done = 0;
     while (done < n) {
         const int64_t want = std::min(n - done, buffer1.size);
-        if (file1.Read(buffer1.data(), want) != want || file2.Read(buffer2.data(), want) != want)
+        if (file1.Read(buffer1.data(), want) != want) {
+            Report(failure, 1, ShortReadError(file1));
             return ContentsResult::ReadError;
+        }
+        if (file2.Read(buffer2.data(), want) != want) {
+            Report(failure, 2, ShortReadError(file2));
+            return ContentsResult::ReadError;
+        }
         const bool same = std::memcmp(buffer1.data(), buffer2.data(), static_cast<size_t>(want)) == 0;
         progress.Advance(done, done + want);
         done += want;
@@ -98,21 +117,28 @@ ContentsResult CompareOpenFiles(TFileStream& file1, TFileStream& file2, int64_t 
 }
 
 CompareOutcome ByCrc(const std::filesystem::path& file1, const std::filesystem::path& file2,
-                     const ProgressHooks& progress)
+                     const ProgressHooks& progress, CompareFailure* failure)
 {
     uint32_t crc1 = 0, crc2 = 0;
-    const bool ok1 = FileCrc32WithProgress(file1, crc1, 1, progress);
-    const bool ok2 = FileCrc32WithProgress(file2, crc2, 2, progress);
+    std::error_code error1, error2;
+    const bool ok1 = FileCrc32WithProgress(file1, crc1, 1, progress, &error1);
+    const bool ok2 = FileCrc32WithProgress(file2, crc2, 2, progress, &error2);
+    if (!ok1)
+        Report(failure, 1, error1);
+    if (!ok2)
+        Report(failure, 2, error2);
     if (!ok1 || !ok2)
         return CompareOutcome::CrcFailed;
     return crc1 == crc2 ? CompareOutcome::CrcEqual : CompareOutcome::CrcDifferent;
 }
 
-std::optional<bool> CarriesTag(const std::filesystem::path& path)
+std::optional<bool> CarriesTag(const std::filesystem::path& path, int which, CompareFailure* failure)
 {
     TAudioInfo info;
-    if (info.LoadFromFile(path))
+    if (const std::error_code ec = info.LoadFromFile(path)) {
+        Report(failure, which, ec);
         return std::nullopt;
+    }
     return info.Tag.HasTag;
 }
 
@@ -128,11 +154,15 @@ std::optional<int64_t> ComparedLength(int64_t size1, bool tagged1, int64_t size2
 }
 
 CompareOutcome ByContent(const std::filesystem::path& path1, const std::filesystem::path& path2, bool skipTag,
-                         const ProgressHooks& progress)
+                         const ProgressHooks& progress, CompareFailure* failure)
 {
-    std::error_code ec;
-    const auto file1 = detail::OpenForSequentialRead(path1, ec);
-    const auto file2 = detail::OpenForSequentialRead(path2, ec);
+    std::error_code ec1, ec2;
+    const auto file1 = detail::OpenForSequentialRead(path1, ec1);
+    const auto file2 = detail::OpenForSequentialRead(path2, ec2);
+    if (!file1)
+        Report(failure, 1, ec1);
+    if (!file2)
+        Report(failure, 2, ec2);
     if (!file1 || !file2)
         return CompareOutcome::ReadError;
     const int64_t size1 = file1->Size();
@@ -140,9 +170,9 @@ CompareOutcome ByContent(const std::filesystem::path& path1, const std::filesyst
 
     bool tagged1 = false, tagged2 = false;
     if (skipTag) {
-        const std::optional<bool> tag1 = CarriesTag(path1);
+        const std::optional<bool> tag1 = CarriesTag(path1, 1, failure);
         progress.ProcessEvents();
-        const std::optional<bool> tag2 = CarriesTag(path2);
+        const std::optional<bool> tag2 = CarriesTag(path2, 2, failure);
         progress.ProcessEvents();
         if (!tag1 || !tag2)
             return CompareOutcome::ReadError;
@@ -152,7 +182,7 @@ CompareOutcome ByContent(const std::filesystem::path& path1, const std::filesyst
     const std::optional<int64_t> length = ComparedLength(size1, tagged1, size2, tagged2);
     if (!length)
         return CompareOutcome::ContentsDifferent;
-    switch (CompareOpenFiles(*file1, *file2, *length, progress)) {
+    switch (CompareOpenFiles(*file1, *file2, *length, progress, failure)) {
     case ContentsResult::Identical:
         return CompareOutcome::ContentsIdentical;
     case ContentsResult::Different:
@@ -196,10 +226,13 @@ ContentsResult CompareFileContents(const std::filesystem::path& file1, const std
 }
 
 CompareOutcome CompareTwoFiles(const std::filesystem::path& file1, const std::filesystem::path& file2,
-                               CompareMethod method, bool skipTag, const ProgressHooks& progress)
+                               CompareMethod method, bool skipTag, const ProgressHooks& progress,
+                               CompareFailure* failure)
 {
-    return method == CompareMethod::Crc ? ByCrc(file1, file2, progress)
-                                        : ByContent(file1, file2, skipTag, progress);
+    if (failure)
+        *failure = {};
+    return method == CompareMethod::Crc ? ByCrc(file1, file2, progress, failure)
+                                        : ByContent(file1, file2, skipTag, progress, failure);
 }
 
 } // namespace korvan

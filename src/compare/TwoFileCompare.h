@@ -35,10 +35,18 @@ enum class ContentsResult { Identical, Different, ReadError };
 ContentsResult CompareFileContents(const std::filesystem::path& file1, const std::filesystem::path& file2,
                                    int64_t n, const ProgressHooks& progress);
 
+// Which file could not be read (1 or 2; 0 when none) and the system's reason.
+struct CompareFailure {
+    int file = 0;
+    std::error_code error;
+};
+
 // The whole comparison without the window. By CRC both checksums are always computed (file 1 over
 // the bar's first half, file 2 over the second). By content the sizes decide first; with skipTag an
 // ID3v1 tag at the end of either file (as TAudioInfo reports it) is left out of the comparison.
+// For CrcFailed and ReadError, `failure` (when given) names the first file that failed and why.
 CompareOutcome CompareTwoFiles(const std::filesystem::path& file1, const std::filesystem::path& file2,
-                               CompareMethod method, bool skipTag, const ProgressHooks& progress);
+                               CompareMethod method, bool skipTag, const ProgressHooks& progress,
+                               CompareFailure* failure = nullptr);
 
 } // namespace korvan

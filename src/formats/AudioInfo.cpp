@@ -61,11 +61,17 @@ int64_t Id3v2TagSize(const uint8_t* h)
     return 10 + body + ((h[5] & 0x10) ? 10 : 0);
 }
 
+// Real files carry one ID3v2 tag, now and then two (an appended one, a tool's leftover). A chain
+// of millions of empty headers cost a read each and made the time grow with the file: after a few
+// the frame search takes over, as it does for any other bytes.
+constexpr int kMostId3v2Tags = 8;
+
 int64_t SkipId3v2(RangeReader& reader, int64_t size)
 {
     int64_t skipped = 0;
     uint8_t header[10];
-    while (skipped + 10 <= size && reader.ReadAt(skipped, header, 10)) {
+    for (int tags = 0; tags < kMostId3v2Tags && skipped + 10 <= size && reader.ReadAt(skipped, header, 10);
+         ++tags) {
         const int64_t tagSize = Id3v2TagSize(header);
         if (tagSize == 0 || skipped + tagSize >= size)
             break;
@@ -167,15 +173,16 @@ bool TAudioInfo::LoadFromStream(TStream& stream, int64_t size)
         const bool mono = Header.ChannelMode() == 3;
         const int64_t xingOffset = Header.Version == 1 ? (mono ? 21 : 36) : (mono ? 13 : 21);
         uint8_t xing[12];
-        if (FirstFrameOffset + xingOffset + 12 < size && reader.ReadAt(FirstFrameOffset + xingOffset, xing, 12)
-            && std::memcmp(xing, "Xing", 4) == 0) {
+        if (FirstFrameOffset + xingOffset + 12 < size &&
+            reader.ReadAt(FirstFrameOffset + xingOffset, xing, 12) && std::memcmp(xing, "Xing", 4) == 0) {
             IsXing = true;
             const uint32_t frames = (xing[7] & 1) ? BigEndian32(xing + 8) : 0;
-            DurationMs = Header.SampleRate <= 0
-                ? 0
-                : RoundedSeconds(uint64_t{frames} * static_cast<uint64_t>(Header.SamplesPerFrame()),
-                                 static_cast<uint64_t>(Header.SampleRate))
-                    * 1000;
+            DurationMs =
+                Header.SampleRate <= 0
+                    ? 0
+                    : RoundedSeconds(uint64_t{frames} * static_cast<uint64_t>(Header.SamplesPerFrame()),
+                                     static_cast<uint64_t>(Header.SampleRate)) *
+                          1000;
         }
     }
 

@@ -31,8 +31,8 @@ public:
     bool LoadFromStream(TStream& stream, int64_t size);
 };
 
-// Skips ID3v2 tags at the front of a range of size bytes starting at the stream's position;
-// returns how many bytes they take (0 when there is none).
+// Skips ID3v2 tags at the front of a range of size bytes starting at the stream's position, at most
+// 8 in a row; returns how many bytes they take (0 when there is none).
 int64_t SkipId3v2Tags(TStream& stream, int64_t size);
 
 } // namespace korvan

@@ -227,8 +227,13 @@ private:
         if (StopNow())
             return false;
         DIR* dir = ::opendir(folder.c_str());
-        if (dir == nullptr)
-            return true; // gone, or not ours to read: the walk goes on elsewhere
+        if (dir == nullptr) {
+            // Not ours to read: said, and the walk goes on elsewhere. A folder that vanished
+            // meanwhile is simply no longer there.
+            if (errno != ENOENT && options_.onUnreadableFolder)
+                options_.onUnreadableFolder(folder, std::error_code(errno, std::generic_category()));
+            return true;
+        }
         const int fd = ::dirfd(dir);
         struct stat self {};
         if (::fstat(fd, &self) != 0 || IsAncestor(self)) {

@@ -19,6 +19,7 @@
 #include <stop_token>
 #include <string>
 #include <string_view>
+#include <system_error>
 
 namespace korvan {
 
@@ -35,6 +36,10 @@ struct FileSearchOptions {
     // Bytes the file must contain somewhere; the ASCII letters a..z match their capitals, every
     // other byte only itself. An empty text is no criterion.
     std::optional<std::string> content;
+
+    // Told of every folder of the walk that exists but cannot be read, with the system's reason;
+    // the walk passes over it. Runs on the walking thread. May be empty.
+    std::function<void(const std::string& folder, std::error_code reason)> onUnreadableFolder;
 };
 
 struct FoundFile {

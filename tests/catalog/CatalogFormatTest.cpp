@@ -91,6 +91,18 @@ TEST(CatalogText, ReadingRulesAndRecognition)
         SCOPED_TRACE(c.name);
         EXPECT_EQ(Lines(c.data), c.lines);
         EXPECT_EQ(IsCatalogText(c.data), c.isCatalog);
+        // Read as a stream the answer is the same wherever the blocks end (a CR LF or 0x1A split
+        // across two reads included), and byte by byte.
+        for (size_t split = 0; split <= c.data.size(); ++split) {
+            CatalogTextCheck check;
+            check.Feed(std::string_view(c.data).substr(0, split));
+            check.Feed(std::string_view(c.data).substr(split));
+            EXPECT_EQ(check.Finish(), c.isCatalog) << "split at " << split;
+        }
+        CatalogTextCheck bytewise;
+        for (char byte : c.data)
+            bytewise.Feed(std::string_view(&byte, 1));
+        EXPECT_EQ(bytewise.Finish(), c.isCatalog);
         CatalogTable table;
         EXPECT_EQ(table.Assign(c.data), c.isCatalog);
         EXPECT_EQ(table.Count(), c.records);

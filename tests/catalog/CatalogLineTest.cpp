@@ -2,6 +2,7 @@
 #include "catalog/CatalogAppend.h"
 #include "catalog/CatalogLoader.h"
 
+#include "shell/RegularFile.h"
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -216,6 +217,99 @@ TEST(AppendCatalogLine, CreatesWithHeaderThenAppends)
 
     EXPECT_TRUE(AppendCatalogLine(dir / "no-such-folder" / "x.kvk", "one"));
     EXPECT_FALSE(fs::exists(dir / "no-such-folder"));
+}
+
+TEST(CatalogAppender, NewRecordsAreReadBackWhateverTheCatalogEndsWith)
+{
+    // The reading rules let the last line go without its line end, and 0x1A ends the data wherever
+    // it stands: a record glued onto an unterminated line, or written after 0x1A, was lost (and the
+    // first spoiled the whole catalog). The records go in after a line end and before the 0x1A.
+    const std::string rec = "E:\\a.mp3;CD;1;;;;0;;;;;;;";
+    const struct {
+        const char* what;
+        std::string before, after; // after appending "n1" and "n2" with one appender
+    } cases[] = {
+        {"nothing", "", kHeaderLine + "n1\r\nn2\r\n"},
+        {"CR LF at the end", kHeaderLine + rec + "\r\n", kHeaderLine + rec + "\r\nn1\r\nn2\r\n"},
+        {"no line end", kHeaderLine + rec, kHeaderLine + rec + "\r\nn1\r\nn2\r\n"},
+        {"a lone CR ends the line", kHeaderLine + rec + "\r", kHeaderLine + rec + "\rn1\r\nn2\r\n"},
+        {"a lone LF is part of it", kHeaderLine + rec + "\n", kHeaderLine + rec + "\n\r\nn1\r\nn2\r\n"},
+        {"0x1A at the end", kHeaderLine + rec + "\r\n\x1A", kHeaderLine + rec + "\r\nn1\r\nn2\r\n\x1A"},
+        {"0x1A cuts a line, junk after it", kHeaderLine + rec + "\x1Ajunk;\r\n",
+         kHeaderLine + rec + "\r\nn1\r\nn2\r\n\x1Ajunk;\r\n"},
+        {"0x1A first", "\x1A" + kHeaderLine, kHeaderLine + "n1\r\nn2\r\n\x1A" + kHeaderLine},
+    };
+    TempDir dir;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const fs::path catalog = dir / "c.kvk";
+        korvan::test::WriteText(catalog, c.before);
+        CatalogAppender appender(catalog);
+        ASSERT_FALSE(appender.Append("n1"));
+        ASSERT_FALSE(appender.Append("n2"));
+        EXPECT_EQ(ReadAll(catalog), c.after);
+        // One record more through a fresh appender: the same rule from a cold start.
+        ASSERT_FALSE(AppendCatalogLine(catalog, "n3"));
+        std::string lines;
+        CatalogLineReader reader(ReadAll(catalog));
+        for (std::string_view line; reader.Next(line);)
+            lines += std::string(line) + "|";
+        EXPECT_TRUE(lines.ends_with("n1|n2|n3|")) << lines;
+    }
+}
+
+TEST(CatalogAppender, AFailedWriteGivesTheFileBackItsBytes)
+{
+    TempDir dir;
+    const std::string rec = "E:\\a.mp3;CD;1;;;;0;;;;;;;";
+    for (const std::string& before : {kHeaderLine + rec, kHeaderLine + rec + "\r\n\x1Atail after the end"}) {
+        const fs::path catalog = dir / "c.kvk";
+        korvan::test::WriteText(catalog, before);
+        std::error_code ec;
+        {
+            // A few bytes get through, then the disk is "full".
+            const korvan::test::FileSizeLimit limit(before.size() + 3);
+            ec = AppendCatalogLine(catalog, "E:\\new.mp3;CD;1;;;;0;;;;;;;");
+        }
+        EXPECT_EQ(ec, std::errc::file_too_large);
+        EXPECT_EQ(ReadAll(catalog), before);
+    }
+}
+
+TEST(CheckCatalogAppendable, NewEmptyAndRealCatalogsPassTheRestIsRefusedWithItsReason)
+{
+    TempDir dir;
+    const std::string rec = "E:\\a.mp3;CD;1;;;;0;;;;;;;";
+    korvan::test::WriteText(dir / "empty.kvk", ""); // left by a run that failed before its first record
+    korvan::test::WriteText(dir / "good.kvk", kHeaderLine + rec);
+    korvan::test::WriteText(dir / "notes.kvk", "notes\r\n" + kHeaderLine);
+    korvan::test::WriteText(dir / "protected.kvk", kHeaderLine);
+    fs::permissions(dir / "protected.kvk", fs::perms(0444));
+    fs::create_directory(dir / "folder.kvk");
+    using S = CatalogAppendStatus;
+    const struct {
+        fs::path path;
+        CatalogAppendStatus status;
+        std::error_code error;
+    } cases[] = {
+        {dir / "new.kvk", S::Appendable, {}},
+        {dir / "empty.kvk", S::Appendable, {}},
+        {dir / "good.kvk", S::Appendable, {}},
+        {dir / "notes.kvk", S::NotCatalog, {}},
+        {dir / "protected.kvk", S::NotWritable, std::make_error_code(std::errc::permission_denied)},
+        {dir / "folder.kvk", S::Unreadable, std::make_error_code(std::errc::is_a_directory)},
+        {"/dev/null", S::Unreadable, FileError::NotRegularFile},
+        {dir / "no-folder" / "new.kvk", S::NotWritable,
+         std::make_error_code(std::errc::no_such_file_or_directory)},
+    };
+    for (const auto& c : cases) {
+        const CatalogAppendCheck check = CheckCatalogAppendable(c.path);
+        EXPECT_EQ(check.status, c.status) << c.path;
+        EXPECT_EQ(check.error, c.error) << c.path;
+    }
+    // The empty file becomes a catalog with its header.
+    ASSERT_FALSE(AppendCatalogLine(dir / "empty.kvk", rec));
+    EXPECT_EQ(ReadAll(dir / "empty.kvk"), kHeaderLine + rec + "\r\n");
 }
 
 TEST(CatalogAdder, SkipsFilesOfTheLoadedCatalogButNotRepeatsWithinTheRun)

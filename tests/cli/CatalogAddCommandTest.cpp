@@ -117,7 +117,13 @@ TEST(CatalogAdd, RefusesWhatItCannotUseAndWritesNothing)
         {"read-only folder", (disk.dir / "locked" / "k.kvk").string(), disk.music.string(), "L", kExitFailed,
          "cannot write the catalog"},
         {"missing folder", disk.catalog.string(), (disk.dir / "nowhere").string(), "L", kExitFailed,
-         "not a folder"},
+         "nowhere: No such file or directory"},
+        {"a file for a folder", disk.catalog.string(), (disk.dir / "notes.kvk").string(), "L", kExitFailed,
+         "notes.kvk: Not a directory"},
+        {"a folder for a catalog", disk.music.string(), disk.music.string(), "L", kExitFailed,
+         "music: Is a directory"},
+        {"a device for a catalog", "/dev/null", disk.music.string(), "L", kExitFailed,
+         "/dev/null: Not a regular file"},
         {"empty label", disk.catalog.string(), disk.music.string(), "", kExitUsage, "label"},
     };
     for (const Case& c : cases) {

@@ -6,7 +6,10 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include <chrono>
+#include <filesystem>
 #include <sstream>
+#include <sys/stat.h>
 
 using namespace korvan::test;
 using korvan::cli::kExitFailed;
@@ -83,6 +86,8 @@ TEST(CatalogShowCommand, FailuresAndEmptyCatalogs)
     WriteText(dir / "header.kvk", kHeader + "\r\n");
     WriteText(dir / "blank-line.kvk", kCatalog + "\r\n");
     WriteText(dir / "empty.kvk", "");
+    std::filesystem::create_directory(dir / "folder.kvk");
+    ASSERT_EQ(::mkfifo((dir / "fifo.kvk").c_str(), 0600), 0);
     struct Case {
         std::string file;
         int code;
@@ -93,20 +98,25 @@ TEST(CatalogShowCommand, FailuresAndEmptyCatalogs)
         {"blank-line.kvk", kExitFailed,
          "Chyba načítání souboru, pravděpodobně se nejedná o soubor katalogu Korvan"},
         {"empty.kvk", kExitFailed, "se nejedná o soubor katalogu Korvan"},
-        {"missing.kvk", kExitFailed, "missing.kvk: no such file"},
+        {"missing.kvk", kExitFailed, "missing.kvk: No such file or directory"},
+        {"folder.kvk", kExitFailed, "folder.kvk: Is a directory"},
+        {"fifo.kvk", kExitFailed, "fifo.kvk: Not a regular file"},
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.file);
-        for (bool json : {false, true}) {
-            std::vector<std::string> args{"catalog", "show", (dir / c.file).string()};
-            if (json)
-                args.insert(args.begin() + 2, "--json");
-            const CliResult r = RunCliInProcess(args);
-            EXPECT_EQ(r.code, c.code);
-            EXPECT_EQ(r.out, "");
-            EXPECT_NE(r.err.find(c.errPart), std::string::npos) << r.err;
+    // A FIFO without a writer would block the load for ever.
+    ASSERT_TRUE(FinishesWithin(std::chrono::seconds(10), {dir / "fifo.kvk"}, [&] {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.file);
+            for (bool json : {false, true}) {
+                std::vector<std::string> args{"catalog", "show", (dir / c.file).string()};
+                if (json)
+                    args.insert(args.begin() + 2, "--json");
+                const CliResult r = RunCliInProcess(args);
+                EXPECT_EQ(r.code, c.code);
+                EXPECT_EQ(r.out, "");
+                EXPECT_NE(r.err.find(c.errPart), std::string::npos) << r.err;
+            }
         }
-    }
+    }));
     EXPECT_EQ(RunCliInProcess({"catalog", "show"}).code, kExitUsage);
 }
 

@@ -14,9 +14,9 @@ using namespace korvan::test;
 
 namespace {
 
-const Bytes kMpeg1Header = FrameHeader(1, 9, 0);         // 128 kbit/s, 44100 Hz, joint stereo: 417 bytes
+const Bytes kMpeg1Header = FrameHeader(1, 9, 0); // 128 kbit/s, 44100 Hz, joint stereo: 417 bytes
 const Bytes kMpeg1Mono = FrameHeader(1, 9, 0, 3);
-const Bytes kMpeg2Mono = FrameHeader(2, 8, 0, 3);        // 64 kbit/s, 22050 Hz: 208 bytes
+const Bytes kMpeg2Mono = FrameHeader(2, 8, 0, 3); // 64 kbit/s, 22050 Hz: 208 bytes
 
 TAudioInfo LoadBytes(const Bytes& bytes)
 {
@@ -170,7 +170,7 @@ TEST(AudioInfo, XingDurations)
     // Halves go to the even neighbour (1152 samples at 32000 Hz are 0.036 s a frame).
     const Bytes mpeg2At24k = FrameHeader(2, 8, 1, 3); // 64 kbit/s, 24000 Hz: 192 bytes
     EXPECT_EQ(LoadBytes(WithXing(mpeg2At24k, 192, 13, 1, 125)).DurationMs, 3000);  // 3.0 s
-    const Bytes mpeg1At32k = FrameHeader(1, 9, 2, 3);                             // 32000 Hz: 576 bytes
+    const Bytes mpeg1At32k = FrameHeader(1, 9, 2, 3);                              // 32000 Hz: 576 bytes
     EXPECT_EQ(LoadBytes(WithXing(mpeg1At32k, 576, 21, 1, 250)).DurationMs, 9000);  // 9.0 s
     EXPECT_EQ(LoadBytes(WithXing(mpeg1At32k, 576, 21, 1, 125)).DurationMs, 4000);  // 4.5 s -> 4
     EXPECT_EQ(LoadBytes(WithXing(mpeg1At32k, 576, 21, 1, 375)).DurationMs, 14000); // 13.5 s -> 14
@@ -237,6 +237,47 @@ TEST(AudioInfo, SkipsLeadingId3v2Tags)
     const TAudioInfo info = LoadBytes(huge);
     EXPECT_TRUE(info.Header.Valid);
     EXPECT_EQ(info.FirstFrameOffset, 300);
+}
+
+namespace {
+
+// Counts the reads that reach the data.
+class CountingStream final : public TStream {
+public:
+    explicit CountingStream(Bytes data) : data_(std::move(data)) {}
+    int64_t Position() const override { return data_.Position(); }
+    int64_t Size() const override { return data_.Size(); }
+    bool Seek(int64_t position) override { return data_.Seek(position); }
+    int64_t Read(void* buffer, int64_t count) override { return ++reads, data_.Read(buffer, count); }
+    bool Write(const void* buffer, int64_t count) override { return data_.Write(buffer, count); }
+    bool SetSize(int64_t size) override { return data_.SetSize(size); }
+    int reads = 0;
+
+private:
+    TMemoryStream data_;
+};
+
+} // namespace
+
+TEST(AudioInfo, AChainOfEmptyId3v2HeadersIsSkippedOnlyAFewTimes)
+{
+    // Each empty header is a whole tag of 10 bytes; 5 million of them cost 5 million reads.
+    const Bytes empty = Id3v2Tag(10);
+    for (const auto& [count, valid] : {std::pair{3, true}, std::pair{100000, false}}) {
+        SCOPED_TRACE(count);
+        Bytes bytes;
+        for (int i = 0; i < count; ++i)
+            Append(bytes, empty);
+        Append(bytes, Frames(kMpeg1Header, 417, 3));
+        CountingStream stream(bytes);
+        TAudioInfo info;
+        EXPECT_TRUE(info.LoadFromStream(stream, stream.Size()));
+        EXPECT_LT(stream.reads, 30);
+        // A few are skipped and the frame found behind them; behind a long chain the usual search
+        // finds no frame within its limit.
+        EXPECT_EQ(info.Header.Valid, valid);
+        EXPECT_EQ(info.FirstFrameOffset, valid ? 10 * count : -1);
+    }
 }
 
 TEST(AudioInfo, LargeFilesAreMeasuredIn64Bits)

@@ -56,6 +56,20 @@ Bytes Id3v2Tag(uint32_t totalSize, uint8_t fill = 0, bool footer = false);
 
 void Append(Bytes& to, const Bytes& more);
 
+// Lowers the file-size limit of the process while it lives: writes at or past the limit fail with
+// EFBIG (root included) instead of raising SIGXFSZ. A write failure after every check has passed.
+class FileSizeLimit {
+public:
+    explicit FileSizeLimit(uint64_t bytes);
+    ~FileSizeLimit();
+    FileSizeLimit(const FileSizeLimit&) = delete;
+    FileSizeLimit& operator=(const FileSizeLimit&) = delete;
+
+private:
+    uint64_t previous_ = 0;
+    void (*previousHandler_)(int) = nullptr;
+};
+
 // Runs body in a forked child that cannot override permission bits (as root it drops the
 // capabilities that let root read, write and enter anything), so a refusal happens there as it
 // would for an ordinary user, also on CI, which runs as root. GoogleTest assertions inside body

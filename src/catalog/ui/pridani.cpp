@@ -146,8 +146,8 @@ bool TForm6::PrepareCatalogPath()
 {
     if (table_.CatalogPath.empty() || table_.Count() == 0) {
         table_.CatalogPath.clear();
-        QString chosen = platform_.SaveFileName(this, U("Katalog uložit jako..."), QString(),
-                                                QStringLiteral("KVK|*.kvk"));
+        QString chosen =
+            platform_.SaveFileName(this, U("Katalog uložit jako..."), QString(), QStringLiteral("KVK|*.kvk"));
         if (!chosen.isEmpty() && QFileInfo(chosen).suffix().isEmpty())
             chosen += QStringLiteral(".kvk");
         table_.CatalogPath = ToPath(chosen);
@@ -225,24 +225,25 @@ void TForm6::SetIdleControls(bool idle)
     BitBtn2->setEnabled(!idle);
 }
 
-// Appending to a file that is not a catalog would spoil it, and a catalog we may not write would
-// lose every record: both are refused before anything is walked.
+// Appending to a file that is not a catalog would spoil it, and a catalog we may not read or write
+// would lose every record: both are refused before anything is walked (the rule the command line
+// applies too).
 bool TForm6::CatalogUsable()
 {
     const std::filesystem::path& path = table_.CatalogPath;
-    std::string bytes;
-    std::error_code ec;
-    if (std::filesystem::is_regular_file(path, ec) && !ReadWholeFile(path, bytes) && !bytes.empty() &&
-        !IsCatalogText(bytes)) {
+    switch (CheckCatalogAppendable(path).status) {
+    case CatalogAppendStatus::Appendable:
+        return true;
+    case CatalogAppendStatus::NotCatalog:
         platform_.ShowMessage(this,
                               FromUtf8(kNotCatalogMessage).replace(QLatin1Char('\r'), QLatin1Char('\n')));
         return false;
+    case CatalogAppendStatus::Unreadable:
+    case CatalogAppendStatus::NotWritable:
+        break;
     }
-    if (CheckCatalogWritable(path)) {
-        platform_.ShowMessage(this, U("Do katalogu nelze zapisovat:\n") + FromPath(path));
-        return false;
-    }
-    return true;
+    platform_.ShowMessage(this, U("Do katalogu nelze zapisovat:\n") + FromPath(path));
+    return false;
 }
 
 void TForm6::BitBtn1Click()
@@ -285,6 +286,10 @@ void TForm6::FindFile1Complete(bool stopped)
     options.location = ToPath(Edit15->text()).string();
     options.mask = "*.mp3";
     options.subfolders = CheckBox1->isChecked();
+    unreadableFolders_->store(0);
+    options.onUnreadableFolder = [count = unreadableFolders_](const std::string&, std::error_code) {
+        ++*count;
+    };
     FindFile2->Start(options);
 }
 
@@ -321,6 +326,10 @@ void TForm6::FindFile2Complete(bool /*stopped*/)
     ALProgressBar1->SetPosition(0);
     ALProgressBar1->hide();
     Label1->clear();
+    // Files in folders that could not be read are missing from the catalog: the user must know.
+    if (const int unreadable = unreadableFolders_->exchange(0); unreadable > 0)
+        Label1->setText(U("Adresáře, které nelze číst (jejich soubory nejsou v katalogu): ") +
+                        QString::number(unreadable));
     SetIdleControls(true);
 }
 

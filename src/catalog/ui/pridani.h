@@ -8,6 +8,7 @@
 
 #include <QDialog>
 
+#include <atomic>
 #include <memory>
 #include <optional>
 
@@ -81,6 +82,8 @@ private:
     QString lastDirectory_;
     int counted_ = 0; // Label2
     int handled_ = 0; // Label3
+    // Folders the cataloguing walk could not read; counted on the walking thread.
+    std::shared_ptr<std::atomic<int>> unreadableFolders_ = std::make_shared<std::atomic<int>>(0);
     bool written_ = false;
     bool closing_ = false;
 

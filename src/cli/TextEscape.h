@@ -1,0 +1,21 @@
+#pragma once
+// Text outputs are read line by line (by people and by scripts): a name or a field holding a line
+// feed or another control character must not break or garble a line.
+
+#include <string>
+#include <string_view>
+
+namespace korvan::cli {
+
+// Control characters (below 0x20, and 0x7F) written as \t, \n, \r or \xHH; everything else, the
+// backslash included (catalog paths are full of them), stays as it is.
+std::string EscapeControls(std::string_view text);
+// True when EscapeControls would change the text.
+bool HasControls(std::string_view text);
+
+// One line of a checksum listing as the common checksum tools write it: the checksum, two spaces,
+// the name. A name holding a backslash, LF or CR is written with "\\", "\n" and "\r" for them and
+// the whole line begins with a backslash, so that a reader can tell and undo the escaping.
+std::string ChecksumLine(std::string_view checksum, std::string_view name);
+
+} // namespace korvan::cli

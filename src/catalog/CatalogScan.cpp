@@ -66,14 +66,16 @@ private:
 CatalogLoadResult ScanCatalog(const std::filesystem::path& path,
                               const std::function<void(std::size_t number, std::string_view line)>& visit)
 {
-    std::error_code ec;
-    const std::filesystem::file_status status = std::filesystem::status(path, ec);
-    if (!std::filesystem::exists(status) || std::filesystem::is_directory(status))
-        return {CatalogLoadStatus::Missing, {}};
     MappedFile file;
     bool directory = false;
-    if (std::error_code openError = file.Open(path, directory))
-        return {directory ? CatalogLoadStatus::Missing : CatalogLoadStatus::Unreadable, openError};
+    if (std::error_code openError = file.Open(path, directory)) {
+        // A folder is no catalog file at all, as a missing one; the reason tells which.
+        if (directory)
+            return {CatalogLoadStatus::Missing, std::make_error_code(std::errc::is_a_directory)};
+        const bool missing =
+            openError == std::errc::no_such_file_or_directory || openError == std::errc::not_a_directory;
+        return {missing ? CatalogLoadStatus::Missing : CatalogLoadStatus::Unreadable, openError};
+    }
     const std::string_view data = file.Bytes();
     if (!IsCatalogText(data))
         return {CatalogLoadStatus::NotCatalog, {}};

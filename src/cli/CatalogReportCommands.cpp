@@ -8,6 +8,7 @@
 #include "catalog/CatalogStatistics.h"
 #include "cli/CatalogOutput.h"
 #include "cli/JsonText.h"
+#include "cli/TextEscape.h"
 #include "shell/Cp1250.h"
 
 #include <CLI/CLI.hpp>
@@ -54,15 +55,23 @@ struct FindOptions {
     bool json = false;
 };
 
+// A field as one cell of a tab-separated row: a tab or line end in a tag text must not break it.
+void AppendCell(std::string& out, std::string_view cp1250)
+{
+    std::string text;
+    AppendAsUtf8(text, cp1250);
+    out += HasControls(text) ? EscapeControls(text) : text;
+}
+
 void AppendFoundRow(std::string& out, std::size_t number, const CatalogRecord& record)
 {
     out += std::to_string(number);
     out += '\t';
-    AppendAsUtf8(out, FileNameOfPath(record.Path()));
+    AppendCell(out, FileNameOfPath(record.Path()));
     out += '\t';
-    AppendAsUtf8(out, FolderNameOfPath(record.Path()));
+    AppendCell(out, FolderNameOfPath(record.Path()));
     out += '\t';
-    AppendAsUtf8(out, record.DiskLabel());
+    AppendCell(out, record.DiskLabel());
     out += '\n';
 }
 

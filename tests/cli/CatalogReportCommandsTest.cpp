@@ -81,7 +81,7 @@ TEST(CatalogFindCommand, RowsJsonAndNothingFound)
     }
     r = RunCliInProcess({"catalog", "find", (dir / "missing.kvk").string(), "x"});
     EXPECT_EQ(r.code, kExitFailed);
-    EXPECT_NE(r.err.find("no such file"), std::string::npos);
+    EXPECT_NE(r.err.find("missing.kvk: No such file or directory"), std::string::npos) << r.err;
 }
 
 TEST(CatalogStatsCommand, TextAndJson)

@@ -153,11 +153,11 @@ def main():
         large = run_workload('large', cli, make_large(folder), os.path.join(folder, 'large.list'))
         tree = run_workload('tree', cli, make_tree(folder), os.path.join(folder, 'tree.list'))
         for kind in ('wall', 'cpu'):
-            print('\ntargets (%s): large <= 0.35 of fastest peer: %s; tree <= 0.5: %s; '
+            print('\ntargets (%s): large <= 0.25 of fastest peer: %s; tree <= 0.35: %s; '
                   'large >= 0.80 of cat: %s' % (
                       kind,
-                      'met' if large[kind][0] <= 0.35 else 'MISSED',
-                      'met' if tree[kind][0] <= 0.5 else 'MISSED',
+                      'met' if large[kind][0] <= 0.25 else 'MISSED',
+                      'met' if tree[kind][0] <= 0.35 else 'MISSED',
                       'met' if large[kind][1] >= 0.80 else 'MISSED'))
     finally:
         shutil.rmtree(folder, ignore_errors=True)

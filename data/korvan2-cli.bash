@@ -55,8 +55,11 @@ _korvan2_cli()
         [[ $sub == set ]] && options+=" --title --artist --album --year --comment --genre --track"
         ;;
     rename) options="--fields --separator --track --dry-run --json" ;;
-    fill) options="--fields --separator --keep-existing --dry-run --json" ;;
-    replace) options="--find --with --names --tags --ignore-case --squeeze-spaces --strip-track --dry-run --json" ;;
+    fill) options="--fields --separator --keep-existing --dry-run --json --make-writable" ;;
+    replace)
+        options="--find --with --names --tags --ignore-case --squeeze-spaces --strip-track --dry-run --json"
+        options+=" --make-writable"
+        ;;
     playlist) options="--pls --absolute" ;;
     dupes) options="--recursive --audio --json" ;;
     search) options="--no-subdirs --name --between --newer-than --size --contains --has --lacks --json" ;;

@@ -6,8 +6,9 @@ set -euo pipefail
 packages=(
     g++ cmake ninja-build pkg-config ccache
     qt6-base-dev qt6-base-dev-tools libgl-dev
-    libisal-dev libcli11-dev nlohmann-json3-dev
+    libisal-dev libxxhash-dev libcli11-dev nlohmann-json3-dev
     libgtest-dev libgmock-dev libbenchmark-dev
+    qt6-translations-l10n
     xvfb xauth xdg-utils
     desktop-file-utils appstream shared-mime-info dpkg-dev file man-db
 )

@@ -1,11 +1,15 @@
 // Korvan2: the desktop program. One copy per user; the main window lives until it is closed.
 #include "shell/ui/QtPlatform.h"
 #include "shell/ui/SingleInstance.h"
+#include "shell/ui/TabImages.h"
 #include "shell/ui/Unit1.h"
 
 #include <QApplication>
 #include <QIcon>
 #include <QProxyStyle>
+#include <QTimer>
+
+#include <cstdio>
 
 namespace {
 // Hints appear after a pause of 1.5 s.
@@ -26,6 +30,8 @@ int main(int argc, char** argv)
     QApplication app(argc, argv);
     QApplication::setApplicationName(korvan::ui::ApplicationTitle());
     QApplication::setStyle(new HintDelayStyle);
+    // Qt's own dialogs and buttons speak Czech like the rest of the program.
+    korvan::ui::LoadCzechQtTranslations(app);
     // The desktop entry's name lets the shell match the window to its menu entry and icon.
     QGuiApplication::setDesktopFileName(QStringLiteral("cz.dulok.Korvan2"));
     QApplication::setWindowIcon(QIcon(QStringLiteral(":/icons/korvan2.png")));
@@ -42,5 +48,20 @@ int main(int argc, char** argv)
     if (arguments.size() > 1)
         form.SetFirstArgument(arguments.at(1));
     form.show();
+
+    // KORVAN_SCREENSHOTS=<folder>: save a picture of every tab there and end (1 when one failed).
+    const QString imageFolder = qEnvironmentVariable("KORVAN_SCREENSHOTS");
+    if (!imageFolder.isEmpty()) {
+        QTimer::singleShot(0, &form, [&form, imageFolder] {
+            QStringList written;
+            QString error;
+            const bool ok = korvan::ui::SaveTabImages(form, imageFolder, written, error);
+            for (const QString& path : written)
+                std::printf("%s\n", qUtf8Printable(path));
+            if (!ok)
+                std::fprintf(stderr, "korvan2: %s\n", qUtf8Printable(error));
+            QCoreApplication::exit(ok ? 0 : 1);
+        });
+    }
     return QApplication::exec();
 }

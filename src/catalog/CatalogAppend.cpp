@@ -2,7 +2,10 @@
 
 #include "catalog/CatalogFormat.h"
 #include "catalog/CatalogLoader.h"
+#include "compare/ChecksumEngine.h"
+#include "shell/FileAttributes.h"
 #include "shell/RegularFile.h"
+#include "shell/Stream.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -182,17 +185,21 @@ std::error_code CheckCatalogWritable(const std::filesystem::path& catalogPath)
     }
     if (errno != ENOENT)
         return LastErrno();
-    std::filesystem::path folder = catalogPath.parent_path();
-    if (folder.empty())
-        folder = ".";
-    if (::stat(folder.c_str(), &st) != 0)
+    return CheckFolderWritable(catalogPath.parent_path());
+}
+
+std::error_code CheckFolderWritable(const std::filesystem::path& folder)
+{
+    const std::filesystem::path where = folder.empty() ? std::filesystem::path(".") : folder;
+    struct stat st {};
+    if (::stat(where.c_str(), &st) != 0)
         return LastErrno();
     if (!S_ISDIR(st.st_mode))
         return std::make_error_code(std::errc::not_a_directory);
     // The owner's write bit decides as well, so that a folder marked read-only stays so for root.
     if ((st.st_mode & S_IWUSR) == 0)
         return std::make_error_code(std::errc::permission_denied);
-    if (::access(folder.c_str(), W_OK) != 0)
+    if (::access(where.c_str(), W_OK) != 0)
         return LastErrno(); // EROFS on a read-only file system, EACCES otherwise
     return {};
 }
@@ -248,6 +255,11 @@ CatalogAddOutcome CatalogAdder::Add(const FoundFile& file, std::error_code& erro
     CatalogLine line;
     if ((error = BuildCatalogLine(file, settings_.diskLabel, settings_.withCrc, info_, line)))
         return CatalogAddOutcome::Unreadable;
+    return Append(line, error);
+}
+
+CatalogAddOutcome CatalogAdder::Append(const CatalogLine& line, std::error_code& error)
+{
     // The checksum that failed tests as 0, as an empty file's does.
     const bool duplicate = settings_.withCrc && loadedCrcs_.count(static_cast<int32_t>(line.crc)) != 0;
     if (duplicate && settings_.skipDuplicates) {
@@ -258,6 +270,50 @@ CatalogAddOutcome CatalogAdder::Add(const FoundFile& file, std::error_code& erro
         return CatalogAddOutcome::WriteFailed;
     ++written_;
     return CatalogAddOutcome::Written;
+}
+
+std::size_t CatalogAdder::AddAll(std::span<const FoundFile> files, const AddedHandler& onAdded)
+{
+    const auto ends = [](CatalogAddOutcome outcome) {
+        return outcome == CatalogAddOutcome::Unreadable || outcome == CatalogAddOutcome::WriteFailed;
+    };
+    if (!settings_.withCrc) {
+        // Without checksums only the head and the tag are read: nothing for the engine to share.
+        std::size_t done = 0;
+        for (const FoundFile& file : files) {
+            std::error_code error;
+            const CatalogAddOutcome outcome = Add(file, error);
+            ++done;
+            if (!onAdded(done - 1, outcome, error) || ends(outcome))
+                break;
+        }
+        return done;
+    }
+
+    std::vector<std::string> paths;
+    paths.reserve(files.size());
+    for (const FoundFile& file : files)
+        paths.push_back(file.Path());
+    // Each file's audio information is read from the bytes the engine holds, on its thread, into
+    // the file's own slot.
+    std::vector<TAudioInfo> infos(files.size());
+    ChecksumOptions options;
+    options.inspect = [&](std::size_t index, TStream& stream) {
+        TAudioInfo& info = infos[index];
+        ResetCatalogInfo(info);
+        info.LoadFromStream(stream, stream.Size());
+    };
+    return ChecksumFiles(paths, options, [&](std::size_t index, const FileChecksum& result) {
+        std::error_code error = result.error;
+        CatalogAddOutcome outcome = CatalogAddOutcome::Unreadable;
+        if (!error) {
+            CatalogLine line;
+            ComposeCatalogLine(files[index], settings_.diskLabel, infos[index], result.crc, line);
+            outcome = Append(line, error);
+        }
+        infos[index] = {};
+        return onAdded(index, outcome, error) && !ends(outcome);
+    });
 }
 
 } // namespace korvan

@@ -9,6 +9,8 @@
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
+#include <functional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <system_error>
@@ -54,6 +56,9 @@ std::error_code AppendCatalogLine(const std::filesystem::path& catalogPath, std:
 // writing, or, for a new one, a folder we may not create it in. The system's own reason (a
 // read-only file system says so), or not a regular file, or is a directory.
 std::error_code CheckCatalogWritable(const std::filesystem::path& catalogPath);
+// Whether new files may be made in the folder (the empty path meaning the current one): the owner's
+// write bit decides as well, so that a folder marked read-only stays so for root.
+std::error_code CheckFolderWritable(const std::filesystem::path& folder);
 
 enum class CatalogAppendStatus {
     Appendable, // records may be appended
@@ -100,10 +105,20 @@ public:
 
     CatalogAddOutcome Add(const FoundFile& file, std::error_code& error);
 
+    // Adds a list of files as Add does one by one, with their lines in the same order; with
+    // checksums on, each file is read once (audio information and checksum together) by the
+    // checksum engine, on all cores. onAdded(i, outcome, error) follows each file; false from it, or
+    // Unreadable or WriteFailed, ends the list there. Returns how many files went through.
+    using AddedHandler =
+        std::function<bool(std::size_t index, CatalogAddOutcome outcome, const std::error_code& error)>;
+    std::size_t AddAll(std::span<const FoundFile> files, const AddedHandler& onAdded);
+
     std::size_t Written() const { return written_; }
     std::size_t Duplicates() const { return duplicates_; }
 
 private:
+    CatalogAddOutcome Append(const CatalogLine& line, std::error_code& error);
+
     CatalogAddSettings settings_;
     CatalogAppender appender_;
     std::unordered_set<int32_t> loadedCrcs_;

@@ -62,27 +62,25 @@ std::string CatalogPathText(const FoundFile& file)
     return Utf8ToCp1250(path);
 }
 
-std::error_code BuildCatalogLine(const FoundFile& file, std::string_view diskLabel, bool withCrc,
-                                 TAudioInfo& info, CatalogLine& line)
+void ResetCatalogInfo(TAudioInfo& info)
 {
-    line = {};
     // The object is reused for every file: nothing of the previous file's tag may survive.
     for (int field = 1; field <= 5; ++field)
         info.Tag.SetText(field, {});
     info.Tag.SetGenre(255);
     info.Tag.SetNoTrack(true);
-    const std::string onDisk = file.Path();
-    if (std::error_code ec = info.LoadFromFile(onDisk))
-        return ec;
+    info.Reset();
+}
 
+void ComposeCatalogLine(const FoundFile& file, std::string_view diskLabel, const TAudioInfo& info,
+                        std::optional<uint32_t> crc, CatalogLine& line)
+{
+    line = {};
     std::string crcField;
-    if (withCrc) {
-        uint32_t crc = 0;
-        if (MojeCRC(onDisk, crc)) {
-            line.crc = crc;
-            line.hasCrc = true;
-            crcField = CatalogCrcText(crc);
-        }
+    if (crc) {
+        line.crc = *crc;
+        line.hasCrc = true;
+        crcField = CatalogCrcText(*crc);
     }
 
     const bool valid = info.Header.Valid;
@@ -104,6 +102,24 @@ std::error_code BuildCatalogLine(const FoundFile& file, std::string_view diskLab
     } else {
         t += ";;;;;;;";
     }
+}
+
+std::error_code BuildCatalogLine(const FoundFile& file, std::string_view diskLabel, bool withCrc,
+                                 TAudioInfo& info, CatalogLine& line)
+{
+    line = {};
+    ResetCatalogInfo(info);
+    const std::string onDisk = file.Path();
+    if (std::error_code ec = info.LoadFromFile(onDisk))
+        return ec;
+
+    std::optional<uint32_t> crc;
+    if (withCrc) {
+        uint32_t value = 0;
+        if (MojeCRC(onDisk, value))
+            crc = value;
+    }
+    ComposeCatalogLine(file, diskLabel, info, crc, line);
     return {};
 }
 

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <ctime>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <system_error>
@@ -39,6 +40,15 @@ struct CatalogLine {
     uint32_t crc = 0; // the checksum the duplicate test uses: 0 when off or when it failed
     bool hasCrc = false;
 };
+
+// Empties the audio information and its tag (no tag text, genre 255, no track) before a file is
+// read into it.
+void ResetCatalogInfo(TAudioInfo& info);
+
+// The line of a file whose audio information has been read into info; crc is the checksum when
+// one was computed (empty when checksums are off or it failed).
+void ComposeCatalogLine(const FoundFile& file, std::string_view diskLabel, const TAudioInfo& info,
+                        std::optional<uint32_t> crc, CatalogLine& line);
 
 // Reads the file's audio information and tag into info (the caller's one object, reused for every
 // file) and, when withCrc is set, its checksum. diskLabel is Windows-1250 text. An error means the

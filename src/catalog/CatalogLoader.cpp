@@ -5,11 +5,19 @@
 #include <algorithm>
 #include <cerrno>
 #include <new>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace korvan {
 
 namespace {
+
+CatalogFileStamp StampOf(const struct stat& st)
+{
+    return CatalogFileStamp{static_cast<uint64_t>(st.st_dev), static_cast<uint64_t>(st.st_ino),
+                            static_cast<int64_t>(st.st_size),
+                            static_cast<int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec};
+}
 
 constexpr int64_t kReadBlock = int64_t{1} << 20;
 // No catalog the program writes has a line near this long; a file whose line passes it is read
@@ -108,6 +116,14 @@ std::error_code OpenForScan(const std::filesystem::path& path, std::unique_ptr<T
 
 } // namespace
 
+std::optional<CatalogFileStamp> GetCatalogFileStamp(const std::filesystem::path& path)
+{
+    struct stat st {};
+    if (::stat(path.c_str(), &st) != 0)
+        return std::nullopt;
+    return StampOf(st);
+}
+
 std::error_code ReadWholeFile(const std::filesystem::path& path, std::string& data)
 {
     data.clear();
@@ -161,6 +177,10 @@ CatalogLoadResult LoadCatalog(const std::filesystem::path& path, CatalogTable& t
     CatalogLoadStatus status = CatalogLoadStatus::Unreadable;
     if (std::error_code ec = OpenForScan(path, file, status))
         return {status, ec};
+    // Taken before reading: a line appended meanwhile then shows as a change of the file.
+    std::optional<CatalogFileStamp> stamp;
+    if (struct stat st{}; ::fstat(file->Descriptor(), &st) == 0)
+        stamp = StampOf(st);
     if (step)
         step(CatalogLoadStep::Checking);
     try {
@@ -181,6 +201,8 @@ CatalogLoadResult LoadCatalog(const std::filesystem::path& path, CatalogTable& t
             if (step)
                 step(CatalogLoadStep::Loading);
         });
+        if (loaded)
+            table.LoadedFrom = stamp;
         return {loaded ? CatalogLoadStatus::Loaded : CatalogLoadStatus::NotCatalog, {}};
     } catch (const std::bad_alloc&) {
         table.Clear();

@@ -7,6 +7,7 @@
 
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <string>
 #include <system_error>
 
@@ -30,6 +31,9 @@ enum class CatalogLoadStep { Checking, Loading };
 inline constexpr const char* kNotCatalogMessage =
     "Chyba načítání souboru, pravděpodobně\rse nejedná o soubor katalogu Korvan";
 
+// The stamp of the file at path as it stands now; nothing when it cannot be examined.
+std::optional<CatalogFileStamp> GetCatalogFileStamp(const std::filesystem::path& path);
+
 // Reads the whole file into data, as far as it goes (the size it reports is a hint only); no memory
 // for it is an error (not_enough_memory), not an exception.
 std::error_code ReadWholeFile(const std::filesystem::path& path, std::string& data);
@@ -38,8 +42,9 @@ std::error_code ReadWholeFile(const std::filesystem::path& path, std::string& da
 // Loaded means recognised.
 CatalogLoadResult RecognizeCatalog(const std::filesystem::path& path);
 
-// Empties the table first, whatever happens; CatalogPath is not touched. `step` (when given) is told
-// when checking and when loading begin, for an activity line.
+// Empties the table first, whatever happens; CatalogPath is not touched. A loaded table carries the
+// file's stamp from before the read in LoadedFrom (a change during the read then shows as a change).
+// `step` (when given) is told when checking and when loading begin, for an activity line.
 CatalogLoadResult LoadCatalog(const std::filesystem::path& path, CatalogTable& table,
                               const std::function<void(CatalogLoadStep)>& step = {});
 

@@ -79,6 +79,7 @@ bool CatalogTable::AddLine(std::string_view line)
 
 void CatalogTable::Clear()
 {
+    LoadedFrom.reset();
     data_.clear();
     data_.shrink_to_fit();
     starts_.clear();

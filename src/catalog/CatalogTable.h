@@ -7,8 +7,10 @@
 
 #include <array>
 #include <cstddef>
+#include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -37,11 +39,24 @@ struct CatalogRecord {
     std::string_view Comment() const { return Field(CatalogField::Comment); }
 };
 
+// What tells one state of a catalog file from another: an append changes the size, a rewrite by
+// another program the modification time, a replacement by rename the inode.
+struct CatalogFileStamp {
+    uint64_t device = 0;
+    uint64_t inode = 0;
+    int64_t size = 0;
+    int64_t modifiedNs = 0;
+    bool operator==(const CatalogFileStamp&) const = default;
+};
+
 class CatalogTable {
 public:
     // The catalog file's full path; may be set while Count() is 0 (a catalog not yet written, or
     // one that held no record).
     std::filesystem::path CatalogPath;
+    // The file as it stood when it was read in, so that record numbers are never applied to a file
+    // that has changed since; unset for a table built in code. Clear() unsets it.
+    std::optional<CatalogFileStamp> LoadedFrom;
 
     // 0 means that no catalog is open.
     std::size_t Count() const { return starts_.size() / kStride; }

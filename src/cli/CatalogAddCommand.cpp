@@ -14,6 +14,7 @@
 #include <ostream>
 #include <string>
 #include <utility>
+#include <vector>
 
 namespace korvan::cli {
 
@@ -131,10 +132,20 @@ int RunCatalogAdd(const AddOptions& options, CliContext& ctx)
     search.mask = "*.mp3";
     search.subfolders = !options.noSubdirs;
 
-    // Counting first gives the bar its total; without a terminal there is no bar and no need.
-    std::size_t total = 0;
-    if (ctx.errIsTerminal)
-        FindFiles(search, [&](const FoundFile&) { return ++total, true; });
+    // The whole list first: the checksum engine reads many files at once, and the bar gets its
+    // total.
+    // A folder that cannot be read is named, the run goes on, and its end says something failed.
+    std::size_t unreadableFolders = 0;
+    FileSearchOptions walk = search;
+    walk.onUnreadableFolder = [&](const std::string& unreadable, std::error_code reason) {
+        ++unreadableFolders;
+        ctx.err << "korvan2-cli: " << unreadable << ": cannot read the folder: " << reason.message() << '\n';
+    };
+    std::vector<FoundFile> files;
+    FindFiles(walk, [&](const FoundFile& file) {
+        files.push_back(file);
+        return true;
+    });
 
     AddSummary summary;
     std::string failure;
@@ -151,31 +162,24 @@ int RunCatalogAdd(const AddOptions& options, CliContext& ctx)
             };
         CatalogAdder adder(loaded, options.catalog,
                            {Utf8ToCp1250(options.label), !options.noCrc, !options.keepDuplicates}, waiting);
-        // A folder that cannot be read is named, the run goes on, and its end says something failed.
-        std::size_t unreadableFolders = 0;
-        FileSearchOptions walk = search;
-        walk.onUnreadableFolder = [&](const std::string& unreadable, std::error_code reason) {
-            ++unreadableFolders;
-            progress.Message(unreadable + ": cannot read the folder: " + reason.message());
-        };
-        FindFiles(walk, [&](const FoundFile& file) {
-            ++summary.found;
-            std::error_code addError;
-            switch (adder.Add(file, addError)) {
-            case CatalogAddOutcome::Written:
-            case CatalogAddOutcome::SkippedDuplicate:
-                break;
-            case CatalogAddOutcome::Unreadable:
-                failure = file.Path() + ": " + addError.message();
-                return false;
-            case CatalogAddOutcome::WriteFailed:
-                failure = options.catalog + ": cannot write the catalog: " + addError.message();
-                return false;
-            }
-            if (ctx.errIsTerminal)
-                progress.Show(CatalogAddProgress(summary.found, total));
-            return true;
-        });
+        adder.AddAll(files,
+                     [&](std::size_t index, CatalogAddOutcome outcome, const std::error_code& addError) {
+                         ++summary.found;
+                         switch (outcome) {
+                         case CatalogAddOutcome::Written:
+                         case CatalogAddOutcome::SkippedDuplicate:
+                             break;
+                         case CatalogAddOutcome::Unreadable:
+                             failure = files[index].Path() + ": " + addError.message();
+                             return false;
+                         case CatalogAddOutcome::WriteFailed:
+                             failure = options.catalog + ": cannot write the catalog: " + addError.message();
+                             return false;
+                         }
+                         if (ctx.errIsTerminal)
+                             progress.Show(CatalogAddProgress(summary.found, files.size()));
+                         return true;
+                     });
         summary.written = adder.Written();
         summary.duplicates = adder.Duplicates();
         if (unreadableFolders > 0 && failure.empty())

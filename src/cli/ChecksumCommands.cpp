@@ -3,6 +3,7 @@
 #include "cli/TextEscape.h"
 
 #include "compare/Checksum.h"
+#include "compare/ChecksumEngine.h"
 #include "compare/TwoFileCompare.h"
 
 #include <CLI/CLI.hpp>
@@ -79,26 +80,27 @@ struct CrcOptions {
 int RunCrc(const CrcOptions& options, CliContext& ctx)
 {
     int code = kExitOk;
-    for (const std::string& path : options.files) {
-        uint32_t crc = 0;
-        const std::error_code ec = FileCrc32(path, crc);
-        if (ec) {
+    // One engine run over all files: they are read on every core, the lines still come in order.
+    ChecksumFiles(options.files, {}, [&](std::size_t index, const FileChecksum& result) {
+        const std::string& path = options.files[index];
+        if (result.error) {
             code = kExitFailed;
             if (options.json) {
                 nlohmann::ordered_json j = PathJson("path", path);
-                j["error"] = ec.message();
+                j["error"] = result.error.message();
                 ctx.out << JsonLine(j) << '\n';
             } else {
-                ctx.err << "korvan2-cli: " << EscapeControls(path) << ": " << ec.message() << '\n';
+                ctx.err << "korvan2-cli: " << EscapeControls(path) << ": " << result.error.message() << '\n';
             }
         } else if (options.json) {
             nlohmann::ordered_json j = PathJson("path", path);
-            j["crc32"] = Hex8(crc);
+            j["crc32"] = Hex8(result.crc);
             ctx.out << JsonLine(j) << '\n';
         } else {
-            ctx.out << ChecksumLine(Hex8(crc), path);
+            ctx.out << ChecksumLine(Hex8(result.crc), path);
         }
-    }
+        return true;
+    });
     return code;
 }
 

@@ -26,10 +26,17 @@ struct CliContext {
 void AddInfoCommand(CLI::App& app, CliContext& ctx);
 void AddChecksumCommands(CLI::App& app, CliContext& ctx); // crc, compare
 void AddTagCommands(CLI::App& app, CliContext& ctx);      // tag set, tag remove
+void AddSearchCommands(CLI::App& app, CliContext& ctx);   // search, list
+void AddPlaylistCommand(CLI::App& app, CliContext& ctx);
+void AddFillReplaceCommands(CLI::App& app, CliContext& ctx); // fill, replace
+void AddDupesCommand(CLI::App& app, CliContext& ctx);
+void AddRenameCommand(CLI::App& app, CliContext& ctx);    // rename (from tags)
 // Both register under the "catalog" group the caller created.
 void AddCatalogShowCommand(CLI::App& catalog, CliContext& ctx);
 void AddCatalogAddCommand(CLI::App& catalog, CliContext& ctx);
 void AddCatalogReportCommands(CLI::App& catalog, CliContext& ctx); // find, stats, export
+void AddCatalogDeleteCommand(CLI::App& catalog, CliContext& ctx);
+void AddCatalogCompareCommands(CLI::App& catalog, CliContext& ctx); // compare, dupes
 
 // The whole command line, in process; argv[0] is the program name.
 int RunCli(int argc, const char* const* argv, std::ostream& out, std::ostream& err,

@@ -23,6 +23,7 @@ struct InfoOptions {
 int RunInfo(const InfoOptions& options, CliContext& ctx)
 {
     int code = kExitOk;
+    std::string line;
     for (const std::string& path : options.files) {
         // A fresh object per file: a reused one keeps the last header candidate of the previous
         // file when this one has none, and the JSON would show another file's values.
@@ -36,10 +37,14 @@ int RunInfo(const InfoOptions& options, CliContext& ctx)
                 ctx.err << "korvan2-cli: " << path << ": " << ec.message() << '\n';
             continue;
         }
-        if (options.json)
-            ctx.out << JsonLine(InfoJson(path, info)) << '\n';
-        else
+        if (options.json) {
+            line.clear();
+            AppendInfoJson(line, path, info);
+            line += '\n';
+            ctx.out << line;
+        } else {
             ctx.out << InfoText(path, info);
+        }
     }
     return code;
 }

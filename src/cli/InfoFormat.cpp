@@ -10,56 +10,80 @@ namespace korvan::cli {
 
 namespace {
 
-nlohmann::ordered_json TagJson(const TID3v1Tag& tag)
+void AppendTagJson(std::string& out, const TID3v1Tag& tag)
 {
-    if (!tag.HasTag)
-        return nullptr;
-    nlohmann::ordered_json t;
-    t["title"] = Cp1250ToUtf8(tag.Title);
-    t["artist"] = Cp1250ToUtf8(tag.Artist);
-    t["album"] = Cp1250ToUtf8(tag.Album);
-    t["year"] = Cp1250ToUtf8(tag.Year);
-    t["comment"] = Cp1250ToUtf8(tag.Comment);
-    t["track"] = tag.NoTrack ? nlohmann::ordered_json(nullptr) : nlohmann::ordered_json(tag.Track);
-    t["genre"] = tag.Genre;
-    t["genre_name"] = tag.GenreName;
-    return t;
+    if (!tag.HasTag) {
+        out += "null";
+        return;
+    }
+    JsonObjectWriter t(out);
+    t.String("title", Cp1250ToUtf8(tag.Title));
+    t.String("artist", Cp1250ToUtf8(tag.Artist));
+    t.String("album", Cp1250ToUtf8(tag.Album));
+    t.String("year", Cp1250ToUtf8(tag.Year));
+    t.String("comment", Cp1250ToUtf8(tag.Comment));
+    if (tag.NoTrack)
+        t.Null("track");
+    else
+        t.Int("track", tag.Track);
+    t.Int("genre", tag.Genre);
+    t.String("genre_name", tag.GenreName);
+    t.End();
 }
 
 } // namespace
 
-nlohmann::ordered_json InfoJson(const std::string& path, const TAudioInfo& info)
+// Written as text straight away: `info` prints thousands of these, and building a JSON tree first
+// cost more than reading the file.
+void AppendInfoJson(std::string& out, const std::string& path, const TAudioInfo& info)
 {
     const TMpegFrameHdr& h = info.Header;
     const MpegInfoPanelTexts panel = MpegInfoPanel(info);
-    nlohmann::ordered_json j;
-    PutPath(j, "path", path);
-    j["size"] = info.FileSize;
-    j["header_valid"] = h.Valid;
+    JsonObjectWriter j(out);
+    j.Path("path", path);
+    j.Int("size", info.FileSize);
+    j.Bool("header_valid", h.Valid);
     // A file without a valid header has none of these: a number would be a candidate's leftover
     // (or 13000 ms of random bytes), so they are null.
-    auto value = [&h](auto v) {
-        return h.Valid ? nlohmann::ordered_json(v) : nlohmann::ordered_json(nullptr);
+    auto number = [&](std::string_view key, int64_t v) {
+        if (h.Valid)
+            j.Int(key, v);
+        else
+            j.Null(key);
     };
-    j["first_frame_offset"] = value(info.FirstFrameOffset);
-    j["version"] = value(h.Version);
-    j["layer"] = value(h.Layer());
-    j["bitrate"] = value(h.Bitrate);
-    j["sample_rate"] = value(h.SampleRate);
-    j["frame_length"] = value(h.FrameLength);
-    j["channel_mode"] = value(h.ChannelMode());
-    j["mode_extension"] = value(h.ModeExtension());
-    j["has_crc"] = value(h.HasCrc());
-    j["copyright"] = value(h.IsCopyright());
-    j["original"] = value(h.IsOriginal());
-    j["emphasis"] = value(h.Emphasis());
-    j["xing"] = info.IsXing;
-    j["duration_ms"] = value(info.DurationMs);
-    j["quality"] = QualityText(info);
-    j["panel"] = {panel.Label9,  panel.Label10, panel.Label11, panel.Label12,
-                  panel.Label13, panel.Label14, panel.Label15, panel.XingVisible};
-    j["tag"] = TagJson(info.Tag);
-    return j;
+    auto flag = [&](std::string_view key, bool v) {
+        if (h.Valid)
+            j.Bool(key, v);
+        else
+            j.Null(key);
+    };
+    number("first_frame_offset", info.FirstFrameOffset);
+    number("version", h.Version);
+    number("layer", h.Layer());
+    number("bitrate", h.Bitrate);
+    number("sample_rate", h.SampleRate);
+    number("frame_length", h.FrameLength);
+    number("channel_mode", h.ChannelMode());
+    number("mode_extension", h.ModeExtension());
+    flag("has_crc", h.HasCrc());
+    flag("copyright", h.IsCopyright());
+    flag("original", h.IsOriginal());
+    number("emphasis", h.Emphasis());
+    j.Bool("xing", info.IsXing);
+    number("duration_ms", info.DurationMs);
+    j.String("quality", QualityText(info));
+    std::string array = "[";
+    for (const std::string* label : {&panel.Label9, &panel.Label10, &panel.Label11, &panel.Label12,
+                                     &panel.Label13, &panel.Label14, &panel.Label15}) {
+        AppendJsonString(array, *label);
+        array += ',';
+    }
+    array += panel.XingVisible ? "true]" : "false]";
+    j.Raw("panel", array);
+    std::string tag;
+    AppendTagJson(tag, info.Tag);
+    j.Raw("tag", tag);
+    j.End();
 }
 
 nlohmann::ordered_json InfoErrorJson(const std::string& path, const std::string& reason)

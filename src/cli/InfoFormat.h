@@ -9,7 +9,8 @@
 
 namespace korvan::cli {
 
-nlohmann::ordered_json InfoJson(const std::string& path, const TAudioInfo& info);
+// One JSON object (no line end) appended to out.
+void AppendInfoJson(std::string& out, const std::string& path, const TAudioInfo& info);
 nlohmann::ordered_json InfoErrorJson(const std::string& path, const std::string& reason);
 std::string InfoText(const std::string& path, const TAudioInfo& info);
 

@@ -1,4 +1,5 @@
 #include "cli/Commands.h"
+#include "cli/TerminalProgress.h"
 
 #include "formats/AudioInfo.h"
 #include "formats/ID3Tags.h"
@@ -141,15 +142,6 @@ std::string SkipReason(const std::filesystem::path& path)
     return std::make_error_code(std::errc::permission_denied).message();
 }
 
-// The end-of-run message with line feeds: a bare carriage return would make a terminal
-// overwrite the first half of the message with the second.
-std::string WriteErrorsForTerminal(int count)
-{
-    std::string text = ReportWriteErrorsText(count);
-    std::replace(text.begin(), text.end(), '\r', '\n');
-    return text;
-}
-
 int Report(const BatchReport& report, CliContext& ctx)
 {
     for (const std::filesystem::path& path : report.failed)
@@ -160,32 +152,6 @@ int Report(const BatchReport& report, CliContext& ctx)
         ctx.err << WriteErrorsForTerminal(static_cast<int>(report.failed.size())) << '\n';
     return report.failed.empty() && !report.Stopped() ? kExitOk : kExitFailed;
 }
-
-// A percentage on stderr while a run goes through many files, only when stderr is a terminal;
-// cleared again before any message is written.
-struct TerminalProgress {
-    CliContext& ctx;
-    int shown = -1;
-
-    BatchRunOptions Options(bool makeWritable)
-    {
-        BatchRunOptions run;
-        run.changeAttributes = makeWritable;
-        if (ctx.errIsTerminal)
-            run.progress = [this](int position) {
-                if (position != shown) {
-                    shown = position;
-                    ctx.err << '\r' << position << " %" << std::flush;
-                }
-            };
-        return run;
-    }
-    void Clear()
-    {
-        if (shown >= 0)
-            ctx.err << "\r      \r" << std::flush;
-    }
-};
 
 int RunTagSet(const TagSetOptions& options, CliContext& ctx)
 {

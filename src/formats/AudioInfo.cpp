@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <span>
 #include <vector>
 
 namespace korvan {
@@ -14,6 +15,8 @@ namespace {
 
 constexpr int kChunk = 128;
 constexpr int kCarry = 4;
+// Read with the head beyond the scan window: covers the ID3v2 tags most files carry in front.
+constexpr int64_t kId3v2Slack = 16 * 1024;
 
 // Reads count bytes at an offset of the examined range, from the head already in memory when it
 // holds them, so that a typical file costs one read for the head and one for the tag.
@@ -21,21 +24,37 @@ class RangeReader {
 public:
     RangeReader(TStream& stream, int64_t start) : stream_(stream), start_(start) {}
 
+    // Loads count bytes from offset as the head. The buffer is kept from file to file on the
+    // thread, so it is neither allocated nor zero-filled for every file.
     void LoadHead(int64_t offset, int64_t count)
     {
-        head_.resize(static_cast<size_t>(count));
+        thread_local std::vector<uint8_t> buffer;
+        if (static_cast<int64_t>(buffer.size()) < count)
+            buffer.resize(static_cast<size_t>(count));
+        head_ = buffer.data();
         stream_.Seek(start_ + offset);
-        const int64_t got = stream_.Read(head_.data(), count);
-        head_.resize(static_cast<size_t>(std::max<int64_t>(got, 0)));
+        headSize_ = std::max<int64_t>(stream_.Read(head_, count), 0);
         headOffset_ = offset;
     }
 
-    const std::vector<uint8_t>& Head() const { return head_; }
+    bool HeadHolds(int64_t offset, int64_t count) const
+    {
+        return offset >= headOffset_ && offset + count <= headOffset_ + headSize_;
+    }
+    // Whether the head holds [offset, offset + count), or all of it up to the range's end.
+    bool HeadCovers(int64_t offset, int64_t count, int64_t size) const
+    {
+        return HeadHolds(offset, count) || (offset >= headOffset_ && headOffset_ + headSize_ >= size);
+    }
+
+    // The head's bytes from offset on.
+    const uint8_t* HeadFrom(int64_t offset) const { return head_ + (offset - headOffset_); }
+    int64_t HeadBytesFrom(int64_t offset) const { return headOffset_ + headSize_ - offset; }
 
     bool ReadAt(int64_t offset, uint8_t* out, int64_t count)
     {
-        if (offset >= headOffset_ && offset + count <= headOffset_ + static_cast<int64_t>(head_.size())) {
-            std::memcpy(out, head_.data() + (offset - headOffset_), static_cast<size_t>(count));
+        if (HeadHolds(offset, count)) {
+            std::memcpy(out, head_ + (offset - headOffset_), static_cast<size_t>(count));
             return true;
         }
         stream_.Seek(start_ + offset);
@@ -45,7 +64,8 @@ public:
 private:
     TStream& stream_;
     int64_t start_;
-    std::vector<uint8_t> head_;
+    uint8_t* head_ = nullptr;
+    int64_t headSize_ = 0;
     int64_t headOffset_ = 0;
 };
 
@@ -82,13 +102,13 @@ int64_t SkipId3v2(RangeReader& reader, int64_t size)
 
 // The frame search through a 128-byte window that carries its last 4 bytes into the next chunk,
 // run over the head held in memory. Returns the offset within the scanned bytes, or -1.
-int64_t ScanForFirstFrame(TMpegFrameHdr& header, const std::vector<uint8_t>& data, int64_t size,
+int64_t ScanForFirstFrame(TMpegFrameHdr& header, const uint8_t* data, int64_t dataSize, int64_t size,
                           int64_t scanLimit)
 {
     uint8_t window[kChunk];
     int64_t bytesRead = 0;
     int held = 0;
-    const auto available = std::min<int64_t>(size, static_cast<int64_t>(data.size()));
+    const auto available = std::min<int64_t>(size, dataSize);
     do {
         const int64_t before = bytesRead;
         int carried = 0;
@@ -98,7 +118,7 @@ int64_t ScanForFirstFrame(TMpegFrameHdr& header, const std::vector<uint8_t>& dat
         }
         const int64_t n = std::min<int64_t>(kChunk - carried, available - bytesRead);
         if (n > 0) // an empty head has no data pointer to copy from
-            std::memcpy(window + carried, data.data() + bytesRead, static_cast<size_t>(n));
+            std::memcpy(window + carried, data + bytesRead, static_cast<size_t>(n));
         held = carried + static_cast<int>(n);
         bytesRead += n;
         const int found = header.FindFrame(window, static_cast<size_t>(held));
@@ -151,12 +171,17 @@ bool TAudioInfo::LoadFromStream(TStream& stream, int64_t size)
     size = std::max<int64_t>(0, std::min(size, stream.Size() - start));
     RangeReader reader(stream, start);
 
+    // The chunked scan reads below the limit and then at most one more chunk. The first read takes
+    // some more, so that the usual ID3v2 tag in front and the scan after it come in one read.
+    const int64_t scanBytes = std::max<int64_t>(ScanLimit, 0) + kChunk;
+    reader.LoadHead(0, std::min<int64_t>(size, scanBytes + kId3v2Slack));
     // ID3v2 tags in front would otherwise hide the audio (cover art) or pass for frame headers.
     const int64_t skipped = SkipId3v2(reader, size);
     const int64_t scanSize = size - skipped;
-    // The chunked scan reads below the limit and then at most one more chunk.
-    reader.LoadHead(skipped, std::min<int64_t>(scanSize, std::max<int64_t>(ScanLimit, 0) + kChunk));
-    const int64_t found = ScanForFirstFrame(Header, reader.Head(), scanSize, ScanLimit);
+    if (!reader.HeadCovers(skipped, scanBytes, size))
+        reader.LoadHead(skipped, std::min<int64_t>(scanSize, scanBytes));
+    const int64_t found = ScanForFirstFrame(Header, reader.HeadFrom(skipped), reader.HeadBytesFrom(skipped),
+                                            scanSize, ScanLimit);
     if (found >= 0)
         FirstFrameOffset = skipped + found;
 
@@ -187,8 +212,16 @@ bool TAudioInfo::LoadFromStream(TStream& stream, int64_t size)
     }
 
     const int64_t tagSearchStart = Header.Valid ? FirstFrameOffset + Header.FrameLength : 0;
-    stream.Seek(start + tagSearchStart);
-    const bool tagRead = Tag.LoadFromStream(stream, size - tagSearchStart);
+    bool tagRead = true;
+    if (size - tagSearchStart >= TID3v1Tag::RecordSize
+        && reader.HeadHolds(size - TID3v1Tag::RecordSize, TID3v1Tag::RecordSize)) {
+        // A small file's tag is in the head already.
+        Tag.Load(
+            std::span<const uint8_t>(reader.HeadFrom(size - TID3v1Tag::RecordSize), TID3v1Tag::RecordSize));
+    } else {
+        stream.Seek(start + tagSearchStart);
+        tagRead = Tag.LoadFromStream(stream, size - tagSearchStart);
+    }
 
     if (!IsXing) {
         const int64_t audioBytes = size - FirstFrameOffset - (Tag.HasTag ? TID3v1Tag::RecordSize : 0);
@@ -207,18 +240,18 @@ std::error_code TAudioInfo::LoadFromFile(const std::filesystem::path& path)
     auto file = TFileStream::Open(path, OpenMode::Read, ec);
     if (!file)
         return ec;
-    const int64_t size = file->Size();
+    // The status taken at opening serves the size, the date and the attributes: listings read
+    // thousands of files, and each further question to the file system costs a system call.
+    const TFileStream::OpenedStatus& opened = file->Opened();
+    const int64_t size = opened.size;
     const bool ok = LoadFromStream(*file, size);
     FileSize = size;
     if (!ok)
         return file->Error() ? file->Error() : std::make_error_code(std::errc::io_error);
     if ((ec = file->Close()))
         return ec;
-    FileStatus status;
-    if ((ec = GetFileStatus(path, status)))
-        return ec;
-    FileAge = PackDosDateTime(static_cast<std::time_t>(status.mtime));
-    FileAttr = status.attributes;
+    FileAge = PackDosDateTime(static_cast<std::time_t>(opened.mtime));
+    FileAttr = FileAttributesOf(path.filename().native(), opened.mode, opened.uid, opened.gid);
     return {};
 }
 

@@ -45,6 +45,22 @@ unsigned char UnicodeToCp1250(char32_t codePoint)
     return 0;
 }
 
+unsigned char Cp1250Upper(unsigned char byte)
+{
+    const char32_t c = Cp1250ToUnicode(byte);
+    char32_t upper = c;
+    if (c >= U'a' && c <= U'z')
+        upper = c - 32;
+    else if (c >= 0xE0 && c <= 0xFE && c != 0xF7)
+        upper = c - 0x20;
+    else if (((c >= 0x100 && c <= 0x137) || (c >= 0x14A && c <= 0x177)) && c % 2 == 1)
+        upper = c - 1; // Latin Extended-A pairs: upper case on the even code point
+    else if (((c >= 0x139 && c <= 0x148) || (c >= 0x179 && c <= 0x17E)) && c % 2 == 0)
+        upper = c - 1; // ... and here on the odd one
+    const unsigned char mapped = upper == c ? 0 : UnicodeToCp1250(upper);
+    return mapped != 0 ? mapped : byte;
+}
+
 std::string Cp1250ToUtf8(std::string_view cp1250)
 {
     std::string out;

@@ -22,4 +22,8 @@ char32_t Cp1250ToUnicode(unsigned char byte);
 // The Windows-1250 byte of a code point, or 0 when it has none (0 itself maps to 0).
 unsigned char UnicodeToCp1250(char32_t codePoint);
 
+// The code page's upper-case mapping of one byte: a-z and the lower-case letters with diacritics
+// (č -> Č, ů -> Ů, š -> Š, ł -> Ł ...); every other byte, ß included, maps to itself.
+unsigned char Cp1250Upper(unsigned char byte);
+
 } // namespace korvan

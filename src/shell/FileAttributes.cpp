@@ -5,6 +5,7 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <vector>
 
 namespace korvan {
 
@@ -40,6 +41,37 @@ std::error_code GetFileStatus(const std::filesystem::path& path, FileStatus& sta
         attr |= faHidden;
     status.attributes = attr;
     return {};
+}
+
+namespace {
+bool InOurGroups(gid_t gid)
+{
+    if (gid == ::getegid())
+        return true;
+    // The supplementary groups stay as they were at start for the whole run.
+    static const std::vector<gid_t> groups = [] {
+        std::vector<gid_t> list(static_cast<size_t>(std::max(::getgroups(0, nullptr), 0)));
+        const int n = list.empty() ? 0 : ::getgroups(static_cast<int>(list.size()), list.data());
+        list.resize(static_cast<size_t>(std::max(n, 0)));
+        return list;
+    }();
+    return std::find(groups.begin(), groups.end(), gid) != groups.end();
+}
+} // namespace
+
+uint32_t FileAttributesOf(std::string_view fileName, uint32_t mode, uint32_t uid, uint32_t gid)
+{
+    uint32_t attr = S_ISDIR(mode) ? faDirectory : faArchive;
+    // As WriteProtected: the owner's write bit counts for root too.
+    bool writable = (mode & S_IWUSR) != 0;
+    const uid_t me = ::geteuid();
+    if (writable && me != 0 && me != uid)
+        writable = (mode & (InOurGroups(static_cast<gid_t>(gid)) ? S_IWGRP : S_IWOTH)) != 0;
+    if (!writable)
+        attr |= faReadOnly;
+    if (!fileName.empty() && fileName[0] == '.')
+        attr |= faHidden;
+    return attr;
 }
 
 int32_t PackDosDateTime(std::time_t time)

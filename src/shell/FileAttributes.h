@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <ctime>
 #include <filesystem>
+#include <string_view>
 #include <system_error>
 
 namespace korvan {
@@ -27,6 +28,11 @@ struct FileStatus {
 };
 
 std::error_code GetFileStatus(const std::filesystem::path& path, FileStatus& status);
+
+// The attributes from a status already at hand (an open file's fstat), without asking the file
+// system again: read-only is decided by the permission bits for our user and groups, so an access
+// control list or a read-only mount, which GetFileStatus sees, is not seen here.
+uint32_t FileAttributesOf(std::string_view fileName, uint32_t mode, uint32_t uid, uint32_t gid);
 
 // Packs a time as the MS-DOS date-time in local time: date in the high 16 bits, time in the low
 // 16 bits, seconds halved. Years outside 1980..2107 are clamped, as the packed form cannot hold them.

@@ -134,12 +134,15 @@ char LowerAscii(char c)
 
 enum class ContentResult { Found, NotFound, CannotOpen, Stopped };
 
-ContentResult FileContains(const std::string& path, const std::string& text, const std::stop_token& stop)
+ContentResult FileContains(const std::string& path, const std::string& text, const std::stop_token& stop,
+                           std::error_code& openError)
 {
     std::error_code ec;
     const int fd = OpenRegularFile(path, O_RDONLY, ec);
-    if (fd < 0)
+    if (fd < 0) {
+        openError = ec;
         return ContentResult::CannotOpen;
+    }
     std::string needle(text);
     std::transform(needle.begin(), needle.end(), needle.begin(), LowerAscii);
     const std::boyer_moore_horspool_searcher searcher(needle.begin(), needle.end());
@@ -305,7 +308,8 @@ private:
         if (!PassesCriteria(found))
             return true;
         if (options_.content && !options_.content->empty()) {
-            switch (FileContains(found.Path(), *options_.content, stop_)) {
+            std::error_code openError;
+            switch (FileContains(found.Path(), *options_.content, stop_, openError)) {
             case ContentResult::Found:
                 break;
             case ContentResult::NotFound:
@@ -314,6 +318,10 @@ private:
                 end_ = FileSearchEnd::Stopped;
                 return false;
             case ContentResult::CannotOpen:
+                if (options_.onUnreadable) {
+                    options_.onUnreadable(found.Path(), openError);
+                    return true;
+                }
                 end_ = FileSearchEnd::Failed;
                 return false;
             }

@@ -37,6 +37,9 @@ struct FileSearchOptions {
     // other byte only itself. An empty text is no criterion.
     std::optional<std::string> content;
 
+    // When set, a file that cannot be opened for the content test is named here with the reason,
+    // and the walk goes on; unset, that failure ends the walk as Failed. Runs on the walking thread.
+    std::function<void(const std::string& path, std::error_code error)> onUnreadable;
     // Told of every folder of the walk that exists but cannot be read, with the system's reason;
     // the walk passes over it. Runs on the walking thread. May be empty.
     std::function<void(const std::string& folder, std::error_code reason)> onUnreadableFolder;

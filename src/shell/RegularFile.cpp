@@ -50,7 +50,8 @@ std::error_code make_error_code(FileError error)
     return {static_cast<int>(error), FileErrorCategory()};
 }
 
-int OpenRegularFile(const std::filesystem::path& path, int flags, std::error_code& ec, unsigned createMode)
+int OpenRegularFile(const std::filesystem::path& path, int flags, std::error_code& ec, unsigned createMode,
+                    struct ::stat* opened)
 {
     ec.clear();
     int fd;
@@ -84,6 +85,8 @@ int OpenRegularFile(const std::filesystem::path& path, int flags, std::error_cod
         ::close(fd);
         return -1;
     }
+    if (opened)
+        *opened = st;
     return fd;
 }
 

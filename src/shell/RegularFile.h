@@ -8,6 +8,8 @@
 #include <filesystem>
 #include <system_error>
 
+struct stat;
+
 namespace korvan {
 
 enum class FileError {
@@ -27,8 +29,9 @@ namespace korvan {
 // Opens path with the given open(2) flags (O_RDONLY or O_RDWR, optionally O_CREAT with createMode)
 // when it is a regular file; returns the descriptor (close-on-exec, blocking again), or -1 and ec:
 // the system's reason, is_a_directory for a folder, FileError::NotRegularFile for anything else.
+// When opened is given, it receives the fstat the check took (spares the caller asking again).
 int OpenRegularFile(const std::filesystem::path& path, int flags, std::error_code& ec,
-                    unsigned createMode = 0644);
+                    unsigned createMode = 0644, struct ::stat* opened = nullptr);
 
 // The same rule without opening, for a caller that must decide before it touches the file (a tag
 // write changes write permission first): no error for a regular file, otherwise the reason as above.

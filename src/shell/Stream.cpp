@@ -21,10 +21,15 @@ std::error_code LastErrno()
 std::unique_ptr<TFileStream> TFileStream::Open(const std::filesystem::path& path, OpenMode mode,
                                                std::error_code& ec)
 {
-    const int fd = OpenRegularFile(path, mode == OpenMode::Read ? O_RDONLY : O_RDWR, ec);
+    // The status the open took serves the size, date and mode, without asking again.
+    struct stat st {};
+    const int fd = OpenRegularFile(path, mode == OpenMode::Read ? O_RDONLY : O_RDWR, ec, 0644, &st);
     if (fd < 0)
         return nullptr;
-    return std::unique_ptr<TFileStream>(new TFileStream(fd));
+    const OpenedStatus opened{static_cast<int64_t>(st.st_size), static_cast<int64_t>(st.st_mtime),
+                              static_cast<uint32_t>(st.st_mode), static_cast<uint32_t>(st.st_uid),
+                              static_cast<uint32_t>(st.st_gid)};
+    return std::unique_ptr<TFileStream>(new TFileStream(fd, mode, opened));
 }
 
 TFileStream::~TFileStream()
@@ -35,6 +40,8 @@ TFileStream::~TFileStream()
 
 int64_t TFileStream::Size() const
 {
+    if (mode_ == OpenMode::Read)
+        return opened_.size;
     struct stat st {};
     if (::fstat(fd_, &st) != 0)
         return 0;

@@ -46,6 +46,8 @@ public:
     TFileStream& operator=(const TFileStream&) = delete;
 
     int64_t Position() const override { return position_; }
+    // A stream opened for reading answers with the size the file had when it was opened, without
+    // asking the file system again; one opened for writing asks every time.
     int64_t Size() const override;
     bool Seek(int64_t position) override;
     int64_t Read(void* buffer, int64_t count) override;
@@ -55,9 +57,21 @@ public:
     std::error_code Close();
     int Descriptor() const { return fd_; }
 
+    // The file's status when it was opened (one fstat serves the size, date and mode).
+    struct OpenedStatus {
+        int64_t size = 0;
+        int64_t mtime = 0; // seconds since the epoch
+        uint32_t mode = 0;
+        uint32_t uid = 0;
+        uint32_t gid = 0;
+    };
+    const OpenedStatus& Opened() const { return opened_; }
+
 private:
-    explicit TFileStream(int fd) : fd_(fd) {}
+    TFileStream(int fd, OpenMode mode, const OpenedStatus& opened) : fd_(fd), mode_(mode), opened_(opened) {}
     int fd_ = -1;
+    OpenMode mode_ = OpenMode::Read;
+    OpenedStatus opened_;
     int64_t position_ = 0;
 };
 

@@ -75,6 +75,20 @@ TEST(Cp1250, ConvertsCzechTextAndReplacesWhatItLacks)
     EXPECT_EQ(Utf8ToCp1250("🎵"), "?");
 }
 
+TEST(Cp1250, UpperCaseMappingCoversCzechAndLeavesTheRest)
+{
+    const std::string lower = Utf8ToCp1250("abcz áčďéěíňóřšťúůýž ąćęłńśźżľĺŕőű");
+    const std::string upper = Utf8ToCp1250("ABCZ ÁČĎÉĚÍŇÓŘŠŤÚŮÝŽ ĄĆĘŁŃŚŹŻĽĹŔŐŰ");
+    std::string mapped;
+    for (char c : lower)
+        mapped += static_cast<char>(Cp1250Upper(static_cast<unsigned char>(c)));
+    EXPECT_EQ(mapped, upper);
+    // Upper-case letters, digits, signs, ß, µ, ÷, ˙ and the unassigned bytes stay as they are.
+    const std::string same = upper + Utf8ToCp1250("09 -_.!?ßµ÷˙") + "\x81\x83\x88\x90\x98";
+    for (char c : same)
+        EXPECT_EQ(Cp1250Upper(static_cast<unsigned char>(c)), static_cast<unsigned char>(c)) << int(c);
+}
+
 TEST(FileAttributes, PackedDosDateTime)
 {
     std::tm t{};

@@ -29,6 +29,18 @@ void TCatalogListModel::Reload()
     emit MarksChanged();
 }
 
+void TCatalogListModel::Empty()
+{
+    if (rows_.empty() && markedCount_ == 0)
+        return;
+    beginResetModel();
+    rows_.clear();
+    marked_.assign(1, 0);
+    markedCount_ = 0;
+    endResetModel();
+    emit MarksChanged();
+}
+
 std::string_view TCatalogListModel::ColumnText(std::size_t number, int column, std::string& scratch) const
 {
     switch (column) {
@@ -129,6 +141,9 @@ QVariant TCatalogListModel::data(const QModelIndex& index, int role) const
     if (!index.isValid() || index.row() >= rowCount())
         return {};
     const std::size_t number = RecordNumberAt(index.row());
+    // A row never outlives its record (Empty() comes first); this only keeps a slip harmless.
+    if (number > table_.Count())
+        return {};
     switch (role) {
     case Qt::DisplayRole: {
         std::string scratch;

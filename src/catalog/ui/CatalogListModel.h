@@ -23,6 +23,9 @@ public:
 
     // One row per record of the table, in file order, none marked.
     void Reload();
+    // No rows at all. Called before the table is loaded or cleared: every paint, sort or hint that
+    // an event-loop turn brings while the table changes then reads nothing from it. Reload() ends it.
+    void Empty();
 
     // Sorts the rows by a column's texts with the catalog compare rule (column 3 sorts the number
     // texts the same way); rows with equal texts keep their order. Selection follows the rows.

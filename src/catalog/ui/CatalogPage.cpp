@@ -126,11 +126,17 @@ TCatalogPage::TCatalogPage(IPlatform& platform, IBusyIndicator& busy, QWidget* p
     UpdateDeleteButton();
 }
 
-TCatalogPage::~TCatalogPage() = default;
+TCatalogPage::~TCatalogPage()
+{
+    // The table goes before the list and its model (children, deleted by QWidget afterwards), and
+    // hiding the list on the way may still lay out its rows: they let go of the table first.
+    model_->Empty();
+}
 
 QWidget* TCatalogPage::BuildListGroup()
 {
-    GroupBox19 = new QGroupBox(QString::fromUtf8("Databáze"), this);
+    // No catalog is open until one is loaded: the caption says so from the start.
+    GroupBox19 = new QGroupBox(QString::fromUtf8(kNoCatalog) + QLatin1Char('.'), this);
     GroupBox19->setObjectName(QStringLiteral("GroupBox19"));
     ListView6 = new QTreeView(GroupBox19);
     ListView6->setObjectName(QStringLiteral("ListView6"));
@@ -228,6 +234,9 @@ bool TCatalogPage::OpenAtStartup(const QString& path)
 
 void TCatalogPage::NactiKatalog(const QString& path)
 {
+    // The load empties and refills the table while the window repaints: the list lets go of its
+    // rows first, and shows the table again only once the table is whole.
+    model_->Empty();
     busy_.ProcessMessages();
     BusyScope scope(busy_, QString());
     const CatalogLoadResult result = LoadCatalog(ToPath(path), table_, [this](CatalogLoadStep step) {
@@ -344,6 +353,7 @@ void TCatalogPage::BitBtn29Click()
         BitBtn29->setToolTip(QString::fromUtf8(kOpenHint));
         for (QPushButton* b : {BitBtn25, BitBtn26, BitBtn27, BitBtn28, BitBtn30})
             b->setEnabled(false);
+        model_->Empty();
         table_.Clear();
         GroupBox19->setTitle(QString::fromUtf8(kNoCatalog));
         SetCatalogPath(QString());

@@ -114,10 +114,16 @@ void TForm6::BuildControls()
 
     ALProgressBar1 = new TPercentBar; // named ALProgressBar1 by its class
     ALProgressBar1->ShowText(true);
+    // The window keeps one size: the bar's place stays while it is hidden, and the step line
+    // holds a line's height while empty.
+    QSizePolicy keepPlace = ALProgressBar1->sizePolicy();
+    keepPlace.setRetainSizeWhenHidden(true);
+    ALProgressBar1->setSizePolicy(keepPlace);
     ALProgressBar1->hide();
     layout->addWidget(ALProgressBar1);
     Label1 = Named(new QLabel, "Label1");
     Label1->setAlignment(Qt::AlignCenter);
+    Label1->setMinimumHeight(Label1->fontMetrics().height());
     layout->addWidget(Label1);
     Label2 = Named(new QLabel(QStringLiteral("0")), "Label2");
     Label3 = Named(new QLabel(QStringLiteral("0")), "Label3");
@@ -271,8 +277,10 @@ void TForm6::FindFile1Found()
 
 void TForm6::FindFile1Complete(bool stopped)
 {
-    if (stopped || closing_)
+    if (stopped || closing_) {
+        WalkEnded();
         return;
+    }
     Label1->setText(U("Ukládám informace do databáze..."));
     ALProgressBar1->SetPosition(0);
     ALProgressBar1->show();
@@ -331,6 +339,7 @@ void TForm6::FindFile2Complete(bool /*stopped*/)
         Label1->setText(U("Adresáře, které nelze číst (jejich soubory nejsou v katalogu): ") +
                         QString::number(unreadable));
     SetIdleControls(true);
+    WalkEnded();
 }
 
 void TForm6::BitBtn2Click()
@@ -352,6 +361,21 @@ void TForm6::done(int result)
     FindFile1->StopAndWait();
     FindFile2->StopAndWait();
     QDialog::done(result);
+    // Closed from inside a file's hand-over (Esc while the window caught up): the walk ends only
+    // after that handler returns, and the table it reads is reloaded no earlier than that.
+    if (Running()) {
+        reloadWhenEnded_ = true;
+        return;
+    }
+    if (written_)
+        emit CatalogWritten();
+}
+
+void TForm6::WalkEnded()
+{
+    if (!reloadWhenEnded_ || Running())
+        return;
+    reloadWhenEnded_ = false;
     if (written_)
         emit CatalogWritten();
 }

@@ -75,6 +75,8 @@ private:
     void SetIdleControls(bool idle);
     bool CatalogUsable();
     bool Running() const;
+    // A walk has ended: a close that came during it now lets the owner reload.
+    void WalkEnded();
 
     IPlatform& platform_;
     CatalogTable& table_;
@@ -86,6 +88,7 @@ private:
     std::shared_ptr<std::atomic<int>> unreadableFolders_ = std::make_shared<std::atomic<int>>(0);
     bool written_ = false;
     bool closing_ = false;
+    bool reloadWhenEnded_ = false;
 
     QGroupBox* GroupBox1 = nullptr;
     QLineEdit* Edit15 = nullptr;

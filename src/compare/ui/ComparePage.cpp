@@ -1,6 +1,7 @@
 #include "compare/ui/ComparePage.h"
 
 #include "compare/TwoFileCompare.h"
+#include "compare/ui/DuplicateFinderGroup.h"
 #include "shell/ui/BusyIndicator.h"
 #include "shell/ui/Platform.h"
 #include "shell/ui/QtText.h"
@@ -46,7 +47,7 @@ TComparePage::TComparePage(IPlatform& platform, IBusyIndicator& busy, QWidget* p
 {
     Layout = new QVBoxLayout(this);
     Layout->addWidget(BuildCompareGroup());
-    Layout->addStretch(1);
+    Layout->addWidget(new DuplicateFinderGroup(platform_, busy_, this), 1);
 }
 
 QGroupBox* TComparePage::BuildCompareGroup()

@@ -62,6 +62,30 @@ QString PathInCurrentDirectory(const QString& fileName)
     return QDir::current().absoluteFilePath(fileName);
 }
 
+QString PathEllipsis(const QString& path, const std::function<bool(const QString&)>& fits)
+{
+    if (fits(path))
+        return path;
+    const QChar separator = QLatin1Char('/');
+    const QString dots = QStringLiteral("...");
+    const QStringList parts = path.split(separator);
+    // The kept start: the root and the first folder ("/home" of "/home/a/b").
+    const qsizetype head = parts.value(0).isEmpty() ? 1 : 0;
+    const qsizetype last = parts.size() - 1;
+    for (qsizetype from = head + 1; from < last; ++from) {
+        const QString candidate = parts.mid(0, head + 1).join(separator) + separator + dots + separator +
+                                  parts.mid(from + 1).join(separator);
+        if (fits(candidate))
+            return candidate;
+    }
+    QString end = last > 0 ? dots + separator + parts.value(last) : path;
+    if (fits(end))
+        return end;
+    while (!end.isEmpty() && !fits(end + dots))
+        end.chop(1);
+    return end + dots;
+}
+
 void FillGenreCombo(QComboBox* combo)
 {
     std::vector<GenreEntry> genres = GenreList();

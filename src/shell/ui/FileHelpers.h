@@ -4,6 +4,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+
 class QComboBox;
 
 namespace korvan::ui {
@@ -21,6 +23,11 @@ Mp3Count CountMp3Files();
 
 // The current directory joined with a file name of it.
 QString PathInCurrentDirectory(const QString& fileName);
+
+// The path as it fits a width (fits tells): inner folders give way to "..." whole, from the one
+// after the first folder on, so the start and as much of the end as possible stay; when even
+// "first/.../last" is too wide, the first folder goes too, and then the name is cut at its end.
+QString PathEllipsis(const QString& path, const std::function<bool(const QString&)>& fits);
 
 // GenreList sorted by name, each entry carrying its number as item data.
 void FillGenreCombo(QComboBox* combo);

@@ -8,6 +8,8 @@
 #include <QLabel>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace korvan::ui {
 
 namespace {
@@ -23,7 +25,11 @@ TMpegInfoGroup::TMpegInfoGroup(QWidget* parent) : QGroupBox(QStringLiteral("MPEG
     for (int i = 0; i < 8; ++i) {
         Label[i] = new QLabel(this);
         Label[i]->setObjectName(QStringLiteral("Label%1").arg(9 + i));
+        // The texts change with every file; they must never change the width of the group.
+        Label[i]->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     }
+    // The header flags are the one line longer than the group: it breaks between words.
+    Label[L12]->setWordWrap(true);
     for (int i : order)
         layout->addWidget(Label[i]);
     layout->addStretch();
@@ -32,6 +38,16 @@ TMpegInfoGroup::TMpegInfoGroup(QWidget* parent) : QGroupBox(QStringLiteral("MPEG
     Label[L16]->setFont(bold);
     Label[L16]->setStyleSheet(QStringLiteral("color: #b00000;"));
     Label[L16]->hide();
+
+    // A fixed width that holds the longest one-line texts whole, whatever file is shown.
+    int widest = 0;
+    for (const char* sample : {"Možná se nejedná o MPEG soubor !!", "Frame length=2881, 999999 frames",
+                               "2147483647 bytes (2048.0 MB)", "99:59:59 (359999 sekund)",
+                               "Joint Stereo MS/Intensity ", "Xing VBR formát !!"}) {
+        widest = std::max(widest, Label[L16]->fontMetrics().horizontalAdvance(QString::fromUtf8(sample)));
+    }
+    const QMargins margins = layout->contentsMargins();
+    setFixedWidth(widest + margins.left() + margins.right() + 8);
 }
 
 void TMpegInfoGroup::Fill(const TAudioInfo& info)

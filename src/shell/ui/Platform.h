@@ -17,6 +17,8 @@ public:
 
     // A plain notice with the application title and an OK button.
     virtual void ShowMessage(QWidget* parent, const QString& text) = 0;
+    // The same with a warning's icon.
+    virtual void ShowWarning(QWidget* parent, const QString& text) { ShowMessage(parent, text); }
     // The Yes/No confirmation window (TOKBottomDlg); true only for "&Ano".
     virtual bool Potvrzeni(QWidget* parent, const QString& question) = 0;
     // Each chooser returns an empty string when the user cancels.

@@ -2,9 +2,12 @@
 
 #include "shell/ui/TOKBottomDlg.h"
 
+#include <QCoreApplication>
 #include <QDesktopServices>
 #include <QFileDialog>
+#include <QLibraryInfo>
 #include <QMessageBox>
+#include <QTranslator>
 #include <QUrl>
 
 namespace korvan::ui {
@@ -29,12 +32,24 @@ QString ToQtFileFilter(const QString& filter)
 QtPlatform::QtPlatform() : confirmation_(std::make_unique<TOKBottomDlg>()) {}
 QtPlatform::~QtPlatform() = default;
 
+namespace {
+// The program's texts break their lines with a carriage return alone.
+QString BoxText(const QString& text)
+{
+    QString shown = text;
+    return shown.replace(QStringLiteral("\r\n"), QStringLiteral("\n"))
+        .replace(QLatin1Char('\r'), QLatin1Char('\n'));
+}
+} // namespace
+
 void QtPlatform::ShowMessage(QWidget* parent, const QString& text)
 {
-    // The program's texts break their lines with a carriage return alone.
-    QString shown = text;
-    shown.replace(QStringLiteral("\r\n"), QStringLiteral("\n")).replace(QLatin1Char('\r'), QLatin1Char('\n'));
-    QMessageBox::information(parent, ApplicationTitle(), shown, QMessageBox::Ok);
+    QMessageBox::information(parent, ApplicationTitle(), BoxText(text), QMessageBox::Ok);
+}
+
+void QtPlatform::ShowWarning(QWidget* parent, const QString& text)
+{
+    QMessageBox::warning(parent, ApplicationTitle(), BoxText(text), QMessageBox::Ok);
 }
 
 bool QtPlatform::Potvrzeni(QWidget* parent, const QString& question)
@@ -57,10 +72,34 @@ QString QtPlatform::OpenFileName(QWidget* parent, const QString& title, const QS
     return QFileDialog::getOpenFileName(parent, title, dir, ToQtFileFilter(filter));
 }
 
+std::unique_ptr<QFileDialog> MakeSaveDialog(QWidget* parent, const QString& title, const QString& dir,
+                                            const QString& filter)
+{
+    auto dialog = std::make_unique<QFileDialog>(parent, title, dir, ToQtFileFilter(filter));
+    dialog->setAcceptMode(QFileDialog::AcceptSave);
+    dialog->setFileMode(QFileDialog::AnyFile);
+    dialog->setOption(QFileDialog::DontConfirmOverwrite);
+    return dialog;
+}
+
 QString QtPlatform::SaveFileName(QWidget* parent, const QString& title, const QString& dir,
                                  const QString& filter)
 {
-    return QFileDialog::getSaveFileName(parent, title, dir, ToQtFileFilter(filter));
+    const std::unique_ptr<QFileDialog> dialog = MakeSaveDialog(parent, title, dir, filter);
+    if (dialog->exec() != QDialog::Accepted)
+        return {};
+    return dialog->selectedFiles().value(0);
+}
+
+bool LoadCzechQtTranslations(QCoreApplication& app)
+{
+    auto* translator = new QTranslator(&app);
+    if (!translator->load(QStringLiteral("qtbase_cs"), QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
+        delete translator;
+        return false;
+    }
+    QCoreApplication::installTranslator(translator);
+    return true;
 }
 
 void QtPlatform::OpenWithAssociatedApp(const QString& path)

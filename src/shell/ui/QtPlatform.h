@@ -6,6 +6,9 @@
 
 #include <memory>
 
+class QCoreApplication;
+class QFileDialog;
+
 namespace korvan::ui {
 
 class TOKBottomDlg;
@@ -16,6 +19,7 @@ public:
     ~QtPlatform() override;
 
     void ShowMessage(QWidget* parent, const QString& text) override;
+    void ShowWarning(QWidget* parent, const QString& text) override;
     bool Potvrzeni(QWidget* parent, const QString& question) override;
     QString ChooseDirectory(QWidget* parent, const QString& title, const QString& startDir) override;
     QString OpenFileName(QWidget* parent, const QString& title, const QString& dir,
@@ -31,6 +35,15 @@ private:
 
 // The application title every message box carries.
 QString ApplicationTitle();
+
+// The save chooser SaveFileName shows. It never asks whether to replace an existing file: the one
+// save chooser of the program names a catalog, and an existing catalog is appended to.
+std::unique_ptr<QFileDialog> MakeSaveDialog(QWidget* parent, const QString& title, const QString& dir,
+                                            const QString& filter);
+
+// Installs Qt's own Czech texts (standard buttons, file choosers, edit menus) into the application;
+// false when the translation file is missing.
+bool LoadCzechQtTranslations(QCoreApplication& app);
 
 // The dialogs' filters are written as pairs "name|patterns|name|patterns"; Qt wants
 // "name (patterns);;name (patterns)".

@@ -46,7 +46,7 @@ bool SingleInstanceGuard::Claim(IPlatform& platform)
         return true;
     }
     lock_.reset();
-    platform.ShowMessage(nullptr, QString::fromUtf8("Aplikace už běží..."));
+    platform.ShowWarning(nullptr, QString::fromUtf8("Aplikace už běží..."));
     AskRunningCopyToActivate();
     return false;
 }

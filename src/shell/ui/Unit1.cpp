@@ -10,10 +10,14 @@
 #include "shell/ui/TForm5.h"
 #include "tagedit/ui/FileCheckList.h"
 
+#include <QAbstractButton>
+#include <QApplication>
 #include <QCoreApplication>
 #include <QGroupBox>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
+#include <QLayout>
 #include <QMenuBar>
 #include <QShortcut>
 #include <QStatusBar>
@@ -57,21 +61,23 @@ TForm1::TForm1(IPlatform& platform, QWidget* parent) : QMainWindow(parent), plat
     CreatePages();
     connect(TabbedNotebook1, &QTabWidget::currentChanged, this, &TForm1::TabbedNotebook1Change);
     FitWindow();
+    // Shortcut events go to one of the widgets that carry the key; which one is decided here.
+    QCoreApplication::instance()->installEventFilter(this);
 }
 
 TForm1::~TForm1() = default;
 
 void TForm1::BuildMenu()
 {
-    QMenu* file = menuBar()->addMenu(QStringLiteral("&Soubor"));
+    QMenu* file = Soubor1 = menuBar()->addMenu(QStringLiteral("&Soubor"));
     file->setObjectName(QStringLiteral("Soubor1"));
     file->addAction(QString::fromUtf8("&Nastavení"), this, &TForm1::Nastaven1Click)
         ->setObjectName(QStringLiteral("Nastaven1"));
     file->addAction(QStringLiteral("&Konec"), this, &TForm1::Konec1Click)->setObjectName(QStringLiteral("Konec1"));
 
     // The help menu stands at the right end of the bar, in a menu bar of its own in the corner.
-    auto* helpBar = new QMenuBar(menuBar());
-    QMenu* help = helpBar->addMenu(QString::fromUtf8("&Nápověda"));
+    auto* helpBar = helpBar_ = new QMenuBar(menuBar());
+    QMenu* help = Napoveda1 = helpBar->addMenu(QString::fromUtf8("&Nápověda"));
     help->setObjectName(QStringLiteral("Napoveda1"));
     help->addAction(QStringLiteral("&Index"), this, &TForm1::Index1Click)->setObjectName(QStringLiteral("Index1"));
     help->addAction(QStringLiteral("&Historie"), this, &TForm1::Historie1Click)
@@ -190,8 +196,55 @@ QWidget* TForm1::PageWidget(int index) const
 
 void TForm1::FitWindow()
 {
-    // The stated client size, grown where Czech captions under this platform's fonts need more.
+    // The stated client size, grown where Czech captions and this platform's fonts need more: every
+    // page (the tallest is the catalog's) shows each control whole. The layouts keep the notebook's
+    // last size hint until told that it changed, so a page just put in is counted.
+    TabbedNotebook1->updateGeometry();
+    centralWidget()->updateGeometry();
     setFixedSize(QSize(574, 401).expandedTo(sizeHint()));
+}
+
+bool TForm1::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::Shortcut && watched->isWidgetType()) {
+        auto* receiver = static_cast<QWidget*>(watched);
+        if (receiver->window() == this &&
+            RouteMenuMnemonic(receiver, static_cast<QShortcutEvent*>(event)->key()))
+            return true;
+    }
+    return QMainWindow::eventFilter(watched, event);
+}
+
+bool TForm1::RouteMenuMnemonic(QWidget* receiver, const QKeySequence& key)
+{
+    QMenuBar* bar = nullptr;
+    QMenu* menu = nullptr;
+    for (const auto& [b, m] : {std::pair{menuBar(), Soubor1}, std::pair{helpBar_, Napoveda1}}) {
+        if (QKeySequence::mnemonic(m->title()) == key) {
+            bar = b;
+            menu = m;
+        }
+    }
+    if (menu == nullptr)
+        return false;
+    QWidget* page = TabbedNotebook1->currentWidget();
+    QWidget* focus = QApplication::focusWidget();
+    if (page != nullptr && focus != nullptr && page->isAncestorOf(focus)) {
+        QList<QAbstractButton*> carriers;
+        for (QAbstractButton* button : page->findChildren<QAbstractButton*>())
+            if (button->isVisible() && button->isEnabled() && QKeySequence::mnemonic(button->text()) == key)
+                carriers << button;
+        if (carriers.size() == 1) {
+            carriers.front()->animateClick();
+            return true;
+        }
+        if (!carriers.isEmpty())
+            return false; // several of the page's own: they take the focus in turn
+    }
+    if (receiver == bar)
+        return false;
+    bar->setActiveAction(menu->menuAction());
+    return true;
 }
 
 void TForm1::BeginBusy(const QString& activity)

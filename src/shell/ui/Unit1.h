@@ -15,7 +15,10 @@
 
 #include <functional>
 
+class QKeySequence;
 class QLabel;
+class QMenu;
+class QMenuBar;
 class QTabWidget;
 class QToolButton;
 
@@ -95,6 +98,7 @@ signals:
 protected:
     void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void BuildMenu();
@@ -108,6 +112,9 @@ private:
     void SetStatusPanel(int panel, const QString& text);
     void Form5Closed(int result);
     void FitWindow();
+    // Alt + a menu title's letter that a page's button also carries (Alt+N: "&Nápověda", "&Nic",
+    // "&Najít"): the page's button wins while the focus is in that page, the menu otherwise.
+    bool RouteMenuMnemonic(QWidget* receiver, const QKeySequence& key);
 
     IPlatform& platform_;
     TAudioInfo mainAudioInfo_;
@@ -121,6 +128,9 @@ private:
     QLabel* Label1 = nullptr;
     QToolButton* SpeedButton1 = nullptr;
     QTabWidget* TabbedNotebook1 = nullptr;
+    QMenu* Soubor1 = nullptr;
+    QMenu* Napoveda1 = nullptr;
+    QMenuBar* helpBar_ = nullptr;
     QLabel* StatusPanel[4] = {};
     TPercentBar* ALProgressBar1 = nullptr;
     TLed* LED1 = nullptr;

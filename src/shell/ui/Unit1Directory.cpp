@@ -43,7 +43,10 @@ void TForm1::SpeedButton1Click()
     if (!chosen.isEmpty() && QDir::setCurrent(chosen))
         lastChosenDirectory_ = QDir::currentPath();
     const QString current = QDir::currentPath();
-    Label1->setText(Label1->fontMetrics().elidedText(current, Qt::ElideMiddle, Label1->width()));
+    const QFontMetrics metrics = Label1->fontMetrics();
+    const int width = Label1->width();
+    Label1->setText(
+        PathEllipsis(current, [&](const QString& text) { return metrics.horizontalAdvance(text) <= width; }));
     if (page0_->AfterDirectoryChange(current))
         return; // the same directory again: the selection and its edits stay
     ShowMp3Count(kDirectoryChangeSpaces);

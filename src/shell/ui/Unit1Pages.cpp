@@ -1,33 +1,29 @@
 // The one place where the main window's pages are built and put into their tabs.
 #include "shell/ui/Unit1.h"
 
+#include "catalog/ui/CatalogDeleteAction.h"
 #include "catalog/ui/CatalogPage.h"
 #include "catalog/ui/export.h"
 #include "catalog/ui/informace.h"
 #include "catalog/ui/najit.h"
+#include "catalog/ui/porovnani.h"
 #include "catalog/ui/pridani.h"
 #include "compare/ui/ComparePage.h"
+#include "compare/ui/SearchPage.h"
+#include "shell/ui/Platform.h"
 #include "shell/ui/TForm5.h"
 #include "tagedit/ui/BatchEditPage.h"
 #include "tagedit/ui/FileCheckList.h"
+#include "tagedit/ui/ReplacePage.h"
+#include "tagedit/ui/FillFrame.h"
+#include "tagedit/ui/RenameFillPage.h"
 #include "tagedit/ui/TagViewPage.h"
 #include "tagedit/ui/nahled1.h"
+#include "tagedit/ui/playlist.h"
 
-#include <QHBoxLayout>
+#include <QDir>
 
 namespace korvan::ui {
-
-namespace {
-// A tab whose own controls come later: it shows its file check list alone.
-QWidget* ListPlaceholder(TFileCheckList* list)
-{
-    auto* page = new QWidget;
-    auto* layout = new QHBoxLayout(page);
-    layout->addWidget(list);
-    layout->addStretch();
-    return page;
-}
-} // namespace
 
 void TForm1::CreatePages()
 {
@@ -44,24 +40,49 @@ void TForm1::CreatePages()
     SetPageWidget(1, page1_);
     connect(this, &TForm1::FileListsRefreshed, page1_, &TBatchEditPage::FileListsRefreshed);
     connect(this, &TForm1::DirectoryChanged, page1_, &TBatchEditPage::UpdateBatchEditButtons);
-    // The playlist window is opened by "&Playlist": page1_->SetPlaylistOpener(...).
-    // Tab 2 "Nahradit / Odstranit": a page taking CheckList(2) replaces this placeholder.
-    SetPageWidget(2, ListPlaceholder(checkLists_[1]));
-    // Tab 3 "ID3 <=> Soubor": a page taking CheckList(3) replaces this placeholder.
-    SetPageWidget(3, ListPlaceholder(checkLists_[2]));
-    // Tab 4 "Porovnávání": the two-file comparison now, the duplicate finder's group later.
+    // "&Playlist" opens the playlist window, which lives as long as the main window and keeps its
+    // choices and typed name from one opening to the next.
+    auto* form11 = new TForm11(platform_, this);
+    page1_->SetPlaylistOpener([this, form11] { platform_.ExecDialog(form11); });
+    // Tab 2 "Nahradit / Odstranit": after a run the names may differ, so every file list is read again.
+    auto* page2 = new TReplacePage(platform_, *this, mainAudioInfo_, *form5_, *checkLists_[1], *form2_);
+    SetPageWidget(2, page2);
+    connect(this, &TForm1::FileListsRefreshed, page2, &TReplacePage::UpdateReplaceButtons);
+    connect(page2, &TReplacePage::FilesRenamed, this, [this] {
+        page0_->ShowDirectory(QDir::currentPath(), true);
+        RefreshFileLists();
+    });
+    // Tab 3 "ID3 <=> Soubor": renaming from tags on the left, filling tags from names on the right.
+    auto* page3 = new TRenameFillPage(platform_, *this, mainAudioInfo_, *form5_, *checkLists_[2], *form2_);
+    SetPageWidget(3, page3);
+    connect(this, &TForm1::FileListsRefreshed, page3, &TRenameFillPage::FileListsRefreshed);
+    connect(page3, &TRenameFillPage::FilesRenamed, this, [this] {
+        page0_->ShowDirectory(QDir::currentPath(), true);
+        RefreshFileLists();
+    });
+    auto* fill = new TFillFrame(platform_, *this, mainAudioInfo_, *form5_, *checkLists_[2], *form2_);
+    page3->SetRightFrame(fill);
+    connect(this, &TForm1::FileListsRefreshed, fill, &TFillFrame::UpdateFillButtons);
+    // Tab 4 "Porovnávání": the two-file comparison and the duplicate finder.
     SetPageWidget(4, new TComparePage(platform_, *this));
-    // Tab 5 "Hledání" keeps its empty sheet until its page is built here.
+    auto* page5 = new TSearchPage(platform_, *this);
+    SetPageWidget(5, page5);
+    // "&Informace" is offered when the current directory holds an MP3 file (ListView2 not empty).
+    connect(this, &TForm1::FileListsRefreshed, page5,
+            [this, page5] { page5->SetDirectoryHasMp3(checkLists_[1]->Count() > 0); });
     auto* page6 = new TCatalogPage(platform_, *this);
     SetPageWidget(6, page6);
     SetCatalogLoader([page6](const QString& path) { return page6->OpenAtStartup(path); });
-    connect(page6, &TCatalogPage::CatalogPathChanged, this, [this](const QString& path) { SetCatalogPath(path); });
+    connect(page6, &TCatalogPage::CatalogPathChanged, this,
+            [this](const QString& path) { SetCatalogPath(path); });
     // The add window ("&Přidat") lives as long as the main window, like every window of the program.
     AttachAddWindow(*page6, *new TForm6(platform_, page6->Table(), this));
     // Find ("&Najít"), information ("&Informace") and export ("&Export"), likewise kept.
     AttachFindWindow(*page6, *new TForm7(platform_, *page6, this));
     AttachStatisticsWindow(*page6, *new TForm8(platform_, *page6, this));
     AttachExportWindow(*page6, *new TForm10(platform_, *page6, this));
+    AttachDeleteAction(*page6, platform_, *this);
+    AttachCompareWindow(*page6, *new TForm9(platform_, page6->Table(), this));
 }
 
 } // namespace korvan::ui

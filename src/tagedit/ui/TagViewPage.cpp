@@ -34,6 +34,9 @@ QComboBox* MakePickList(const char* name, QWidget* parent)
     auto* combo = new QComboBox(parent);
     combo->setObjectName(QString::fromLatin1(name));
     combo->setEditable(false);
+    // A list that drops down under the box and shows maxVisibleItems rows; the default style
+    // shows a pick-only list as a menu as tall as the screen, whatever that count says.
+    combo->setStyleSheet(QStringLiteral("QComboBox { combobox-popup: 0; }"));
     return combo;
 }
 } // namespace
@@ -45,12 +48,18 @@ TTagViewPage::TTagViewPage(IPlatform& platform, IBusyIndicator& busy, TAudioInfo
     setObjectName(QStringLiteral("TagViewPage"));
     MpegInfo = new TMpegInfoGroup(this);
     auto* layout = new QHBoxLayout(this);
-    layout->addWidget(BuildFileGroup(), 4);
-    layout->addWidget(BuildTagGroup(), 5);
-    layout->addWidget(MpegInfo, 3);
+    // The tag and MPEG groups keep fixed widths; the file list takes the rest. Nothing moves when
+    // another file's texts are shown.
+    layout->addWidget(BuildFileGroup(), 1);
+    QWidget* tagGroup = BuildTagGroup();
+    tagGroup->setFixedWidth(tagGroup->sizeHint().width());
+    layout->addWidget(tagGroup);
+    layout->addWidget(MpegInfo);
 
-    connect(FileListBox1, &QListWidget::currentRowChanged, this, [this](int row) {
-        if (row >= 0)
+    // Only a selected file is the page's file. Focus alone moves the list's current row to the
+    // first file without selecting it; that must neither load it nor make it the one "&Uložit" writes.
+    connect(FileListBox1, &QListWidget::itemSelectionChanged, this, [this] {
+        if (HasSelection())
             FileListBox1Click();
     });
     connect(FileListBox1, &QListWidget::itemDoubleClicked, this, [this] { PlaySelected(); });
@@ -84,6 +93,8 @@ QWidget* TTagViewPage::BuildTagGroup()
     const int limits[5] = {30, 30, 30, 4, 30};
     for (int i = 0; i < 5; ++i)
         Edit[i] = MakeEdit(i + 1, limits[i], group);
+    for (int i : {0, 1, 2, 4})
+        Edit[i]->setMinimumWidth(EditWidthFor(Edit[i], 30));
     Edit[0]->setToolTip(QString::fromUtf8("Dvojklikem se zkopíruje\nnázev souboru"));
     ComboBox1 = MakePickList("ComboBox1", group);
     FillGenreCombo(ComboBox1);
@@ -130,14 +141,20 @@ void TTagViewPage::ShowDirectory(const QString& folder, bool reread)
     FileListBox1->setCurrentRow(-1);
 }
 
+QListWidgetItem* TTagViewPage::SelectedItem() const
+{
+    const QList<QListWidgetItem*> items = FileListBox1->selectedItems();
+    return items.isEmpty() ? nullptr : items.front();
+}
+
 bool TTagViewPage::HasSelection() const
 {
-    return FileListBox1->currentRow() >= 0;
+    return SelectedItem() != nullptr;
 }
 
 QString TTagViewPage::SelectedFile() const
 {
-    const QListWidgetItem* item = FileListBox1->currentItem();
+    const QListWidgetItem* item = SelectedItem();
     return item == nullptr ? QString() : QDir(folder_).absoluteFilePath(item->text());
 }
 
@@ -156,10 +173,14 @@ bool TTagViewPage::AfterDirectoryChange(const QString& folder)
 
 void TTagViewPage::TabChanged()
 {
-    if (HasSelection())
+    if (HasSelection()) {
         FileListBox1Click();
-    else
-        ClearView();
+        return;
+    }
+    ClearView();
+    // With no file chosen there is nothing to write to.
+    BitBtn1->setEnabled(false);
+    BitBtn2->setEnabled(false);
 }
 
 void TTagViewPage::ClearView()
@@ -299,7 +320,7 @@ void TTagViewPage::RemoveTag(const QString& file)
 
 void TTagViewPage::Edit1DblClick()
 {
-    const QListWidgetItem* item = FileListBox1->currentItem();
+    const QListWidgetItem* item = SelectedItem();
     if (item != nullptr)
         Edit[0]->setText(item->text().chopped(std::min<qsizetype>(4, item->text().size())));
 }

@@ -9,6 +9,7 @@
 class QComboBox;
 class QLineEdit;
 class QListWidget;
+class QListWidgetItem;
 class QPushButton;
 
 namespace korvan {
@@ -58,6 +59,7 @@ protected:
 private:
     QWidget* BuildFileGroup();
     QWidget* BuildTagGroup();
+    QListWidgetItem* SelectedItem() const;
     void ClearEdits();
     void ShowTag();
     void SelectReloadedGenreAndTrack();

@@ -97,7 +97,7 @@ private slots:
     void captionsAndHintsOfANewPage()
     {
         Page6 p;
-        QCOMPARE(p.Caption(), Text("Databáze"));
+        QCOMPARE(p.Caption(), Text("Není otevřen žádný katalog."));
         const struct {
             const char* name;
             const char* caption;

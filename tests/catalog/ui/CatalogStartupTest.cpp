@@ -8,6 +8,7 @@
 #include "shell/ui/Settings.h"
 #include "shell/ui/Unit1.h"
 
+#include <QGroupBox>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTest>
@@ -70,6 +71,18 @@ private slots:
         form.close();
         QCOMPARE(korvan::ui::ReadStoredSettings().katalog, closeCatalog ? QString() : path);
         QVERIFY(platform.messages.isEmpty());
+    }
+
+    void withoutACatalogTheGroupSaysSo()
+    {
+        WindowTestEnv env;
+        ScriptedPlatform platform;
+        korvan::ui::TForm1 form(platform);
+        form.show();
+        auto* page = form.findChild<TCatalogPage*>();
+        QCOMPARE(Find<QGroupBox>(page, "GroupBox19")->title(),
+                 QString::fromUtf8("Není otevřen žádný katalog."));
+        QVERIFY(!Find<QPushButton>(page, "BitBtn26")->isEnabled());
     }
 };
 

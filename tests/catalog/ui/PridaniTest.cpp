@@ -1,6 +1,7 @@
 #include "catalog/ui/pridani.h"
 
 #include "catalog/CatalogLoader.h"
+#include "catalog/ui/CatalogListModel.h"
 #include "catalog/ui/CatalogPage.h"
 #include "shell/ui/FileSearchThread.h"
 #include "shell/ui/StatusIndicators.h"
@@ -13,6 +14,7 @@
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QToolButton>
+#include <QTreeView>
 #include <QtTest>
 
 #include <filesystem>
@@ -39,6 +41,69 @@ template <typename T> T* Find(const QObject* root, const char* name)
 QString Q(const fs::path& path)
 {
     return QString::fromStdString(path.string());
+}
+
+// The main window's busy indicator as the catalog tab sees it, with the window system asking for a
+// repaint of the catalog list at every turn of the event loop (as it does when the add window
+// closes over it): a list that reads a table in the middle of a reload is caught at once.
+class RepaintingBusy final : public korvan::ui::IBusyIndicator {
+public:
+    QWidget* list = nullptr;
+    void BeginBusy(const QString&) override {}
+    void SetProgress(int) override {}
+    void SetActivity(const QString&) override {}
+    void EndBusy() override {}
+    void ProcessMessages() override
+    {
+        if (list != nullptr)
+            list->repaint();
+        QCoreApplication::processEvents();
+    }
+};
+
+// A catalog tab with `records` records loaded and its list on screen, and the add window on it.
+struct CatalogTabWithAddWindow {
+    ScriptedPlatform& platform;
+    RepaintingBusy busy;
+    ui::TCatalogPage page{platform, busy};
+    TForm6 form{platform, page.Table()};
+
+    CatalogTabWithAddWindow(ScriptedPlatform& p, const fs::path& catalog, int records) : platform(p)
+    {
+        std::string text = std::string(kCatalogHeader) + "\r\n";
+        for (int i = 1; i <= records; ++i)
+            text += "E:\\Old\\" + std::to_string(i) + ".mp3;CD 1;4308;;;;0;;;;;;;\r\n";
+        korvan::test::WriteText(catalog, text);
+        ui::AttachAddWindow(page, form);
+        page.resize(700, 500);
+        page.show();
+        busy.list = page.ListView()->viewport();
+        page.SetCatalogPath(Q(catalog));
+        page.NactiKatalog(Q(catalog));
+    }
+    QPushButton* Button(const char* name) { return Find<QPushButton>(&form, name); }
+    FileSearchThread* Walk(const char* name) { return Find<FileSearchThread>(&form, name); }
+    void StartAdding(const fs::path& folder)
+    {
+        platform.directories.push_back(Q(folder));
+        Find<QToolButton>(&form, "SpeedButton5")->click();
+        Find<QLineEdit>(&form, "Edit1")->setText(QStringLiteral("CD 2"));
+        form.show();
+        Button("BitBtn1")->click();
+    }
+    int Rows() { return page.ListModel().rowCount(); }
+};
+
+// `count` small MP3 files (a tag and a few frames each) in a folder of their own.
+fs::path ManyFiles(const fs::path& under, int count)
+{
+    const fs::path folder = under / "many";
+    fs::create_directories(folder);
+    const korvan::test::Bytes bytes =
+        korvan::test::ReadBytes(korvan::test::DataDir() / "tag-v11-id3tool.mp3");
+    for (int i = 0; i < count; ++i)
+        korvan::test::WriteBytes(folder / ("f" + std::to_string(i) + ".mp3"), bytes);
+    return folder;
 }
 
 } // namespace
@@ -145,7 +210,14 @@ private slots:
     {
         QSignalSpy reload(form_.get(), &TForm6::CatalogWritten);
         ChooseMusicAndLabel(QString::fromUtf8("Disk č. 2;"));
+        // The window keeps its size while the run shows its progress.
+        const QSize idle = form_->size();
+        QList<QSize> running;
+        connect(Find<FileSearchThread>(form_.get(), "FindFile2"), &FileSearchThread::FileFound, this,
+                [&] { running << form_->size(); });
         RunToEnd();
+        QCOMPARE(running, QList<QSize>(3, idle));
+        QCOMPARE(form_->size(), idle);
         QCOMPARE(Text("Label2"), QStringLiteral("3"));
         QCOMPARE(Text("Label3"), QStringLiteral("3"));
         QVERIFY(Text("Label1").isEmpty());
@@ -229,6 +301,25 @@ private slots:
         QCOMPARE(korvan::test::ReadBytes(catalog_).size(), size_t{12});
     }
 
+    void AFolderThatCannotBeReadIsCountedWhenThePassEnds()
+    {
+        fs::create_directory(music_ / "locked");
+        CopyFixture("tag-v11-id3tool.mp3", music_ / "locked", "d.mp3");
+        fs::permissions(music_ / "locked", fs::perms::none);
+        korvan::test::WriteText(catalog_, ""); // 0 bytes, left by a failed run: a new catalog
+        ChooseMusicAndLabel(QStringLiteral("CD"));
+        Box("CheckBox3")->click(); // duplicates written too, so every readable file counts
+        // Root reads any folder: the walk runs with root's permission overrides dropped.
+        const bool ok = korvan::test::RunWithoutRootPowers([this] {
+            RunToEnd();
+            return Text("Label1") ==
+                       QString::fromUtf8(
+                           "Adresáře, které nelze číst (jejich soubory nejsou v katalogu): 1") &&
+                   RecordsOnDisk() == 3 && platform_.messages.isEmpty();
+        });
+        QVERIFY(ok);
+    }
+
     void PrepareAsksForACatalogOnlyWhenNoneIsOpen_data()
     {
         QTest::addColumn<bool>("open");
@@ -279,6 +370,52 @@ private slots:
         QCOMPARE(page.Table().Count(), size_t{0});
         Find<QPushButton>(&form, "BitBtn3")->click();
         QCOMPARE(page.Table().Count(), size_t{3});
+    }
+
+    // Thousands of new files, then "&Konec": the list is repainted all through the reload and
+    // shows every record afterwards.
+    void KonecAfterAddingThousandsReloadsSafely()
+    {
+        CatalogTabWithAddWindow tab(platform_, catalog_, 130);
+        QCOMPARE(tab.Rows(), 130);
+        const int files = 3000;
+        const fs::path folder = ManyFiles(dir_->path(), files);
+        QSignalSpy second(tab.Walk("FindFile2"), &FileSearchThread::Completed);
+        tab.StartAdding(folder);
+        QVERIFY(second.wait(120000));
+        tab.Button("BitBtn3")->click();
+        QCOMPARE(tab.page.Table().Count(), size_t{130 + files});
+        QCOMPARE(tab.Rows(), 130 + files);
+        tab.page.ListView()->selectionModel()->select(tab.page.ListModel().index(130 + files - 1, 0),
+                                                      QItemSelectionModel::ClearAndSelect |
+                                                          QItemSelectionModel::Rows);
+        QCOMPARE(Find<QLineEdit>(&tab.page, "Edit20")->text(), QStringLiteral(" CD 2"));
+    }
+
+    // Esc in the middle of the second walk: the walk ends first, then the catalog is reloaded
+    // with what was written up to then; the list never reads the table while it is rebuilt.
+    void EscapeMidRunStopsTheWalkBeforeTheReload()
+    {
+        CatalogTabWithAddWindow tab(platform_, catalog_, 130);
+        tab.page.ListView6ColumnClick(0); // sorted, as a user leaves it
+        const fs::path folder = ManyFiles(dir_->path(), 1000);
+        FileSearchThread* second = tab.Walk("FindFile2");
+        int handed = 0;
+        connect(second, &FileSearchThread::FileFound, this, [&] {
+            if (++handed == 200)
+                QTest::keyClick(&tab.form, Qt::Key_Escape);
+        });
+        bool walkEndedFirst = false;
+        connect(&tab.form, &TForm6::CatalogWritten, this, [&] { walkEndedFirst = !second->IsRunning(); });
+        QSignalSpy ended(second, &FileSearchThread::Completed);
+        tab.StartAdding(folder);
+        QVERIFY(ended.wait(60000));
+        QTRY_VERIFY(walkEndedFirst);
+        QVERIFY(!tab.form.isVisible());
+        const size_t onDisk = RecordsOnDisk();
+        QCOMPARE(onDisk, size_t{130 + 200});
+        QCOMPARE(tab.page.Table().Count(), onDisk);
+        QCOMPARE(static_cast<size_t>(tab.Rows()), onDisk);
     }
 };
 

@@ -2,22 +2,27 @@
 #include "shell/ui/WindowTestEnv.h"
 #include "support/ui/ScriptedPlatform.h"
 
+#include "shell/ui/FileHelpers.h"
 #include "shell/ui/Settings.h"
 #include "shell/ui/StatusIndicators.h"
 #include "shell/ui/Unit1.h"
 #include "tagedit/ui/FileCheckList.h"
+#include "tagedit/ui/nahled1.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QComboBox>
 #include <QDialog>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMenu>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTabWidget>
 #include <QTest>
+#include <QToolButton>
 #include <QTreeWidget>
 
 using korvan::test::Find;
@@ -66,6 +71,10 @@ private slots:
     void busyIndicatorFollowsTheConvention();
     void konecAsksFirst();
     void aboutAndHistoryOpen();
+    void pathEllipsisKeepsWholeFolders_data();
+    void pathEllipsisKeepsWholeFolders();
+    void menuLetterGoesToThePageOnlyFromInside();
+    void renameOnTab3RefreshesTheLists();
 };
 
 void MainWindowTest::startupShowsTheFolder_data()
@@ -271,6 +280,73 @@ void MainWindowTest::aboutAndHistoryOpen()
     QVERIFY(history->isVisible());
     QTest::keyClick(Find<QWidget>(history, "Memo1"), Qt::Key_Escape);
     QVERIFY(!history->isVisible());
+}
+
+void MainWindowTest::pathEllipsisKeepsWholeFolders_data()
+{
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<int>("width"); // in characters
+    QTest::addColumn<QString>("shown");
+    const QString path = QStringLiteral("/home/jana/Hudba/Čtyřlístek/Řeřicha a Ťapka");
+    QTest::newRow("fits") << path << 60 << path;
+    QTest::newRow("one folder out") << path << 40 << QStringLiteral("/home/.../Čtyřlístek/Řeřicha a Ťapka");
+    QTest::newRow("all inner folders out") << path << 30 << QStringLiteral("/home/.../Řeřicha a Ťapka");
+    QTest::newRow("the last alone") << path << 20 << QStringLiteral(".../Řeřicha a Ťapka");
+    QTest::newRow("the last cut at its end") << path << 12 << QStringLiteral(".../Řeřic...");
+    QTest::newRow("relative") << QStringLiteral("a/bb/cc/dd") << 8 << QStringLiteral("a/.../dd");
+}
+
+void MainWindowTest::pathEllipsisKeepsWholeFolders()
+{
+    QFETCH(QString, path);
+    QFETCH(int, width);
+    QFETCH(QString, shown);
+    QCOMPARE(korvan::ui::PathEllipsis(path, [width](const QString& text) { return text.size() <= width; }),
+             shown);
+}
+
+// Alt+N is "&Nápověda" and, on tab 1, that tab's "&Nic": the menu opens unless the focus is in
+// the tab's controls, where the tab's button wins.
+void MainWindowTest::menuLetterGoesToThePageOnlyFromInside()
+{
+    WindowTestEnv env;
+    env.Copy("tag-v11-id3tool.mp3");
+void MainWindowTest::renameOnTab3RefreshesTheLists()
+{
+    WindowTestEnv env;
+    env.Copy("tag-v11-id3tool.mp3", QStringLiteral("a.mp3")); // title "Title with exactly 30 chars..."
+    ScriptedPlatform platform;
+    TForm1 form(platform);
+    form.show();
+    QVERIFY(QTest::qWaitForWindowActive(&form));
+    Find<QTabWidget>(&form, "TabbedNotebook1")->setCurrentIndex(1);
+    auto* help = Find<QMenu>(&form, "Napoveda1");
+    const QStringList ticked = form.CheckList(1).CheckedNames();
+    QCOMPARE(ticked.size(), 1);
+
+    Find<QToolButton>(&form, "SpeedButton1")->setFocus();
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_N, Qt::AltModifier);
+    QTRY_VERIFY(help->isVisible());
+    QTest::keyClick(help, Qt::Key_Escape);
+    QTRY_VERIFY(!help->isVisible());
+    QCOMPARE(form.CheckList(1).CheckedNames(), ticked);
+
+    Find<QTreeWidget>(form.PageWidget(1), "ListView1")->setFocus();
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_N, Qt::AltModifier);
+    QTRY_VERIFY(form.CheckList(1).CheckedNames().isEmpty());
+    QVERIFY(!help->isVisible());
+    QWidget* page3 = form.PageWidget(3);
+    QVERIFY(Find<QTreeWidget>(page3, "ListView3") != nullptr);
+
+    Find<QPushButton>(page3, "BitBtn15")->click(); // the setting is off: no preview
+
+    const QString renamed = QStringLiteral("01 Title with exactly 30 chars....mp3");
+    QVERIFY(platform.dialogsShown.isEmpty());
+    QCOMPARE(form.PreviewWindow().RowCount(), 1);
+    QCOMPARE(form.CheckList(3).CheckedNames(), QStringList{renamed});
+    QCOMPARE(Find<QListWidget>(form.PageWidget(0), "FileListBox1")->item(0)->text(), renamed);
+    QVERIFY(QFile::exists(env.MusicFile(renamed)));
+    QVERIFY(platform.unexpected.isEmpty());
 }
 
 QTEST_MAIN(MainWindowTest)

@@ -9,6 +9,11 @@
 #include "shell/ui/TOKBottomDlg.h"
 #include "shell/ui/Unit1.h"
 
+#include <QApplication>
+#include <QDialogButtonBox>
+#include <QFileDialog>
+#include <QLabel>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTabWidget>
@@ -28,6 +33,8 @@ private slots:
     void firstArgumentOpensTheCatalogTab();
     void confirmationAnswers();
     void dialogFiltersBecomeQtFilters();
+    void saveChooserAcceptsAnExistingFileWithoutAsking();
+    void qtDialogsSpeakCzech();
 };
 
 void StartupGuardsTest::secondInstanceIsRefused()
@@ -40,13 +47,14 @@ void StartupGuardsTest::secondInstanceIsRefused()
 
     SingleInstanceGuard second(key);
     QVERIFY(!second.Claim(platform));
-    QCOMPARE(platform.messages, QStringList{QString::fromUtf8("Aplikace už běží...")});
+    QCOMPARE(platform.warnings, QStringList{QString::fromUtf8("Aplikace už běží...")});
+    QVERIFY(platform.messages.isEmpty());
     QVERIFY(activation.wait(5000));
 
     first.reset(); // the first copy ended: the next one runs
     SingleInstanceGuard third(key);
     QVERIFY(third.Claim(platform));
-    QCOMPARE(platform.messages.size(), 1);
+    QCOMPARE(platform.warnings.size(), 1);
 }
 
 void StartupGuardsTest::firstArgumentOpensTheCatalogTab_data()
@@ -113,6 +121,42 @@ void StartupGuardsTest::dialogFiltersBecomeQtFilters()
     QCOMPARE(ToQtFileFilter(QStringLiteral("KVK|*.kvk|All|*.*")), QStringLiteral("KVK (*.kvk);;All (*.*)"));
     QCOMPARE(ToQtFileFilter(QStringLiteral("Lists|*.m3u;*.pls")), QStringLiteral("Lists (*.m3u *.pls)"));
     QCOMPARE(ToQtFileFilter(QStringLiteral("Already (*.mp3)")), QStringLiteral("Already (*.mp3)"));
+}
+
+// "Katalog uložit jako..." appends to an existing catalog: the chooser takes it without a question.
+void StartupGuardsTest::saveChooserAcceptsAnExistingFileWithoutAsking()
+{
+    WindowTestEnv env;
+    const QString existing = env.MusicFile(QStringLiteral("old.kvk"));
+    korvan::test::WriteText(existing.toStdString(), "x");
+    const auto dialog = korvan::ui::MakeSaveDialog(nullptr, QString::fromUtf8("Katalog uložit jako..."),
+                                                   env.Music(), QStringLiteral("KVK|*.kvk"));
+    // Checked first: with the question on, accepting below would wait for an answer.
+    QVERIFY(dialog->testOption(QFileDialog::DontConfirmOverwrite));
+    QCOMPARE(dialog->acceptMode(), QFileDialog::AcceptSave);
+    QCOMPARE(dialog->nameFilters(), QStringList{QStringLiteral("KVK (*.kvk)")});
+    dialog->setOption(QFileDialog::DontUseNativeDialog);
+    dialog->open();
+    dialog->selectFile(existing);
+    static_cast<QDialog*>(dialog.get())->accept(); // the dialog's own "Save"
+    QCOMPARE(dialog->result(), int(QDialog::Accepted));
+    QCOMPARE(dialog->selectedFiles(), QStringList{existing});
+    for (QWidget* w : QApplication::topLevelWidgets())
+        QVERIFY(qobject_cast<QMessageBox*>(w) == nullptr || !w->isVisible());
+}
+
+// Qt's standard buttons and file chooser carry Czech texts once the translations are loaded.
+void StartupGuardsTest::qtDialogsSpeakCzech()
+{
+    QVERIFY2(korvan::ui::LoadCzechQtTranslations(*qApp), "qtbase_cs missing (qt6-translations-l10n)");
+    QDialogButtonBox buttons(QDialogButtonBox::Yes | QDialogButtonBox::No | QDialogButtonBox::Cancel);
+    QCOMPARE(buttons.button(QDialogButtonBox::Cancel)->text(), QString::fromUtf8("Zrušit"));
+    QCOMPARE(buttons.button(QDialogButtonBox::Yes)->text(), QStringLiteral("&Ano"));
+    QFileDialog chooser;
+    chooser.setOption(QFileDialog::DontUseNativeDialog);
+    auto* lookIn = chooser.findChild<QLabel*>(QStringLiteral("lookInLabel"));
+    QVERIFY(lookIn != nullptr);
+    QVERIFY2(lookIn->text() != QStringLiteral("Look in:"), qPrintable(lookIn->text()));
 }
 
 QTEST_MAIN(StartupGuardsTest)

@@ -20,6 +20,7 @@ public:
     std::deque<int> dialogResults;     // for ExecDialog (QDialog::Accepted / Rejected)
 
     QStringList messages;              // every ShowMessage text, in order
+    QStringList warnings;              // every ShowWarning text, in order
     QStringList questions;             // every Potvrzeni question, in order
     QStringList dialogTitles;          // titles of the choosers that were opened
     QStringList dialogFilters;         // their filters (empty for the folder chooser)
@@ -28,6 +29,7 @@ public:
     QStringList unexpected;            // calls that found their queue empty
 
     void ShowMessage(QWidget*, const QString& text) override { messages << text; }
+    void ShowWarning(QWidget*, const QString& text) override { warnings << text; }
     bool Potvrzeni(QWidget*, const QString& question) override
     {
         questions << question;

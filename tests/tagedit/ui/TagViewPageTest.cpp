@@ -79,6 +79,7 @@ private slots:
     void mpegInfoGroup_data();
     void mpegInfoGroup();
     void titleDoubleClickAndPlay();
+    void focusAloneChoosesNoFile();
 };
 
 void TagViewPageTest::saveAppendsAndRemoveFollowsTheTag()
@@ -280,6 +281,47 @@ void TagViewPageTest::titleDoubleClickAndPlay()
 
     QTest::keyClick(Find<QListWidget>(&p.page, "FileListBox1"), Qt::Key_Return);
     QCOMPARE(p.platform.opened, QStringList{env.MusicFile(QStringLiteral("A long file name that is longer than thirty.mp3"))});
+}
+
+// Focus moves the list's current row to the first file without selecting it (Tab, F12 or the folder
+// button while the list had focus, coming back to the tab): no file is loaded, "&Uložit" and
+// "&Odstranit" stay disabled, and the file is never written.
+void TagViewPageTest::focusAloneChoosesNoFile()
+{
+    WindowTestEnv env;
+    const QString file = env.Copy("tag-v11-id3tool.mp3", QStringLiteral("a.mp3"));
+    env.Copy("l3-mpeg1-44k-128k-jstereo.mp3", QStringLiteral("b.mp3"));
+    const auto before = korvan::test::ReadBytes(file.toStdString());
+    Page0 p(env.Music());
+    p.page.show();
+    auto* list = Find<QListWidget>(&p.page, "FileListBox1");
+    for (Qt::FocusReason reason : {Qt::TabFocusReason, Qt::ActiveWindowFocusReason, Qt::OtherFocusReason}) {
+        QFocusEvent focusOut(QEvent::FocusOut, reason);
+        QCoreApplication::sendEvent(list, &focusOut);
+        QFocusEvent focusIn(QEvent::FocusIn, reason);
+        QCoreApplication::sendEvent(list, &focusIn);
+        QVERIFY(!p.page.HasSelection());
+        QCOMPARE(p.Edit(1)->text(), QString());
+        QCOMPARE(p.Label(9), QString());
+        QVERIFY(!p.Button("BitBtn1")->isEnabled());
+        QVERIFY(!p.Button("BitBtn2")->isEnabled());
+        p.page.BitBtn1Click();
+        p.page.TabChanged();
+        QVERIFY(!p.Button("BitBtn1")->isEnabled());
+    }
+    QCOMPARE(korvan::test::ReadBytes(file.toStdString()), before);
+
+    // A real choice still loads the file, and leaving it unselected on a tab change disables both.
+    QTest::keyClick(list, Qt::Key_Space);
+    QVERIFY(p.page.HasSelection());
+    QCOMPARE(p.Edit(1)->text(), QStringLiteral("Title with exactly 30 chars..."));
+    QVERIFY(p.Button("BitBtn1")->isEnabled());
+    list->clearSelection();
+    p.page.TabChanged();
+    QCOMPARE(p.Edit(1)->text(), QString());
+    QVERIFY(!p.Button("BitBtn1")->isEnabled());
+    QVERIFY(!p.Button("BitBtn2")->isEnabled());
+    QVERIFY(p.platform.unexpected.isEmpty());
 }
 
 QTEST_MAIN(TagViewPageTest)

@@ -1,0 +1,78 @@
+#include "catalog/ui/CatalogDeleteAction.h"
+
+#include "catalog/CatalogLoader.h"
+#include "catalog/ui/CatalogListModel.h"
+#include "catalog/ui/CatalogPage.h"
+#include "shell/ui/BusyIndicator.h"
+#include "shell/ui/Platform.h"
+
+namespace korvan::ui {
+
+namespace {
+
+enum class Outcome { Deleted, Declined, Changed, Failed };
+
+Outcome RunDeletion(TCatalogPage& page, IPlatform& platform, const CatalogRewriteFaults* faults)
+{
+    const CatalogTable& table = page.Table();
+    // The temporary file is made before the question, so that a catalog that cannot be rewritten
+    // is reported without asking; whatever does not complete removes it again.
+    CatalogDeleter deleter(table.CatalogPath, faults);
+    if (deleter.Prepare())
+        return Outcome::Failed;
+    // Marks are record numbers of the file as loaded; in a file changed since, they name others.
+    if (!table.LoadedFrom || GetCatalogFileStamp(table.CatalogPath) != table.LoadedFrom)
+        return Outcome::Changed;
+    if (!platform.Potvrzeni(&page, QString::fromUtf8("Opravdu odstranit označené položky z katalogu ?")))
+        return Outcome::Declined;
+    const std::vector<std::size_t> numbers = page.ListModel().MarkedRecordNumbers();
+    if (numbers.empty())
+        return Outcome::Declined;
+    switch (deleter.Delete(numbers, table.LoadedFrom).status) {
+    case CatalogDeleteStatus::Deleted:
+        return Outcome::Deleted;
+    case CatalogDeleteStatus::Failed:
+        return Outcome::Failed;
+    case CatalogDeleteStatus::Changed:
+    case CatalogDeleteStatus::NotCatalog:
+    case CatalogDeleteStatus::UnknownRecord:
+        break;
+    }
+    return Outcome::Changed;
+}
+
+} // namespace
+
+void DeleteMarkedRecords(TCatalogPage& page, IPlatform& platform, IBusyIndicator& busy,
+                         const CatalogRewriteFaults* faults)
+{
+    Outcome outcome;
+    {
+        BusyScope scope(busy, QString::fromUtf8("Probíhá mazání..."));
+        busy.ProcessMessages();
+        outcome = RunDeletion(page, platform, faults);
+    }
+    busy.ProcessMessages();
+    switch (outcome) {
+    case Outcome::Deleted:
+        page.NactiKatalog(page.CatalogPath());
+        break;
+    case Outcome::Changed:
+        page.NactiKatalog(page.CatalogPath());
+        platform.ShowMessage(&page, QString::fromUtf8(kCatalogChangedMessage));
+        break;
+    case Outcome::Failed:
+        platform.ShowMessage(&page, QString::fromUtf8(kDeleteFailedMessage));
+        break;
+    case Outcome::Declined:
+        break;
+    }
+    page.UpdateDeleteButton();
+}
+
+void AttachDeleteAction(TCatalogPage& page, IPlatform& platform, IBusyIndicator& busy)
+{
+    page.SetDeleteHook([&page, &platform, &busy] { DeleteMarkedRecords(page, platform, busy); });
+}
+
+} // namespace korvan::ui

@@ -1,0 +1,26 @@
+#pragma once
+// "&Smazat" of the catalog tab (BitBtn25): the records of the marked rows leave the catalog file
+// after a Yes to the question, and the catalog is loaded again.
+
+#include "catalog/CatalogDelete.h"
+
+namespace korvan::ui {
+
+class IBusyIndicator;
+class IPlatform;
+class TCatalogPage;
+
+// The message when the file changed on disk since it was loaded: the marks referred to the old
+// file, so the catalog is loaded anew and the user marks again.
+inline constexpr const char* kCatalogChangedMessage =
+    "Katalog byl mezitím změněn jiným programem a byl znovu načten.\rOznačte prosím položky ke smazání "
+    "znovu.";
+
+// The whole run of BitBtn25Click after the page's own part; faults is the test seam of the rewrite.
+void DeleteMarkedRecords(TCatalogPage& page, IPlatform& platform, IBusyIndicator& busy,
+                         const CatalogRewriteFaults* faults = nullptr);
+
+// Makes "&Smazat" of the page run DeleteMarkedRecords.
+void AttachDeleteAction(TCatalogPage& page, IPlatform& platform, IBusyIndicator& busy);
+
+} // namespace korvan::ui

@@ -1,0 +1,217 @@
+#include "catalog/ui/porovnani.h"
+
+#include "catalog/CatalogCompare.h"
+#include "catalog/ui/CatalogPage.h"
+#include "shell/ui/FindAnimation.h"
+#include "shell/ui/Platform.h"
+#include "shell/ui/QtText.h"
+
+#include <QCheckBox>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QStyle>
+#include <QToolButton>
+#include <QTreeWidget>
+#include <QVBoxLayout>
+
+#include <memory>
+
+namespace korvan::ui {
+
+namespace {
+
+constexpr const char* kNoMatchMessage = "Nebyl nalezen žádný soubor, který by se již nacházel v katalogu.";
+
+template <typename T> T* Named(T* widget, const char* name)
+{
+    widget->setObjectName(QString::fromLatin1(name));
+    return widget;
+}
+
+QString U(const char* utf8)
+{
+    return QString::fromUtf8(utf8);
+}
+
+} // namespace
+
+TForm9::TForm9(IPlatform& platform, const CatalogTable& table, QWidget* parent)
+    : QDialog(parent), platform_(platform), table_(table)
+{
+    setObjectName(QStringLiteral("Form9"));
+    setWindowTitle(U("Porovnání..."));
+    setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint);
+    setModal(true);
+    BuildControls();
+    connect(SpeedButton5, &QToolButton::clicked, this, &TForm9::SpeedButton5Click);
+    connect(BitBtn1, &QPushButton::clicked, this, &TForm9::BitBtn1Click);
+    connect(BitBtn2, &QPushButton::clicked, this, &TForm9::BitBtn2Click);
+}
+
+TForm9::~TForm9()
+{
+    StopWorker();
+}
+
+void TForm9::BuildControls()
+{
+    auto* layout = new QVBoxLayout(this);
+
+    GroupBox1 = Named(new QGroupBox(U("Vyberte adresář : ")), "GroupBox1");
+    auto* folderRow = new QHBoxLayout;
+    Edit15 = Named(new QLineEdit, "Edit15");
+    Edit15->setReadOnly(true);
+    Edit15->setMinimumWidth(400);
+    SpeedButton5 = Named(new QToolButton, "SpeedButton5");
+    SpeedButton5->setIcon(style()->standardIcon(QStyle::SP_DirOpenIcon));
+    folderRow->addWidget(Edit15);
+    folderRow->addWidget(SpeedButton5);
+    auto* group1 = new QVBoxLayout(GroupBox1);
+    group1->addLayout(folderRow);
+    CheckBox1 = Named(new QCheckBox(U("Včetně podadresářů")), "CheckBox1");
+    CheckBox1->setChecked(true);
+    group1->addWidget(CheckBox1);
+
+    auto* top = new QHBoxLayout;
+    top->addWidget(GroupBox1, 1);
+    auto* buttons = new QVBoxLayout;
+    BitBtn1 = Named(new QPushButton(U("&Start")), "BitBtn1");
+    BitBtn2 = Named(new QPushButton(U("Sto&p")), "BitBtn2");
+    BitBtn1->setEnabled(false);
+    BitBtn2->setEnabled(false);
+    for (QPushButton* b : {BitBtn1, BitBtn2}) {
+        b->setAutoDefault(false);
+        buttons->addWidget(b);
+    }
+    top->addLayout(buttons);
+    Animate1 = new FindAnimation; // named Animate1 by its class
+    top->addWidget(Animate1);
+    layout->addLayout(top);
+
+    GroupBox2 = Named(new QGroupBox(U("Nalezené soubory, které se již nacházejí v katalogu")), "GroupBox2");
+    ListView1 = Named(new QTreeWidget, "ListView1");
+    ListView1->setColumnCount(1);
+    ListView1->setHeaderLabels({U("Název souboru")});
+    ListView1->setColumnWidth(0, 510);
+    ListView1->header()->setSectionsClickable(false);
+    ListView1->setRootIsDecorated(false);
+    ListView1->setUniformRowHeights(true);
+    ListView1->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    ListView1->setMinimumSize(540, 240);
+    (new QVBoxLayout(GroupBox2))->addWidget(ListView1);
+    layout->addWidget(GroupBox2);
+    layout->setSizeConstraint(QLayout::SetFixedSize);
+}
+
+void TForm9::SpeedButton5Click()
+{
+    const QString chosen = platform_.ChooseDirectory(this, U("Vyberte adresář"), lastDirectory_);
+    if (!chosen.isEmpty())
+        lastDirectory_ = chosen;
+    Edit15->setText(lastDirectory_);
+    BitBtn1->setEnabled(!Edit15->text().isEmpty());
+}
+
+void TForm9::SetRunningControls(bool running)
+{
+    for (QWidget* w : std::initializer_list<QWidget*>{CheckBox1, BitBtn1, SpeedButton5})
+        w->setEnabled(!running);
+    BitBtn2->setEnabled(running);
+    if (running)
+        Animate1->Play();
+    else
+        Animate1->Stop();
+}
+
+void TForm9::BitBtn1Click()
+{
+    if (running_ || Edit15->text().isEmpty())
+        return;
+    StopWorker(); // the previous run's thread has ended; it is only joined here
+    SetRunningControls(true);
+    ListView1->setUpdatesEnabled(false);
+    ListView1->clear();
+    ListView1->setUpdatesEnabled(true);
+    matchCount_ = 0;
+    running_ = true;
+    stopRequested_ = false;
+
+    // The worker reads its own copy of the checksums: the table stays the window's.
+    auto index = std::make_shared<const CatalogCrcIndex>(table_);
+    const std::string folder = ToPath(Edit15->text()).string();
+    const bool subfolders = CheckBox1->isChecked();
+    worker_ = std::jthread([this, index, folder, subfolders](std::stop_token stop) {
+        CatalogCompareHandlers handlers;
+        handlers.onMatch = [this](const FoundFile& file, uint32_t, const std::vector<std::size_t>&) {
+            const QString path = FromPath(file.Path());
+            QMetaObject::invokeMethod(
+                this, [this, path] { FindFile1Found(path); }, Qt::QueuedConnection);
+        };
+        // A file whose checksum cannot be computed is passed over without a word.
+        const FileSearchEnd end = CompareFolderWithCatalog(*index, folder, subfolders, handlers, stop);
+        const bool stopped = end != FileSearchEnd::Completed;
+        QMetaObject::invokeMethod(
+            this, [this, stopped] { FindFile1Complete(stopped); }, Qt::QueuedConnection);
+    });
+}
+
+void TForm9::FindFile1Found(const QString& path)
+{
+    new QTreeWidgetItem(ListView1, QStringList{path});
+    ++matchCount_;
+}
+
+void TForm9::FindFile1Complete(bool stopped)
+{
+    running_ = false;
+    SetRunningControls(false);
+    if (!stopped && !stopRequested_ && matchCount_ == 0)
+        platform_.ShowMessage(this, U(kNoMatchMessage));
+    emit RunFinished();
+}
+
+void TForm9::BitBtn2Click()
+{
+    if (!running_)
+        return;
+    stopRequested_ = true;
+    worker_.request_stop();
+}
+
+void TForm9::StopWorker()
+{
+    if (worker_.joinable()) {
+        worker_.request_stop();
+        worker_.join();
+    }
+}
+
+void TForm9::keyPressEvent(QKeyEvent* event)
+{
+    if (event->key() == Qt::Key_Escape && running_) {
+        BitBtn2->click();
+        event->accept();
+        return;
+    }
+    QDialog::keyPressEvent(event);
+}
+
+void TForm9::done(int result)
+{
+    if (running_) {
+        stopRequested_ = true;
+        StopWorker();
+    }
+    QDialog::done(result);
+}
+
+void AttachCompareWindow(TCatalogPage& page, TForm9& form)
+{
+    page.SetCompareHook([&form] { form.exec(); });
+}
+
+} // namespace korvan::ui

@@ -1,0 +1,169 @@
+#include "cli/Commands.h"
+
+#include "catalog/CatalogCompare.h"
+#include "catalog/CatalogFormat.h"
+#include "catalog/CatalogLine.h"
+#include "catalog/CatalogLoader.h"
+#include "cli/CatalogOutput.h"
+#include "cli/JsonText.h"
+#include "shell/Cp1250.h"
+
+#include <CLI/CLI.hpp>
+#include <nlohmann/json.hpp>
+
+#include <filesystem>
+#include <memory>
+#include <ostream>
+#include <set>
+#include <string>
+
+namespace korvan::cli {
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// The message a complete comparison without any match shows.
+constexpr const char* kNoMatchMessage = "Nebyl nalezen žádný soubor, který by se již nacházel v katalogu.";
+
+std::string CrcHex(uint32_t crc)
+{
+    return CrcHexText(CatalogCrcText(crc)).value_or(std::string());
+}
+
+bool LoadOrSay(const std::string& path, CatalogTable& table, CliContext& ctx)
+{
+    const CatalogLoadResult load = LoadCatalog(path, table);
+    if (load.status == CatalogLoadStatus::Loaded)
+        return true;
+    ctx.err << LoadFailureText(path, load);
+    return false;
+}
+
+// ---- compare ----
+
+struct CompareOptions {
+    std::string catalog;
+    std::string folder;
+    bool noSubdirs = false;
+    bool json = false;
+};
+
+int RunCompare(const CompareOptions& options, CliContext& ctx)
+{
+    std::error_code ec;
+    const fs::path folder = fs::absolute(options.folder, ec).lexically_normal();
+    if (ec || !fs::is_directory(folder, ec)) {
+        ctx.err << "korvan2-cli: " << options.folder << ": not a folder\n";
+        return kExitFailed;
+    }
+    CatalogTable table;
+    if (!LoadOrSay(options.catalog, table, ctx))
+        return kExitFailed;
+    const CatalogCrcIndex index(table);
+
+    std::size_t matches = 0;
+    bool unreadable = false;
+    CatalogCompareHandlers handlers;
+    handlers.onMatch = [&](const FoundFile& file, uint32_t crc, const std::vector<std::size_t>& records) {
+        ++matches;
+        if (options.json) {
+            nlohmann::ordered_json row;
+            PutPath(row, "path", file.Path());
+            row["crc"] = CrcHex(crc);
+            row["records"] = records;
+            ctx.out << JsonLine(row) << '\n';
+        } else {
+            ctx.out << file.Path() << '\n';
+        }
+    };
+    handlers.onUnreadable = [&](const FoundFile& file, std::error_code error) {
+        unreadable = true;
+        ctx.err << "korvan2-cli: " << file.Path() << ": " << error.message() << '\n';
+    };
+    CompareFolderWithCatalog(index, folder.string(), !options.noSubdirs, handlers);
+    ctx.out.flush();
+    if (matches == 0)
+        ctx.err << kNoMatchMessage << '\n';
+    if (unreadable)
+        return kExitUnreadable;
+    return matches > 0 ? kExitOk : kExitFailed;
+}
+
+// ---- dupes ----
+
+struct DupesOptions {
+    std::string catalog;
+    bool json = false;
+};
+
+int RunDupes(const DupesOptions& options, CliContext& ctx)
+{
+    CatalogTable table;
+    if (!LoadOrSay(options.catalog, table, ctx))
+        return kExitFailed;
+    for (const CatalogCrcGroup& group : FindCrossDiskDuplicates(table)) {
+        if (options.json) {
+            nlohmann::ordered_json row;
+            row["crc"] = CrcHex(group.crc);
+            row["records"] = nlohmann::ordered_json::array();
+            for (const std::size_t number : group.records) {
+                row["records"].push_back(nlohmann::ordered_json{
+                    {"number", number},
+                    {"disk", Cp1250ToUtf8(table.Field(number, CatalogField::DiskLabel))},
+                    {"path", Cp1250ToUtf8(table.Field(number, CatalogField::Path))}});
+            }
+            ctx.out << JsonLine(row) << '\n';
+            continue;
+        }
+        std::set<std::string_view> disks;
+        for (const std::size_t number : group.records)
+            disks.insert(table.Field(number, CatalogField::DiskLabel));
+        ctx.out << "CRC " << CrcHex(group.crc) << ": " << group.records.size() << " records on "
+                << disks.size() << " disks\n";
+        for (const std::size_t number : group.records) {
+            ctx.out << "  " << number << '\t' << Cp1250ToUtf8(table.Field(number, CatalogField::DiskLabel))
+                    << '\t' << Cp1250ToUtf8(table.Field(number, CatalogField::Path)) << '\n';
+        }
+    }
+    ctx.out.flush();
+    return ctx.out ? kExitOk : kExitFailed;
+}
+
+} // namespace
+
+void AddCatalogCompareCommands(CLI::App& catalog, CliContext& ctx)
+{
+    auto compareOptions = std::make_shared<CompareOptions>();
+    CLI::App* compare = catalog.add_subcommand(
+        "compare",
+        "List the MP3 files of a folder that are already in the catalog, told by their CRC-32 alone (names,\n"
+        "sizes and tags play no part; records stored without a checksum never match): one path per line.\n"
+        "Files that cannot be read are named on stderr and passed over.\n"
+        "Exit status: 0 some file is in the catalog, 1 none is (the message says so on stderr) or the\n"
+        "catalog could not be loaded, 3 some file could not be read");
+    compare->add_option("CATALOG", compareOptions->catalog, "The catalog file (.kvk)")->required();
+    compare->add_option("DIR", compareOptions->folder, "The folder to compare")->required();
+    compare->add_flag("--no-subdirs", compareOptions->noSubdirs,
+                      "Only the folder itself, not its subfolders");
+    compare->add_flag("--json", compareOptions->json,
+                      "One JSON object per file found (JSON Lines): path, crc (8 hex digits), records (the "
+                      "numbers of the records holding that checksum)");
+    compare->callback([compareOptions, &ctx] { ctx.exitCode = RunCompare(*compareOptions, ctx); });
+
+    auto dupesOptions = std::make_shared<DupesOptions>();
+    CLI::App* dupes = catalog.add_subcommand(
+        "dupes",
+        "List the groups of records that share a CRC-32 and lie on more than one disk (the same file kept "
+        "on\n"
+        "several disks): per group a line \"CRC XXXXXXXX: N records on M disks\", then one line per record\n"
+        "with its number, a tab, its disk label, a tab and its path. Records without a checksum are left "
+        "out.\n"
+        "Exit status: 0 listed (no group is no error), 1 the catalog could not be loaded");
+    dupes->add_option("CATALOG", dupesOptions->catalog, "The catalog file (.kvk)")->required();
+    dupes->add_flag("--json", dupesOptions->json,
+                    "One JSON object per group (JSON Lines): crc, records [{number, disk, path}]");
+    dupes->callback([dupesOptions, &ctx] { ctx.exitCode = RunDupes(*dupesOptions, ctx); });
+}
+
+} // namespace korvan::cli

@@ -1,0 +1,97 @@
+#include "cli/Commands.h"
+
+#include "cli/JsonText.h"
+#include "compare/Duplicates.h"
+#include "shell/FileSearch.h"
+
+#include <CLI/CLI.hpp>
+
+#include <cstdio>
+#include <filesystem>
+#include <memory>
+#include <ostream>
+#include <string>
+#include <vector>
+
+namespace korvan::cli {
+
+namespace {
+
+struct DupesOptions {
+    bool recursive = false;
+    bool audio = false;
+    bool json = false;
+    std::string folder;
+};
+
+std::string Hex8(uint32_t crc)
+{
+    char text[9];
+    std::snprintf(text, sizeof text, "%08X", crc);
+    return text;
+}
+
+int RunDupes(const DupesOptions& options, CliContext& ctx)
+{
+    std::error_code ec;
+    if (!std::filesystem::is_directory(options.folder, ec)) {
+        ctx.err << "korvan2-cli: " << options.folder << ": not a folder\n";
+        return kExitFailed;
+    }
+    FileSearchOptions search;
+    search.location = options.folder;
+    search.mask = "*.mp3";
+    search.subfolders = options.recursive;
+    std::vector<FoundFile> found;
+    FindFiles(search, [&](const FoundFile& file) {
+        found.push_back(file);
+        return true;
+    });
+
+    std::vector<DuplicateCandidate> candidates = SelectSizeCandidates(found, options.audio);
+    found.clear();
+    bool unreadable = false;
+    ChecksumCandidates(candidates, {options.audio, 0}, [&](std::size_t k, const FileChecksum& result) {
+        if (result.error) {
+            unreadable = true;
+            ctx.err << "korvan2-cli: " << candidates[k].path << ": " << result.error.message() << '\n';
+        }
+    });
+
+    const std::vector<DuplicateRow> rows = PairByChecksum(candidates);
+    for (const DuplicateRow& row : rows) {
+        const DuplicateCandidate& file = candidates[row.file];
+        const DuplicateCandidate& partner = candidates[row.partner];
+        if (options.json) {
+            nlohmann::ordered_json obj;
+            PutPath(obj, "file", file.path);
+            PutPath(obj, "partner", partner.path);
+            obj["crc"] = Hex8(file.crc);
+            ctx.out << JsonLine(obj) << '\n';
+        } else {
+            ctx.out << file.path << " = " << partner.path << '\n';
+        }
+    }
+    if (rows.empty())
+        ctx.err << kNoDuplicatesMessage << '\n';
+    return unreadable ? kExitFailed : kExitOk;
+}
+
+} // namespace
+
+void AddDupesCommand(CLI::App& app, CliContext& ctx)
+{
+    auto options = std::make_shared<DupesOptions>();
+    CLI::App* dupes = app.add_subcommand(
+        "dupes", "List MP3 files of a folder with identical content, in pairs: every file of a group\n"
+                 "once, beside the last other file of its group (\"A = B\").\n"
+                 "Exit status: 0 done (with or without duplicates), 1 a file could not be read");
+    dupes->add_flag("-r,--recursive", options->recursive, "Include the subfolders");
+    dupes->add_flag("--audio", options->audio,
+                    "Compare only the MPEG audio, so copies whose ID3v1 or ID3v2 tags differ pair up");
+    dupes->add_flag("--json", options->json, "One JSON object per row: file, partner, crc (JSON Lines)");
+    dupes->add_option("DIR", options->folder, "The folder to search")->required();
+    dupes->callback([options, &ctx] { ctx.exitCode = RunDupes(*options, ctx); });
+}
+
+} // namespace korvan::cli

@@ -1,0 +1,358 @@
+#include "cli/Commands.h"
+#include "tagedit/RenameFromTags.h"
+#include "cli/JsonText.h"
+#include "cli/TerminalProgress.h"
+#include "cli/TextEscape.h"
+
+#include "formats/AudioInfo.h"
+#include "shell/Cp1250.h"
+#include "shell/SafeRename.h"
+#include "tagedit/FillPlan.h"
+#include "tagedit/PreviewRow.h"
+#include "tagedit/ReplacePlan.h"
+
+#include <CLI/CLI.hpp>
+
+#include <algorithm>
+#include <memory>
+#include <optional>
+#include <ostream>
+#include <string>
+#include <sys/stat.h>
+#include <vector>
+
+namespace korvan::cli {
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct FillCommandOptions {
+    std::string fields;
+    std::string separator = " ";
+    bool keepExisting = false;
+    bool dryRun = false;
+    bool json = false;
+    bool makeWritable = false;
+    std::vector<std::string> files;
+};
+
+struct ReplaceCommandOptions {
+    std::string find;
+    std::string with;
+    CLI::Option* withOpt = nullptr;
+    bool names = false;
+    CLI::Option* tagsOpt = nullptr;
+    std::string tags;
+    bool ignoreCase = false;
+    bool squeeze = false;
+    bool stripTrack = false;
+    bool dryRun = false;
+    bool json = false;
+    bool makeWritable = false;
+    std::vector<std::string> files;
+};
+
+// Splits "a,b,c"; an empty list gives one empty name.
+std::vector<std::string> CommaList(const std::string& list)
+{
+    std::vector<std::string> names;
+    size_t start = 0;
+    while (true) {
+        const size_t comma = list.find(',', start);
+        names.push_back(list.substr(start, comma == std::string::npos ? std::string::npos : comma - start));
+        if (comma == std::string::npos)
+            return names;
+        start = comma + 1;
+    }
+}
+
+// The files that exist as regular files; the others are reported and left out of the run.
+std::vector<BatchFile> RegularFiles(const std::vector<std::string>& files, const char* command, int& failed,
+                                    CliContext& ctx)
+{
+    std::vector<BatchFile> list;
+    for (const std::string& file : files) {
+        struct stat st {};
+        std::error_code why;
+        if (::stat(file.c_str(), &st) != 0)
+            why = std::error_code(errno, std::generic_category());
+        else if (!S_ISREG(st.st_mode))
+            why = std::make_error_code(S_ISDIR(st.st_mode) ? std::errc::is_a_directory
+                                                           : std::errc::invalid_argument);
+        if (why) {
+            ctx.err << "korvan2-cli: " << command << ": " << file << ": " << why.message() << '\n';
+            ++failed;
+        } else {
+            list.push_back({file, true});
+        }
+    }
+    return list;
+}
+
+// The preview rows as lines: "OLD => NEW", a row without marker as its text, a blank row empty.
+void PrintRows(const std::vector<PreviewRow>& rows, CliContext& ctx)
+{
+    for (const PreviewRow& row : rows) {
+        // A name holding a line feed must not break its row.
+        const std::string before = EscapeControls(row.before), after = EscapeControls(row.after);
+        if (row.marker.empty())
+            ctx.out << before << (after.empty() ? "" : " ") << after << '\n';
+        else
+            ctx.out << before << ' ' << row.marker << ' ' << after << '\n';
+    }
+}
+
+std::string ProblemOf(bool done, NameProblem problem)
+{
+    if (problem != NameProblem::None)
+        return std::string(NameProblemCode(problem));
+    // Not done and no reason: the run stopped at or before this file.
+    return done ? std::string() : std::string("not-written");
+}
+
+void PutProblem(nlohmann::ordered_json& row, const std::string& problem)
+{
+    if (problem.empty())
+        row["problem"] = nullptr;
+    else
+        row["problem"] = problem;
+}
+
+std::string Text(const std::string& cp1250)
+{
+    return Cp1250ToUtf8(cp1250);
+}
+
+nlohmann::ordered_json FillTagJson(const FillValues& v)
+{
+    return {
+        {"title", Text(v.title)}, {"artist", Text(v.artist)}, {"album", Text(v.album)}, {"track", v.track}};
+}
+
+// report is the run's outcome, or nullptr for a dry run.
+void PrintFillJson(const FillPlan& plan, const BatchReport* report, CliContext& ctx)
+{
+    for (const FillEntry& entry : plan.entries) {
+        nlohmann::ordered_json row;
+        const std::string name = entry.path.filename().string();
+        PutPath(row, "file", entry.path.string());
+        PutPath(row, "old_name", name);
+        PutPath(row, "new_name", name);
+        row["action"] = "keep";
+        std::string problem;
+        if (report != nullptr && !entry.done) {
+            const bool skipped =
+                std::find(report->failed.begin(), report->failed.end(), entry.path) != report->failed.end();
+            // Not skipped and not done: the run stopped at or before this file.
+            problem = skipped ? std::string(NameProblemCode(NameProblem::WriteProtected)) : "not-written";
+        }
+        PutProblem(row, problem);
+        row["tag_before"] = entry.hasTag ? FillTagJson(entry.old) : nlohmann::ordered_json(nullptr);
+        row["tag_after"] = FillTagJson(entry.values);
+        ctx.out << JsonLine(row) << '\n';
+    }
+}
+
+nlohmann::ordered_json ReplaceTagJson(const ReplaceEntry& entry, bool after)
+{
+    static const char* const kKeys[rfCount] = {"title", "artist", "album", "comment"};
+    nlohmann::ordered_json tag = nlohmann::ordered_json::object();
+    for (int field = 0; field < rfCount; ++field)
+        tag[kKeys[field]] = Text(after ? entry.Result(field) : entry.oldText[field]);
+    return tag;
+}
+
+void PrintReplaceJson(const ReplacePlan& plan, bool carriedOut, CliContext& ctx)
+{
+    for (const ReplaceEntry& entry : plan.entries) {
+        nlohmann::ordered_json row;
+        PutPath(row, "file", entry.OldPath().string());
+        PutPath(row, "old_name", entry.oldName);
+        PutPath(row, "new_name", entry.newName);
+        row["action"] = entry.newName == entry.oldName ? "keep" : "rename";
+        PutProblem(row, carriedOut ? ProblemOf(entry.done, entry.problem)
+                                   : std::string(NameProblemCode(entry.problem)));
+        const bool tags = plan.options.inTags && entry.hasTag;
+        row["tag_before"] = tags ? ReplaceTagJson(entry, false) : nlohmann::ordered_json(nullptr);
+        row["tag_after"] = tags ? ReplaceTagJson(entry, true) : nlohmann::ordered_json(nullptr);
+        ctx.out << JsonLine(row) << '\n';
+    }
+}
+
+// The end of a run: one line per file that was not written, the stop error, the count message.
+int Finish(const char* command, const std::vector<std::pair<fs::path, std::string>>& notDone,
+           const BatchReport& report, int failedBefore, CliContext& ctx)
+{
+    for (const auto& [path, problem] : notDone)
+        ctx.err << "korvan2-cli: " << command << ": " << path.string() << ": " << problem << '\n';
+    if (report.Stopped())
+        ctx.err << "korvan2-cli: " << command << ": " << BatchErrorText(report) << '\n';
+    const int failed = failedBefore + static_cast<int>(report.failed.size());
+    if (failed > 0)
+        ctx.err << WriteErrorsForTerminal(failed) << '\n';
+    return failed == 0 && !report.Stopped() ? kExitOk : kExitFailed;
+}
+
+int RunFill(const FillCommandOptions& o, CliContext& ctx)
+{
+    const std::optional<std::string> order = FieldOrderFromNames(o.fields);
+    if (!order) {
+        ctx.err << "korvan2-cli: fill: --fields takes a comma list of track, title, album, artist, each at "
+                   "most once: "
+                << o.fields << '\n';
+        return kExitUsage;
+    }
+    FillOptions options;
+    options.fieldOrder = *order;
+    options.separator = o.separator;
+    options.overwrite = !o.keepExisting;
+
+    int failed = 0;
+    const std::vector<BatchFile> files = RegularFiles(o.files, "fill", failed, ctx);
+    TerminalProgress progress{ctx};
+    const BatchRunOptions run = progress.Options(o.makeWritable);
+    TAudioInfo working;
+    FillPlan plan = PlanFill(files, options, working, run);
+    progress.Clear();
+    if (!o.json)
+        PrintRows(FillPreviewRows(plan), ctx);
+    if (o.dryRun) {
+        if (o.json)
+            PrintFillJson(plan, nullptr, ctx);
+        return failed == 0 ? kExitOk : kExitFailed;
+    }
+
+    const BatchReport report = CarryOutFill(plan, working, run);
+    progress.Clear();
+    if (o.json)
+        PrintFillJson(plan, &report, ctx);
+    std::vector<std::pair<fs::path, std::string>> notDone;
+    for (const fs::path& path : report.failed)
+        notDone.emplace_back(path, std::string(NameProblemCode(NameProblem::WriteProtected)));
+    return Finish("fill", notDone, report, failed, ctx);
+}
+
+int RunReplace(const ReplaceCommandOptions& o, CliContext& ctx)
+{
+    ReplaceOptions options;
+    options.steps.find = o.find;
+    options.steps.with = o.with;
+    options.steps.caseSensitive = !o.ignoreCase;
+    options.steps.squeeze = o.squeeze;
+    options.steps.stripTrack = o.stripTrack;
+    options.inTags = o.tagsOpt->count() > 0;
+    options.inNames = o.names || !options.inTags;
+    if (options.inTags && !o.tags.empty()) {
+        options.title = options.artist = options.album = options.comment = false;
+        for (const std::string& name : CommaList(o.tags)) {
+            bool* field = name == "title"     ? &options.title
+                          : name == "artist"  ? &options.artist
+                          : name == "album"   ? &options.album
+                          : name == "comment" ? &options.comment
+                                              : nullptr;
+            if (field == nullptr) {
+                ctx.err
+                    << "korvan2-cli: replace: --tags takes a comma list of title, artist, album, comment: "
+                    << o.tags << '\n';
+                return kExitUsage;
+            }
+            *field = true;
+        }
+    }
+    if (o.find.empty() && !o.squeeze && !o.stripTrack) {
+        ctx.err << "korvan2-cli: replace: give --find, --squeeze-spaces or --strip-track\n";
+        return kExitUsage;
+    }
+    if (o.find.empty() && o.withOpt->count() > 0) {
+        ctx.err << "korvan2-cli: replace: --with needs --find\n";
+        return kExitUsage;
+    }
+
+    int failed = 0;
+    const std::vector<BatchFile> files = RegularFiles(o.files, "replace", failed, ctx);
+    TerminalProgress progress{ctx};
+    const BatchRunOptions run = progress.Options(o.makeWritable);
+    TAudioInfo working;
+    ReplacePlan plan = PlanReplace(files, options, working, run);
+    progress.Clear();
+    if (!o.json)
+        PrintRows(ReplacePreviewRows(plan), ctx);
+    if (o.dryRun) {
+        if (o.json)
+            PrintReplaceJson(plan, false, ctx);
+        for (const ReplaceEntry& entry : plan.entries)
+            if (entry.problem != NameProblem::None) {
+                ctx.err << "korvan2-cli: replace: " << entry.OldPath().string() << ": "
+                        << NameProblemCode(entry.problem) << '\n';
+                ++failed;
+            }
+        return failed == 0 ? kExitOk : kExitFailed;
+    }
+
+    const BatchReport report = CarryOutReplace(plan, working, run);
+    progress.Clear();
+    if (o.json)
+        PrintReplaceJson(plan, true, ctx);
+    std::vector<std::pair<fs::path, std::string>> notDone;
+    for (const ReplaceEntry& entry : plan.entries)
+        if (!entry.done && entry.problem != NameProblem::None)
+            notDone.emplace_back(entry.OldPath(), ProblemOf(entry.done, entry.problem));
+    return Finish("replace", notDone, report, failed, ctx);
+}
+
+constexpr const char* kMakeWritableHelp =
+    "Make write-protected files writable for the write and protected again afterwards";
+
+} // namespace
+
+void AddFillReplaceCommands(CLI::App& app, CliContext& ctx)
+{
+    auto fill = std::make_shared<FillCommandOptions>();
+    CLI::App* fillCmd = app.add_subcommand(
+        "fill",
+        "Fill Title, Artist, Album and the track number of the ID3v1 tag from each file's name, cut at "
+        "the separator in the order of --fields; Year, Comment and genre stay");
+    fillCmd
+        ->add_option("--fields", fill->fields,
+                     "Comma list of track,title,album,artist in the order of the name")
+        ->required();
+    fillCmd->add_option("--separator", fill->separator,
+                        "Text between the fields (default one space; may be empty)");
+    fillCmd->add_flag("--keep-existing", fill->keepExisting,
+                      "Keep a tag's own non-empty texts and track number (default: overwrite them)");
+    fillCmd->add_flag("--dry-run", fill->dryRun, "Show the old and new values, write nothing");
+    fillCmd->add_flag("--json", fill->json, "One JSON object per file instead of the OLD => NEW lines");
+    fillCmd->add_flag("--make-writable", fill->makeWritable, kMakeWritableHelp);
+    fillCmd->add_option("FILE", fill->files, "MP3 files")->required();
+    fillCmd->callback([fill, &ctx] { ctx.exitCode = RunFill(*fill, ctx); });
+
+    auto replace = std::make_shared<ReplaceCommandOptions>();
+    CLI::App* replaceCmd = app.add_subcommand(
+        "replace",
+        "Replace or remove text in file names (the extension stays) and tag texts; no file is ever "
+        "replaced by a rename");
+    replaceCmd->add_option("--find", replace->find, "Text to replace (case-sensitive unless --ignore-case)");
+    replace->withOpt =
+        replaceCmd->add_option("--with", replace->with, "Replacement (default empty: the text is removed)");
+    replaceCmd->add_flag("--names", replace->names,
+                         "Change file names (the default when --tags is not given)");
+    replace->tagsOpt = replaceCmd
+                           ->add_option("--tags", replace->tags,
+                                        "Change tag texts: a comma list of title,artist,album,comment "
+                                        "(all four when no list is given)")
+                           ->expected(0, 1);
+    replaceCmd->add_flag("--ignore-case", replace->ignoreCase,
+                         "Compare letters without regard to case (Czech letters included)");
+    replaceCmd->add_flag("--squeeze-spaces", replace->squeeze,
+                         "Make runs of spaces one space and cut blanks at both ends");
+    replaceCmd->add_flag("--strip-track", replace->stripTrack,
+                         "Remove leading track numbers from names and the title");
+    replaceCmd->add_flag("--dry-run", replace->dryRun, "Show the old and new values, change nothing");
+    replaceCmd->add_flag("--json", replace->json, "One JSON object per file instead of the OLD => NEW lines");
+    replaceCmd->add_flag("--make-writable", replace->makeWritable, kMakeWritableHelp);
+    replaceCmd->add_option("FILE", replace->files, "MP3 files")->required();
+    replaceCmd->callback([replace, &ctx] { ctx.exitCode = RunReplace(*replace, ctx); });
+}
+
+} // namespace korvan::cli

@@ -1,0 +1,131 @@
+#include "cli/Commands.h"
+#include "cli/JsonText.h"
+#include "cli/TerminalProgress.h"
+
+#include "formats/AudioInfo.h"
+#include "shell/RegularFile.h"
+#include "shell/SafeRename.h"
+#include "tagedit/RenameFromTags.h"
+
+#include <CLI/CLI.hpp>
+
+#include <memory>
+#include <optional>
+#include <ostream>
+#include <string>
+#include <vector>
+
+namespace korvan::cli {
+
+namespace {
+
+struct RenameCommandOptions {
+    std::string fields;
+    std::string separator = " ";
+    std::string track = "auto";
+    bool dryRun = false;
+    bool json = false;
+    bool makeWritable = false;
+    std::vector<std::string> files;
+};
+
+void PrintJson(const RenamePlan& plan, CliContext& ctx)
+{
+    for (const RenameEntry& entry : plan.entries) {
+        nlohmann::ordered_json row;
+        PutPath(row, "file", entry.OldPath().string());
+        PutPath(row, "old_name", entry.oldName);
+        PutPath(row, "new_name", entry.newName);
+        row["action"] = entry.Keep() ? "keep" : "rename";
+        if (entry.problem == NameProblem::None)
+            row["problem"] = nullptr;
+        else
+            row["problem"] = std::string(NameProblemCode(entry.problem));
+        ctx.out << JsonLine(row) << '\n';
+    }
+}
+
+int RunRename(const RenameCommandOptions& o, CliContext& ctx)
+{
+    RenameOptions options;
+    const std::optional<std::string> order = FieldOrderFromNames(o.fields);
+    if (!order) {
+        ctx.err << "korvan2-cli: rename: --fields takes a comma list of track, title, album, artist, each "
+                   "at most once: "
+                << o.fields << '\n';
+        return kExitUsage;
+    }
+    options.fieldOrder = *order;
+    options.separator = o.separator;
+    options.track = o.track == "tag" ? TrackSource::FromTag : TrackSource::Automatic;
+
+    int failed = 0;
+    std::vector<BatchFile> files;
+    for (const std::string& file : o.files) {
+        if (const std::error_code notRegular = CheckRegularFile(file)) {
+            ctx.err << "korvan2-cli: rename: " << file << ": " << notRegular.message() << '\n';
+            ++failed;
+        } else {
+            files.push_back({file, true});
+        }
+    }
+
+    TerminalProgress progress{ctx};
+    BatchRunOptions run = progress.Options(o.makeWritable);
+    TAudioInfo working;
+    RenamePlan plan = PlanRename(files, options, working, run);
+    progress.Clear();
+    if (!o.json)
+        for (const PreviewRow& row : RenamePreviewRows(plan))
+            ctx.out << row.before << ' ' << row.marker << ' ' << row.after << '\n';
+
+    if (o.dryRun) {
+        if (o.json)
+            PrintJson(plan, ctx);
+        for (const RenameEntry& entry : plan.entries)
+            if (entry.problem != NameProblem::None) {
+                ctx.err << "korvan2-cli: rename: " << entry.OldPath().string() << ": "
+                        << NameProblemCode(entry.problem) << '\n';
+                ++failed;
+            }
+        return failed == 0 ? kExitOk : kExitFailed;
+    }
+
+    const RenameReport report = CarryOutRename(plan, run);
+    progress.Clear();
+    if (o.json)
+        PrintJson(plan, ctx);
+    for (const RenameEntry& entry : plan.entries)
+        if (!entry.done)
+            ctx.err << "korvan2-cli: rename: " << entry.OldPath().string() << ": "
+                    << NameProblemCode(entry.problem) << '\n';
+    failed += report.failed;
+    if (failed > 0) {
+        ctx.err << WriteErrorsForTerminal(failed) << '\n';
+        return kExitFailed;
+    }
+    return kExitOk;
+}
+
+} // namespace
+
+void AddRenameCommand(CLI::App& app, CliContext& ctx)
+{
+    auto o = std::make_shared<RenameCommandOptions>();
+    CLI::App* cmd = app.add_subcommand(
+        "rename", "Rename files from their ID3v1 tags: the files are sorted by name bytes, numbered in that "
+                  "order and renamed inside their own folders; no file is ever replaced");
+    cmd->add_option("--fields", o->fields, "Comma list of track,title,album,artist in the order of the name")
+        ->required();
+    cmd->add_option("--separator", o->separator, "Text between the fields (default one space)");
+    cmd->add_option("--track", o->track, "auto: numbered 01.. in the run's order; tag: the tag's number")
+        ->check(CLI::IsMember({"auto", "tag"}));
+    cmd->add_flag("--dry-run", o->dryRun, "Show the new names, rename nothing");
+    cmd->add_flag("--json", o->json, "One JSON object per file instead of the OLD => NEW lines");
+    cmd->add_flag("--make-writable", o->makeWritable,
+                  "Make write-protected files writable for the rename and protected again afterwards");
+    cmd->add_option("FILE", o->files, "MP3 files")->required();
+    cmd->callback([o, &ctx] { ctx.exitCode = RunRename(*o, ctx); });
+}
+
+} // namespace korvan::cli

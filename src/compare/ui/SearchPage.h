@@ -1,0 +1,153 @@
+#pragma once
+// Page 5 of the main window, "Hledání". The group `GroupBox17` ("Vyhledání souborů požadovaných
+// vlastností") searches the current directory, optionally with its subfolders, by name, date, size,
+// content and filled or empty tag fields; the group `GroupBox16` ("Informace o souborech") lists
+// every *.mp3 file of the current directory. Both fill the one list `ListView5`, so while one runs
+// the other cannot start.
+//
+// Both walks run on a worker thread and hand each file to this page, which reads its header and tag
+// and adds the row: the window stays responsive and Stop acts between files. A file that cannot be
+// read is skipped; the status bar then tells how many there were.
+
+#include "compare/FileInfoRow.h"
+#include "compare/FileSearchCriteria.h"
+
+#include <QWidget>
+
+#include <atomic>
+#include <memory>
+
+class QCheckBox;
+class QComboBox;
+class QDateEdit;
+class QGroupBox;
+class QLineEdit;
+class QPushButton;
+class QSpinBox;
+class QTabWidget;
+class QTreeWidget;
+
+namespace korvan {
+class TAudioInfo;
+struct FoundFile;
+} // namespace korvan
+
+namespace korvan::ui {
+
+class FileSearchThread;
+class IBusyIndicator;
+class IPlatform;
+
+class TSearchPage : public QWidget {
+    Q_OBJECT
+public:
+    TSearchPage(IPlatform& platform, IBusyIndicator& busy, QWidget* parent = nullptr);
+    ~TSearchPage() override;
+
+    // Whether the current directory holds at least one MP3 file; the main window tells after every
+    // reload of its file lists. "&Informace" follows it.
+    void SetDirectoryHasMp3(bool has);
+
+    // Handlers, public so the main window and tests can run them as a click would.
+    void BitBtn22Click(); // search Start
+    void BitBtn23Click(); // search Stop
+    void BitBtn20Click(); // listing "&Informace"
+    void BitBtn21Click(); // listing Stop
+    void CheckBox28Click();
+    void CheckBox29Click();
+    void CheckBox30Click();
+    void CheckBox31Click();
+    void CheckBox32Click();
+    void CheckBox33Click();
+    void DateTimePicker1Change();
+    void DateTimePicker2Change();
+
+    bool IsSearching() const { return searching_; }
+    bool IsListing() const { return listing_; }
+
+private:
+    struct FieldPair {
+        SearchField field;
+        QCheckBox* have; // in "Obsahují:"
+        QCheckBox* lack; // in "Neobsahují:"
+    };
+
+    QGroupBox* BuildSearchGroup();
+    QWidget* BuildBasicPage();
+    QWidget* BuildTagPage();
+    QWidget* BuildContentPage();
+    QGroupBox* BuildInfoGroup();
+    void BuildList();
+    QCheckBox* FieldBox(const char* name, const char* caption, QWidget* parent);
+    void FieldBoxClick(QCheckBox* box, bool checked);
+    void EnableFieldGroup(bool have, bool enabled);
+
+    SearchSettings ReadSettings() const;
+    void BeginWalk();
+    void FindFile3Found(const korvan::FoundFile& file);
+    void FindFile3Complete();
+    void FindFile2Found(const korvan::FoundFile& file);
+    void FindFile2Complete();
+    void AddRow(const FileInfoRow& row);
+    void EndWalk();
+    void UpdateButtons();
+
+    IPlatform& platform_;
+    IBusyIndicator& busy_;
+    std::unique_ptr<korvan::TAudioInfo> info_;
+    FileSearchCriteria criteria_;
+    bool withPath_ = false;
+    bool searching_ = false;
+    bool listing_ = false;
+    bool dirHasMp3_ = false;
+    int unreadable_ = 0;
+    // Folders and content-test failures are met on the walking thread.
+    std::shared_ptr<std::atomic<int>> walkUnreadable_;
+    FieldPair fields_[7] = {};
+
+    QGroupBox* GroupBox17 = nullptr;
+    QTabWidget* TabbedNotebook2 = nullptr;
+    QLineEdit* Edit18 = nullptr;
+    QCheckBox* CheckBox29 = nullptr;
+    QDateEdit* DateTimePicker1 = nullptr;
+    QDateEdit* DateTimePicker2 = nullptr;
+    QCheckBox* CheckBox30 = nullptr;
+    QSpinBox* SpinEdit1 = nullptr;
+    QComboBox* ComboBox5 = nullptr;
+    QCheckBox* CheckBox31 = nullptr;
+    QComboBox* ComboBox6 = nullptr;
+    QSpinBox* SpinEdit2 = nullptr;
+    QComboBox* ComboBox7 = nullptr;
+    QCheckBox* CheckBox32 = nullptr;
+    QCheckBox* CheckBox33 = nullptr;
+    QCheckBox* CheckBox34 = nullptr; // Album, filled
+    QCheckBox* CheckBox35 = nullptr; // Artist, filled
+    QCheckBox* CheckBox36 = nullptr; // Title, filled
+    QCheckBox* CheckBox37 = nullptr; // Genre, filled
+    QCheckBox* CheckBox38 = nullptr; // Year, filled
+    QCheckBox* CheckBox39 = nullptr; // Comment, filled
+    QCheckBox* CheckBox40 = nullptr; // Track, filled
+    QCheckBox* CheckBox41 = nullptr; // Title, empty
+    QCheckBox* CheckBox42 = nullptr; // Comment, empty
+    QCheckBox* CheckBox43 = nullptr; // Track, empty
+    QCheckBox* CheckBox44 = nullptr; // Year, empty
+    QCheckBox* CheckBox45 = nullptr; // Artist, empty
+    QCheckBox* CheckBox46 = nullptr; // Album, empty
+    QCheckBox* CheckBox47 = nullptr; // Genre, empty
+    QCheckBox* CheckBox49 = nullptr;
+    QLineEdit* Edit21 = nullptr;
+    QCheckBox* CheckBox48 = nullptr;
+    QPushButton* BitBtn22 = nullptr;
+    QPushButton* BitBtn23 = nullptr;
+    FileSearchThread* FindFile3 = nullptr;
+
+    QGroupBox* GroupBox16 = nullptr;
+    QPushButton* BitBtn20 = nullptr;
+    QPushButton* BitBtn21 = nullptr;
+    QCheckBox* CheckBox28 = nullptr;
+    FileSearchThread* FindFile2 = nullptr;
+
+    QTreeWidget* ListView5 = nullptr;
+};
+
+} // namespace korvan::ui

@@ -1,0 +1,122 @@
+#include "tagedit/FillPlan.h"
+
+#include "formats/AudioInfo.h"
+#include "formats/ID3Tags.h"
+#include "shell/Cp1250.h"
+#include "shell/Utf8.h"
+#include "tagedit/WriteAccess.h"
+
+namespace korvan {
+
+namespace {
+
+PreviewRow TextRow(std::string before, std::string marker, std::string after)
+{
+    PreviewRow row;
+    row.before = std::move(before);
+    row.marker = std::move(marker);
+    row.after = std::move(after);
+    return row;
+}
+
+PreviewRow Row(std::string before, std::string after)
+{
+    return TextRow(std::move(before), "=>", std::move(after));
+}
+
+std::string Shown(const char* label, const std::string& cp1250)
+{
+    return label + Cp1250ToUtf8(cp1250);
+}
+
+void Advance(const BatchRunOptions& run, int k, int n)
+{
+    if (run.progress)
+        run.progress(ListProgressPosition(k, n));
+    if (run.processMessages)
+        run.processMessages();
+}
+
+} // namespace
+
+FillPlan PlanFill(const std::vector<BatchFile>& files, const FillOptions& options, TAudioInfo& workingInfo,
+                  const BatchRunOptions& run)
+{
+    const std::string separator = Utf8ToCp1250(options.separator);
+    FillPlan plan;
+    const int n = static_cast<int>(files.size());
+    for (int k = 1; k <= n; ++k) {
+        const BatchFile& file = files[static_cast<size_t>(k - 1)];
+        if (file.checked) {
+            FillEntry entry;
+            entry.path = file.path;
+            entry.parseText = FillParseText(file.path.filename().string());
+            TID3v1Tag& tag = workingInfo.Tag;
+            ResetWorkingTag(tag);
+            if (!workingInfo.LoadFromFile(file.path) && tag.HasTag) {
+                entry.hasTag = true;
+                entry.old = {tag.Title, tag.Artist, tag.Album, tag.NoTrack ? 0 : tag.Track};
+            }
+            const FillValues parsed = ParseFileName(entry.parseText, options.fieldOrder, separator);
+            entry.values = ApplyOverwriteRule(parsed, entry.old, entry.hasTag, options.overwrite);
+            plan.entries.push_back(std::move(entry));
+        }
+        Advance(run, k, n);
+    }
+    return plan;
+}
+
+std::vector<PreviewRow> FillPreviewRows(const FillPlan& plan)
+{
+    std::vector<PreviewRow> rows;
+    rows.reserve(plan.entries.size() * 6);
+    for (const FillEntry& entry : plan.entries) {
+        const std::string name = ToValidUtf8(entry.path.filename().string());
+        const FillValues& o = entry.old;
+        const FillValues& v = entry.values;
+        rows.push_back(Row(name, name));
+        rows.push_back(Row(entry.hasTag ? Shown("title: ", o.title) : " (soubor nemá ID3 tag)",
+                           Shown("title: ", v.title)));
+        rows.push_back(Row(entry.hasTag ? Shown("artist: ", o.artist) : "", Shown("artist: ", v.artist)));
+        rows.push_back(Row(entry.hasTag ? Shown("album: ", o.album) : "", Shown("album: ", v.album)));
+        rows.push_back(Row(entry.hasTag ? "track: " + std::to_string(o.track) : "",
+                           "track: " + std::to_string(v.track)));
+        rows.push_back(PreviewRow{});
+    }
+    return rows;
+}
+
+BatchReport CarryOutFill(FillPlan& plan, TAudioInfo& workingInfo, const BatchRunOptions& run)
+{
+    BatchReport report;
+    const int n = static_cast<int>(plan.entries.size());
+    for (int k = 1; k <= n; ++k) {
+        FillEntry& entry = plan.entries[static_cast<size_t>(k - 1)];
+        const WriteAccessResult result =
+            WithWriteAccess(entry.path, run.changeAttributes, [&](const std::filesystem::path& path) {
+                TID3v1Tag& tag = workingInfo.Tag;
+                ResetWorkingTag(tag);
+                if (const std::error_code ec = workingInfo.LoadFromFile(path))
+                    return WriteWorkResult{path, ec};
+                tag.SetText(tfTitle, entry.values.title);
+                tag.SetText(tfArtist, entry.values.artist);
+                tag.SetText(tfAlbum, entry.values.album);
+                tag.SetTrack(entry.values.track);
+                return WriteWorkResult{path, tag.SaveToFile(path)};
+            });
+        if (!result.ran) {
+            report.failed.push_back(entry.path);
+        } else if (result.error) {
+            report.stoppedAt = entry.path;
+            report.error = result.error;
+            return report;
+        } else {
+            entry.done = true;
+            ++report.done;
+        }
+        Advance(run, k, n);
+    }
+    return report;
+}
+
+} // namespace korvan

@@ -1,0 +1,230 @@
+#include "tagedit/RenameFromTags.h"
+
+#include "formats/AudioInfo.h"
+#include "shell/Cp1250.h"
+#include "tagedit/WriteAccess.h"
+
+#include <algorithm>
+
+namespace korvan {
+
+namespace {
+
+std::string_view Placeholder(char digit)
+{
+    switch (digit) {
+    case kTrackDigit:
+        return "<track>";
+    case kTitleDigit:
+        return "<title>";
+    case kAlbumDigit:
+        return "<album>";
+    case kArtistDigit:
+        return "<artist>";
+    }
+    return {};
+}
+
+// The extension as it stands on disk (".MP3" stays ".MP3"), from the last dot on.
+size_t ExtensionStart(std::string_view name)
+{
+    const size_t dot = name.rfind('.');
+    return dot == std::string_view::npos ? name.size() : dot;
+}
+
+struct TagData {
+    bool hasTag = false;
+    bool noTrack = true;
+    int track = 0;
+    std::string title, artist, album; // Windows-1250
+};
+
+std::string BuildNewName(const TagData& tag, const RenameOptions& options, int k, int n,
+                         std::string_view oldName)
+{
+    if (!tag.hasTag)
+        return std::string(oldName);
+    std::string name;
+    for (size_t i = 0; i < options.fieldOrder.size(); ++i) {
+        switch (options.fieldOrder[i]) {
+        case kTrackDigit:
+            name += TrackPart(options.track, k, n, tag.noTrack, tag.track);
+            break;
+        case kTitleDigit:
+            name += Cp1250ToUtf8(tag.title);
+            break;
+        case kAlbumDigit:
+            name += Cp1250ToUtf8(tag.album);
+            break;
+        case kArtistDigit:
+            name += Cp1250ToUtf8(tag.artist);
+            break;
+        }
+        if (i + 1 < options.fieldOrder.size())
+            name += options.separator;
+    }
+    return name + std::string(oldName.substr(ExtensionStart(oldName)));
+}
+
+} // namespace
+
+std::string UpdateFieldOrder(std::string_view order, char digit, bool ticked)
+{
+    std::string result(order);
+    if (ticked)
+        result += digit;
+    else
+        std::erase(result, digit);
+    return result;
+}
+
+std::optional<std::string> FieldOrderFromNames(std::string_view list)
+{
+    std::string order;
+    size_t start = 0;
+    while (start <= list.size()) {
+        const size_t comma = std::min(list.find(',', start), list.size());
+        const std::string_view name = list.substr(start, comma - start);
+        char digit = 0;
+        if (name == "track")
+            digit = kTrackDigit;
+        else if (name == "title")
+            digit = kTitleDigit;
+        else if (name == "album")
+            digit = kAlbumDigit;
+        else if (name == "artist")
+            digit = kArtistDigit;
+        if (digit == 0 || order.find(digit) != std::string::npos)
+            return std::nullopt;
+        order += digit;
+        start = comma + 1;
+    }
+    return order;
+}
+
+std::string BuildPatternText(std::string_view order, std::string_view separator)
+{
+    std::string text;
+    for (size_t i = 0; i < order.size(); ++i) {
+        text += Placeholder(order[i]);
+        if (i + 1 < order.size())
+            text += separator;
+    }
+    return text + ".mp3";
+}
+
+std::string TrackPart(TrackSource source, int k, int n, bool noTrack, int tagTrack)
+{
+    if (source == TrackSource::FromTag) {
+        const int number = noTrack ? 0 : tagTrack;
+        return (number < 10 ? "0" : "") + std::to_string(number);
+    }
+    const size_t width = std::max<size_t>(2, std::to_string(n).size());
+    std::string digits = std::to_string(k);
+    if (digits.size() < width)
+        digits.insert(0, width - digits.size(), '0');
+    return digits;
+}
+
+RenamePlan PlanRename(const std::vector<BatchFile>& files, const RenameOptions& options,
+                      TAudioInfo& workingInfo, const BatchRunOptions& run,
+                      const std::function<void()>& buildingNames, const RenameOps& ops)
+{
+    struct Collected {
+        RenameEntry entry;
+        TagData tag;
+    };
+    std::vector<Collected> collected;
+    const int listSize = static_cast<int>(files.size());
+    for (int k = 1; k <= listSize; ++k) {
+        const BatchFile& file = files[static_cast<size_t>(k - 1)];
+        if (file.checked) {
+            Collected item;
+            item.entry.folder = file.path.parent_path();
+            item.entry.oldName = file.path.filename().string();
+            // An unreadable or vanished file counts as one without a tag: it keeps its name, and
+            // the run finds out about it when it gets there.
+            if (!workingInfo.LoadFromFile(file.path) && workingInfo.Tag.HasTag) {
+                const TID3v1Tag& tag = workingInfo.Tag;
+                item.tag = {true, tag.NoTrack, tag.Track, tag.Title, tag.Artist, tag.Album};
+            }
+            item.entry.hasTag = item.tag.hasTag;
+            collected.push_back(std::move(item));
+        }
+        if (run.progress)
+            run.progress(ListProgressPosition(k, listSize));
+        if (run.processMessages)
+            run.processMessages();
+    }
+
+    // Byte order of the names (upper case before lower case); each tag moves with its name.
+    std::stable_sort(collected.begin(), collected.end(), [](const Collected& a, const Collected& b) {
+        return a.entry.oldName < b.entry.oldName;
+    });
+
+    if (buildingNames)
+        buildingNames();
+    RenamePlan plan;
+    plan.entries.reserve(collected.size());
+    NewNameChecker checker(ops);
+    const int n = static_cast<int>(collected.size());
+    for (int k = 1; k <= n; ++k) {
+        Collected& item = collected[static_cast<size_t>(k - 1)];
+        RenameEntry& entry = item.entry;
+        entry.newName = BuildNewName(item.tag, options, k, n, entry.oldName);
+        entry.problem =
+            checker.Check(entry.folder, entry.oldName, entry.newName, ExtensionStart(entry.newName));
+        plan.entries.push_back(std::move(entry));
+    }
+    return plan;
+}
+
+std::vector<PreviewRow> RenamePreviewRows(const RenamePlan& plan)
+{
+    std::vector<PreviewRow> rows;
+    rows.reserve(plan.entries.size());
+    for (const RenameEntry& entry : plan.entries)
+        rows.push_back(MakeNameRow(entry.oldName, entry.newName, entry.problem));
+    return rows;
+}
+
+RenameReport CarryOutRename(RenamePlan& plan, const BatchRunOptions& run, const RenameOps& ops)
+{
+    RenameReport report;
+    const int n = static_cast<int>(plan.entries.size());
+    for (int k = 1; k <= n; ++k) {
+        RenameEntry& entry = plan.entries[static_cast<size_t>(k - 1)];
+        if (entry.problem == NameProblem::None && entry.Keep()) {
+            entry.done = true;
+        } else if (entry.problem == NameProblem::None) {
+            std::error_code renameError;
+            const WriteAccessResult result =
+                WithWriteAccess(entry.OldPath(), run.changeAttributes,
+                                [&](const std::filesystem::path& path) -> WriteWorkResult {
+                                    renameError = RenameNoReplace(path, entry.NewPath(), ops);
+                                    if (renameError)
+                                        return {};
+                                    return {entry.NewPath(), {}};
+                                });
+            if (!result.ran)
+                entry.problem = NameProblem::WriteProtected;
+            else if (renameError == std::errc::file_exists)
+                entry.problem = NameProblem::Exists;
+            else if (renameError)
+                entry.problem = NameProblem::WriteProtected;
+            else
+                entry.done = true;
+        }
+        if (entry.done)
+            ++report.done;
+        else
+            ++report.failed;
+        if (run.progress)
+            run.progress(ListProgressPosition(k, n));
+        if (run.processMessages)
+            run.processMessages();
+    }
+    return report;
+}
+
+} // namespace korvan

@@ -1,0 +1,163 @@
+#include "tagedit/ReplacePlan.h"
+
+#include "formats/AudioInfo.h"
+#include "formats/ID3Tags.h"
+#include "shell/Cp1250.h"
+#include "tagedit/WriteAccess.h"
+
+namespace korvan {
+
+namespace {
+
+constexpr const char* kLabels[rfCount] = {"title: ", "artist: ", "album: ", "comment: "};
+constexpr int kTagFields[rfCount] = {tfTitle, tfArtist, tfAlbum, tfComment};
+
+bool Ticked(const ReplaceOptions& options, int field)
+{
+    switch (field) {
+    case rfTitle:
+        return options.title;
+    case rfArtist:
+        return options.artist;
+    case rfAlbum:
+        return options.album;
+    default:
+        return options.comment;
+    }
+}
+
+PreviewRow TextRow(std::string before, std::string marker, std::string after)
+{
+    PreviewRow row;
+    row.before = std::move(before);
+    row.marker = std::move(marker);
+    row.after = std::move(after);
+    return row;
+}
+
+void Advance(const BatchRunOptions& run, int k, int n)
+{
+    if (run.progress)
+        run.progress(ListProgressPosition(k, n));
+    if (run.processMessages)
+        run.processMessages();
+}
+
+} // namespace
+
+ReplacePlan PlanReplace(const std::vector<BatchFile>& files, const ReplaceOptions& options,
+                        TAudioInfo& workingInfo, const BatchRunOptions& run, const RenameOps& ops)
+{
+    ReplacePlan plan;
+    plan.options = options;
+    // Artist, Album and Comment never lose a leading number.
+    TransformSteps otherFields = options.steps;
+    otherFields.stripTrack = false;
+    NewNameChecker checker(ops);
+    const int n = static_cast<int>(files.size());
+    for (int k = 1; k <= n; ++k) {
+        const BatchFile& file = files[static_cast<size_t>(k - 1)];
+        if (file.checked) {
+            ReplaceEntry entry;
+            entry.folder = file.path.parent_path();
+            entry.oldName = file.path.filename().string();
+            TID3v1Tag& tag = workingInfo.Tag;
+            ResetWorkingTag(tag);
+            if (!workingInfo.LoadFromFile(file.path) && tag.HasTag) {
+                entry.hasTag = true;
+                entry.oldText[rfTitle] = tag.Title;
+                entry.oldText[rfArtist] = tag.Artist;
+                entry.oldText[rfAlbum] = tag.Album;
+                entry.oldText[rfComment] = tag.Comment;
+            }
+            const NameParts name = SplitExtension(entry.oldName);
+            std::string stem = name.stem;
+            if (options.inNames)
+                stem = TransformValue(name.stem, {}, options.steps, TextKind::FileName);
+            entry.newName = stem + name.extension;
+            if (options.inNames)
+                entry.problem = checker.Check(entry.folder, entry.oldName, entry.newName, stem.size());
+            if (options.inTags && entry.hasTag)
+                for (int field = 0; field < rfCount; ++field)
+                    if (Ticked(options, field))
+                        entry.newText[field] =
+                            TransformValue(entry.oldText[field], {},
+                                           field == rfTitle ? options.steps : otherFields, TextKind::TagText);
+            plan.entries.push_back(std::move(entry));
+        }
+        Advance(run, k, n);
+    }
+    return plan;
+}
+
+std::vector<PreviewRow> ReplacePreviewRows(const ReplacePlan& plan)
+{
+    std::vector<PreviewRow> rows;
+    for (const ReplaceEntry& entry : plan.entries) {
+        rows.push_back(MakeNameRow(entry.oldName, entry.newName, entry.problem));
+        if (!plan.options.inTags)
+            continue;
+        if (entry.hasTag) {
+            for (int field = 0; field < rfCount; ++field)
+                rows.push_back(TextRow(kLabels[field] + Cp1250ToUtf8(entry.oldText[field]), "=>",
+                                       kLabels[field] + Cp1250ToUtf8(entry.Result(field))));
+        } else {
+            rows.push_back(TextRow("   (soubor nemá ID3 tag)", "", ""));
+        }
+        rows.push_back(PreviewRow{});
+    }
+    return rows;
+}
+
+BatchReport CarryOutReplace(ReplacePlan& plan, TAudioInfo& workingInfo, const BatchRunOptions& run,
+                            const RenameOps& ops)
+{
+    const ReplaceOptions& options = plan.options;
+    BatchReport report;
+    const int n = static_cast<int>(plan.entries.size());
+    for (int k = 1; k <= n; ++k) {
+        ReplaceEntry& entry = plan.entries[static_cast<size_t>(k - 1)];
+        std::error_code renameError;
+        const WriteAccessResult result =
+            WithWriteAccess(entry.OldPath(), run.changeAttributes, [&](const std::filesystem::path& path) {
+                TID3v1Tag& tag = workingInfo.Tag;
+                ResetWorkingTag(tag);
+                if (const std::error_code ec = workingInfo.LoadFromFile(path))
+                    return WriteWorkResult{path, ec};
+                // The tag goes in under the old name, before the rename.
+                if (options.inTags && entry.hasTag) {
+                    for (int field = 0; field < rfCount; ++field)
+                        if (Ticked(options, field) && !entry.newText[field].empty())
+                            tag.SetText(kTagFields[field], entry.newText[field]);
+                    if (const std::error_code ec = tag.SaveToFile(path))
+                        return WriteWorkResult{path, ec};
+                }
+                if (!options.inNames || entry.problem != NameProblem::None)
+                    return WriteWorkResult{path, {}};
+                renameError = RenameNoReplace(path, entry.NewPath(), ops);
+                return WriteWorkResult{renameError ? path : entry.NewPath(), {}};
+            });
+        if (!result.ran) {
+            entry.problem = NameProblem::WriteProtected;
+        } else if (result.error) {
+            report.stoppedAt = entry.OldPath();
+            report.error = result.error;
+            return report;
+        } else if (renameError) {
+            entry.problem =
+                renameError == std::errc::file_exists ? NameProblem::Exists : NameProblem::WriteProtected;
+        } else if (options.inNames && entry.problem != NameProblem::None) {
+            // Planned refusal: the tag is written, the name stays.
+        } else {
+            entry.done = true;
+        }
+        if (entry.done)
+            ++report.done;
+        else
+            report.failed.push_back(entry.OldPath());
+        Advance(run, k, n);
+    }
+    return report;
+}
+
+} // namespace korvan

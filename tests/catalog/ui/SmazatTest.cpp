@@ -1,0 +1,177 @@
+// "&Smazat" on page 6: the question, the rewrite of the marked records, the reload, and the cases
+// that change nothing (No, a write-protected catalog, a failing rewrite, a file changed on disk).
+#include "support/TestSupport.h"
+#include "support/ui/ScriptedPlatform.h"
+
+#include "catalog/CatalogAppend.h"
+#include "catalog/CatalogFormat.h"
+#include "catalog/ui/CatalogDeleteAction.h"
+#include "catalog/ui/CatalogListModel.h"
+#include "catalog/ui/CatalogPage.h"
+
+#include <QPushButton>
+#include <QTest>
+#include <QTreeView>
+
+#include <sys/stat.h>
+
+using korvan::test::RecordingBusy;
+using korvan::test::ScriptedPlatform;
+using korvan::test::TempDir;
+using korvan::ui::TCatalogPage;
+namespace fs = std::filesystem;
+
+namespace {
+
+const std::string kHeader = std::string(korvan::kCatalogHeader) + "\r\n";
+const std::string kR1 = "E:\\b.mp3;CD 2;1;;;;0;;;;;;;\r\n";
+const std::string kR2 = "E:\\c.mp3;CD 1;2;;;;0;;;;;;;\r\n";
+const std::string kR3 = "E:\\a.mp3;CD 3;3;;;;0;;;;;;;\r\n";
+const std::string kCatalog = kHeader + kR1 + kR2 + kR3;
+
+QString Text(const char* utf8)
+{
+    return QString::fromUtf8(utf8);
+}
+
+std::string ReadText(const fs::path& path)
+{
+    const auto bytes = korvan::test::ReadBytes(path);
+    return {bytes.begin(), bytes.end()};
+}
+
+struct Page6 {
+    TempDir dir;
+    fs::path catalog = dir / "cd.kvk";
+    ScriptedPlatform platform;
+    RecordingBusy busy;
+    TCatalogPage page{platform, busy};
+    const korvan::CatalogRewriteFaults* faults = nullptr;
+
+    explicit Page6(const std::string& content = kCatalog)
+    {
+        korvan::test::WriteText(catalog, content);
+        page.SetDeleteHook([this] { korvan::ui::DeleteMarkedRecords(page, platform, busy, faults); });
+        page.OpenAtStartup(QString::fromStdString(catalog.string()));
+    }
+    QPushButton* Smazat() { return page.findChild<QPushButton*>(QStringLiteral("BitBtn25")); }
+    QTreeView* List() { return page.findChild<QTreeView*>(QStringLiteral("ListView6")); }
+    void Mark(int row)
+    {
+        List()->model()->setData(List()->model()->index(row, 0), Qt::Checked, Qt::CheckStateRole);
+    }
+    QStringList Names()
+    {
+        QStringList names;
+        for (int row = 0; row < List()->model()->rowCount(); ++row)
+            names << List()->model()->index(row, 0).data().toString();
+        return names;
+    }
+    void ClickSmazat(bool answer)
+    {
+        platform.answers.push_back(answer);
+        QTest::mouseClick(Smazat(), Qt::LeftButton);
+    }
+};
+
+const QString kQuestion = Text("Opravdu odstranit označené položky z katalogu ?");
+
+} // namespace
+
+class SmazatTest : public QObject {
+    Q_OBJECT
+private slots:
+    // The list is sorted by disk first: rows carry their record numbers, so the marked rows' records
+    // go whatever the order.
+    void yesDeletesTheMarkedRecordsAndReloads()
+    {
+        Page6 p;
+        p.page.ListView6ColumnClick(2); // by disk
+        QCOMPARE(p.Names(), (QStringList{Text("c.mp3"), Text("b.mp3"), Text("a.mp3")}));
+        p.Mark(0); // c.mp3, record 2
+        p.Mark(2); // a.mp3, record 3
+        QVERIFY(p.Smazat()->isEnabled());
+        p.ClickSmazat(true);
+
+        QCOMPARE(p.platform.questions, QStringList{kQuestion});
+        QVERIFY(p.platform.messages.isEmpty());
+        QCOMPARE(ReadText(p.catalog), kHeader + kR1);
+        QVERIFY(!fs::exists(p.dir / "cd.kvk~"));
+        QCOMPARE(p.page.Table().Count(), size_t{1});
+        QCOMPARE(p.Names(), QStringList{Text("b.mp3")});
+        QVERIFY(!p.Smazat()->isEnabled());
+        QVERIFY(p.busy.activities.contains(Text("Probíhá mazání...")));
+        QVERIFY(!p.busy.busy);
+    }
+
+    void deletingEveryRecordLeavesTheHeaderAndThePath()
+    {
+        Page6 p;
+        for (int row = 0; row < 3; ++row)
+            p.Mark(row);
+        p.ClickSmazat(true);
+        QCOMPARE(ReadText(p.catalog), kHeader);
+        QCOMPARE(p.page.Table().Count(), size_t{0});
+        QCOMPARE(p.page.CatalogPath(), QString::fromStdString(p.catalog.string()));
+        QVERIFY(!p.Smazat()->isEnabled());
+    }
+
+    void noKeepsFileAndMarks()
+    {
+        Page6 p;
+        p.Mark(1);
+        p.ClickSmazat(false);
+        QCOMPARE(p.platform.questions, QStringList{kQuestion});
+        QCOMPARE(ReadText(p.catalog), kCatalog);
+        QVERIFY(!fs::exists(p.dir / "cd.kvk~"));
+        QCOMPARE(p.page.ListModel().MarkedRecordNumbers(), std::vector<std::size_t>{2});
+        QVERIFY(p.Smazat()->isEnabled());
+        QVERIFY(!p.busy.busy);
+    }
+
+    void writeProtectedCatalogShowsTheErrorWithoutAsking()
+    {
+        Page6 p;
+        QCOMPARE(::chmod(p.catalog.c_str(), 0444), 0);
+        p.Mark(0);
+        QTest::mouseClick(p.Smazat(), Qt::LeftButton);
+        QVERIFY(p.platform.questions.isEmpty());
+        QCOMPARE(p.platform.messages, QStringList{QString::fromUtf8(korvan::kDeleteFailedMessage)});
+        QCOMPARE(ReadText(p.catalog), kCatalog);
+        QVERIFY(!fs::exists(p.dir / "cd.kvk~"));
+        QCOMPARE(p.page.ListModel().MarkedRecordNumbers(), std::vector<std::size_t>{1});
+    }
+
+    void aFailingRewriteShowsTheErrorAndKeepsTheCatalog()
+    {
+        Page6 p;
+        korvan::CatalogRewriteFaults faults;
+        faults.failAt = korvan::CatalogRewriteStep::Rename;
+        p.faults = &faults;
+        p.Mark(0);
+        p.ClickSmazat(true);
+        QCOMPARE(p.platform.messages, QStringList{QString::fromUtf8(korvan::kDeleteFailedMessage)});
+        QCOMPARE(ReadText(p.catalog), kCatalog);
+        QVERIFY(!fs::exists(p.dir / "cd.kvk~"));
+        QVERIFY(!p.busy.busy);
+    }
+
+    void aCatalogChangedOnDiskIsReloadedInsteadOfDeleting()
+    {
+        Page6 p;
+        p.Mark(0);
+        QVERIFY(!korvan::AppendCatalogLine(p.catalog, "F:\\d.mp3;CD 4;4;;;;0;;;;;;;"));
+        const std::string appended = ReadText(p.catalog);
+        QTest::mouseClick(p.Smazat(), Qt::LeftButton);
+        QVERIFY(p.platform.questions.isEmpty());
+        QCOMPARE(p.platform.messages, QStringList{QString::fromUtf8(korvan::ui::kCatalogChangedMessage)});
+        QCOMPARE(ReadText(p.catalog), appended);
+        QCOMPARE(p.page.Table().Count(), size_t{4});
+        QVERIFY(!p.page.ListModel().AnyMarked());
+        QVERIFY(!p.Smazat()->isEnabled());
+        QVERIFY(!fs::exists(p.dir / "cd.kvk~"));
+    }
+};
+
+QTEST_MAIN(SmazatTest)
+#include "SmazatTest.moc"

@@ -1,0 +1,183 @@
+#include "cli/CliRunner.h"
+
+#include "formats/ID3Tags.h"
+#include "support/TestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <nlohmann/json.hpp>
+
+#include <algorithm>
+#include <sstream>
+
+namespace fs = std::filesystem;
+using namespace korvan::test;
+using korvan::TID3v1Tag;
+
+namespace {
+
+void MakeMp3(const fs::path& path, std::string_view title, std::string_view artist, int track)
+{
+    Bytes bytes = Frames(FrameHeader(1, 9, 0), 417, 3);
+    Append(bytes, TagRecord(title, artist, "Album", "2001", "Note", track, 17));
+    WriteBytes(path, bytes);
+}
+
+TID3v1Tag ReadTag(const fs::path& path)
+{
+    TID3v1Tag tag;
+    EXPECT_FALSE(tag.LoadFromFile(path));
+    return tag;
+}
+
+std::vector<std::string> NamesIn(const fs::path& dir)
+{
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(dir))
+        names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+std::vector<nlohmann::json> JsonRows(const std::string& out)
+{
+    std::vector<nlohmann::json> rows;
+    std::istringstream lines(out);
+    for (std::string line; std::getline(lines, line);)
+        rows.push_back(nlohmann::json::parse(line));
+    return rows;
+}
+
+} // namespace
+
+TEST(FillCommand, DryRunShowsTheRowsAndChangesNothing)
+{
+    TempDir dir;
+    const fs::path file = dir / "Band - Song.mp3";
+    MakeMp3(file, "Old", "", 4);
+    const Bytes before = ReadBytes(file);
+    const CliResult r = RunCliInProcess(
+        {"fill", "--fields", "artist,title", "--separator", " - ", "--dry-run", file.string()});
+    ASSERT_EQ(r.code, 0) << r.err;
+    EXPECT_EQ(r.out, "Band - Song.mp3 => Band - Song.mp3\n"
+                     "title: Old => title: Song\n"
+                     "artist:  => artist: Band\n"
+                     "album: Album => album: \n"
+                     "track: 4 => track: 0\n"
+                     "\n");
+    EXPECT_EQ(ReadBytes(file), before);
+
+    const CliResult json = RunCliInProcess({"fill", "--fields", "artist,title", "--separator", " - ",
+                                            "--keep-existing", "--dry-run", "--json", file.string()});
+    ASSERT_EQ(json.code, 0) << json.err;
+    const std::vector<nlohmann::json> rows = JsonRows(json.out);
+    ASSERT_EQ(rows.size(), 1U);
+    EXPECT_EQ(rows[0]["file"], file.string());
+    EXPECT_EQ(rows[0]["action"], "keep");
+    EXPECT_TRUE(rows[0]["problem"].is_null());
+    EXPECT_EQ(rows[0]["tag_before"],
+              (nlohmann::json{{"title", "Old"}, {"artist", ""}, {"album", "Album"}, {"track", 4}}));
+    EXPECT_EQ(rows[0]["tag_after"],
+              (nlohmann::json{{"title", "Old"}, {"artist", "Band"}, {"album", "Album"}, {"track", 4}}));
+    EXPECT_EQ(ReadBytes(file), before);
+}
+
+TEST(FillCommand, WritesTheTagsOnDisk)
+{
+    TempDir dir;
+    const fs::path tagged = dir / "07 Kůň.mp3";
+    MakeMp3(tagged, "Old", "Artist", 0);
+    const fs::path plain = CopyFixture("l3-mpeg1-44k-128k-jstereo.mp3", dir.path(), "08 Plain.mp3");
+    const CliResult r = RunCliBinary(
+        {"fill", "--fields", "track,title", tagged.string(), plain.string(), (dir / "missing.mp3").string()},
+        (dir / "err.txt").string());
+    EXPECT_EQ(r.code, 1); // the missing file
+    EXPECT_NE(r.err.find("missing.mp3"), std::string::npos) << r.err;
+    const TID3v1Tag a = ReadTag(tagged);
+    EXPECT_EQ(a.Title, "K\xF9\xF2");
+    EXPECT_EQ(a.Track, 7);
+    EXPECT_EQ(a.Artist, ""); // not in the order: overwritten with nothing
+    const TID3v1Tag b = ReadTag(plain);
+    EXPECT_EQ(b.Title, "Plain");
+    EXPECT_EQ(b.Track, 8);
+}
+
+TEST(FillCommand, UsageErrors)
+{
+    for (const std::vector<std::string>& args : std::vector<std::vector<std::string>>{
+             {"fill", "--fields", "title,title", "a.mp3"},
+             {"fill", "--fields", "name", "a.mp3"},
+             {"fill", "--fields", "", "a.mp3"},
+             {"fill", "a.mp3"},
+         })
+        EXPECT_EQ(RunCliInProcess(args).code, 2) << args[1];
+}
+
+TEST(ReplaceCommand, NamesByDefaultAndTheDryRunChangesNothing)
+{
+    TempDir dir;
+    MakeMp3(dir / "My_Song.MP3", "My_Song", "A_B", 1);
+    MakeMp3(dir / "Other.mp3", "Other", "", 2);
+    const std::vector<std::string> before = NamesIn(dir.path());
+    const std::string a = (dir / "My_Song.MP3").string(), b = (dir / "Other.mp3").string();
+
+    const CliResult dry = RunCliInProcess({"replace", "--find", "_", "--with", " ", "--dry-run", a, b});
+    ASSERT_EQ(dry.code, 0) << dry.err;
+    EXPECT_EQ(dry.out, "My_Song.MP3 => My Song.MP3\nOther.mp3 => Other.mp3\n");
+    EXPECT_EQ(NamesIn(dir.path()), before);
+
+    const CliResult run = RunCliInProcess({"replace", "--find", "_", "--with", " ", "--json", a, b});
+    ASSERT_EQ(run.code, 0) << run.err;
+    const std::vector<nlohmann::json> rows = JsonRows(run.out);
+    ASSERT_EQ(rows.size(), 2U);
+    EXPECT_EQ(rows[0]["old_name"], "My_Song.MP3");
+    EXPECT_EQ(rows[0]["new_name"], "My Song.MP3");
+    EXPECT_EQ(rows[0]["action"], "rename");
+    EXPECT_TRUE(rows[0]["tag_before"].is_null());
+    EXPECT_EQ(rows[1]["action"], "keep");
+    EXPECT_EQ(NamesIn(dir.path()), (std::vector<std::string>{"My Song.MP3", "Other.mp3"}));
+    EXPECT_EQ(ReadTag(dir / "My Song.MP3").Title, "My_Song"); // names only: the tag stays
+}
+
+TEST(ReplaceCommand, TagsOnlyWithAFieldList)
+{
+    TempDir dir;
+    const fs::path file = dir / "01_x.mp3";
+    MakeMp3(file, "01 Title_x", "Artist_x", 1);
+    const CliResult r = RunCliInProcess({"replace", "--find", "_X", "--ignore-case", "--tags=title",
+                                         "--strip-track", "--json", file.string()});
+    ASSERT_EQ(r.code, 0) << r.err;
+    const std::vector<nlohmann::json> rows = JsonRows(r.out);
+    ASSERT_EQ(rows.size(), 1U);
+    EXPECT_EQ(rows[0]["action"], "keep");
+    EXPECT_EQ(rows[0]["tag_before"]["title"], "01 Title_x");
+    EXPECT_EQ(rows[0]["tag_after"]["title"], "Title");
+    EXPECT_EQ(rows[0]["tag_after"]["artist"], "Artist_x");
+    EXPECT_EQ(NamesIn(dir.path()), std::vector<std::string>{"01_x.mp3"});
+    const TID3v1Tag tag = ReadTag(file);
+    EXPECT_EQ(tag.Title, "Title");
+    EXPECT_EQ(tag.Artist, "Artist_x");
+}
+
+TEST(ReplaceCommand, ARefusedRenameFailsTheRunAndReplacesNothing)
+{
+    TempDir dir;
+    MakeMp3(dir / "a_1.mp3", "one", "", 1);
+    MakeMp3(dir / "a 1.mp3", "taken", "", 2);
+    const CliResult r =
+        RunCliInProcess({"replace", "--find", "_", "--with", " ", (dir / "a_1.mp3").string()});
+    EXPECT_EQ(r.code, 1);
+    EXPECT_NE(r.err.find("a_1.mp3: exists"), std::string::npos) << r.err;
+    EXPECT_EQ(ReadTag(dir / "a 1.mp3").Title, "taken");
+    EXPECT_EQ(NamesIn(dir.path()), (std::vector<std::string>{"a 1.mp3", "a_1.mp3"}));
+}
+
+TEST(ReplaceCommand, UsageErrors)
+{
+    for (const std::vector<std::string>& args : std::vector<std::vector<std::string>>{
+             {"replace", "a.mp3"},                                    // nothing to do
+             {"replace", "--with", "x", "--squeeze-spaces", "a.mp3"}, // --with without --find
+             {"replace", "--find", "x", "--tags=title,year", "a.mp3"},
+         })
+        EXPECT_EQ(RunCliInProcess(args).code, 2) << args[1];
+}

@@ -1,0 +1,200 @@
+// Page 2, "Nahradit / Odstranit": the enabling rules of its boxes and buttons, and replace runs over
+// real MP3 files with the preview shown, cancelled or skipped.
+#include "shell/ui/WindowTestEnv.h"
+#include "support/ui/ScriptedPlatform.h"
+
+#include "formats/AudioInfo.h"
+#include "formats/ID3Tags.h"
+#include "shell/ui/FileHelpers.h"
+#include "shell/ui/TForm5.h"
+#include "tagedit/ui/FileCheckList.h"
+#include "tagedit/ui/ReplacePage.h"
+#include "tagedit/ui/nahled1.h"
+
+#include <QCheckBox>
+#include <QDialog>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTest>
+#include <QToolButton>
+
+#include <sys/stat.h>
+
+using korvan::test::Find;
+using korvan::test::RecordingBusy;
+using korvan::test::ScriptedPlatform;
+using korvan::test::WindowTestEnv;
+
+namespace {
+struct Page2 {
+    ScriptedPlatform platform;
+    RecordingBusy busy;
+    korvan::TAudioInfo info;
+    korvan::ui::TForm5 settings;
+    korvan::ui::TForm2 preview{platform};
+    korvan::ui::TFileCheckList* list = new korvan::ui::TFileCheckList(2, 8, 9, 10);
+    korvan::ui::TReplacePage page{platform, busy, info, settings, *list, preview};
+
+    explicit Page2(const QString& settingsString = QStringLiteral("10110"))
+    {
+        settings.ApplySettingsString(settingsString);
+        list->Fill(korvan::ui::Mp3FileNames(QDir::currentPath()));
+        page.UpdateReplaceButtons();
+    }
+    QCheckBox* Box(int n) { return Find<QCheckBox>(&page, qPrintable(QStringLiteral("CheckBox%1").arg(n))); }
+    QLineEdit* Edit(int n) { return Find<QLineEdit>(&page, qPrintable(QStringLiteral("Edit%1").arg(n))); }
+    QPushButton* Nahradit() { return Find<QPushButton>(&page, "BitBtn11"); }
+    QToolButton* Nahled() { return Find<QToolButton>(&page, "SpeedButton2"); }
+    bool ButtonsEnabled()
+    {
+        const bool enabled = Nahradit()->isEnabled();
+        return Nahled()->isEnabled() == enabled ? enabled : (qFatal("buttons differ"), false);
+    }
+};
+
+void MakeMp3(const QString& path, std::string_view title)
+{
+    using namespace korvan::test;
+    Bytes bytes = Frames(FrameHeader(1, 9, 0), 417, 3);
+    Append(bytes, TagRecord(title, "Band", "Album", "2001", "", 1, 17));
+    WriteBytes(path.toStdString(), bytes);
+}
+
+korvan::TID3v1Tag ReadTag(const QString& path)
+{
+    korvan::TID3v1Tag tag;
+    tag.LoadFromFile(path.toStdString());
+    return tag;
+}
+
+QStringList Names()
+{
+    return QDir::current().entryList(QDir::Files, QDir::Name);
+}
+} // namespace
+
+class ReplacePageTest : public QObject {
+    Q_OBJECT
+private slots:
+    void startStateAndEnabling();
+    void previewShownCancelledOrSkipped();
+    void tagsAndTheListsAfterARun();
+    void refusedNamesAndProtectedFilesAreReported();
+};
+
+void ReplacePageTest::startStateAndEnabling()
+{
+    WindowTestEnv env;
+    env.Copy("l3-mpeg1-44k-128k-jstereo.mp3", QStringLiteral("a.mp3"));
+    Page2 p;
+    QVERIFY(p.Box(8)->isChecked() && !p.Box(9)->isChecked() && p.Box(16)->isChecked());
+    for (int n : {10, 11, 12, 13})
+        QVERIFY(p.Box(n)->isChecked() && !p.Box(n)->isEnabled());
+    QVERIFY(!p.Box(14)->isChecked() && !p.Box(15)->isChecked() && p.Box(15)->isEnabled());
+    QCOMPARE(p.Box(14)->toolTip(), QString::fromUtf8("Více mezer jdoucích\npo sobě sloučí v jednu..."));
+    QCOMPARE(p.Nahradit()->text(), QString::fromUtf8("&Nahradit"));
+    QCOMPARE(p.Nahled()->toolTip(), QString::fromUtf8("Náhled"));
+    QVERIFY(!p.ButtonsEnabled());
+
+    QTest::keyClicks(p.Edit(11), QStringLiteral("_"));
+    QVERIFY(p.ButtonsEnabled());
+    p.Edit(11)->clear();
+    QVERIFY(!p.ButtonsEnabled());
+    p.Box(15)->click();
+    QVERIFY(p.ButtonsEnabled());
+
+    // Names off: nowhere to replace; "Odstranit čísla skladeb" goes grey but keeps its tick.
+    p.Box(8)->click();
+    QVERIFY(!p.ButtonsEnabled());
+    QVERIFY(!p.Box(15)->isEnabled() && p.Box(15)->isChecked());
+    // Tags on with Title: the fields and the box come back.
+    p.Box(9)->click();
+    for (int n : {10, 11, 12, 13})
+        QVERIFY(p.Box(n)->isEnabled());
+    QVERIFY(p.Box(15)->isEnabled());
+    QVERIFY(p.ButtonsEnabled());
+    // Title off: the box is disabled again, and its tick still enables the run.
+    p.Box(10)->click();
+    QVERIFY(!p.Box(15)->isEnabled() && p.Box(15)->isChecked());
+    QVERIFY(p.ButtonsEnabled());
+
+    Find<QPushButton>(&p.page, "BitBtn9")->click(); // "&Nic"
+    QVERIFY(!p.ButtonsEnabled());
+    Find<QPushButton>(&p.page, "BitBtn8")->click(); // "&Vše"
+    QVERIFY(p.ButtonsEnabled());
+}
+
+void ReplacePageTest::previewShownCancelledOrSkipped()
+{
+    WindowTestEnv env;
+    MakeMp3(env.MusicFile(QStringLiteral("a_b.mp3")), "t");
+    Page2 p;
+    QSignalSpy renamed(&p.page, &korvan::ui::TReplacePage::FilesRenamed);
+    p.Edit(11)->setText(QStringLiteral("_"));
+    p.Edit(12)->setText(QStringLiteral("-"));
+
+    // The preview button always shows the window; cancelling changes nothing.
+    p.platform.dialogResults.push_back(QDialog::Rejected);
+    p.Nahled()->click();
+    QCOMPARE(p.platform.dialogsShown.size(), 1);
+    QCOMPARE(p.preview.RowCount(), 1);
+    QCOMPARE(p.preview.RowTexts(0),
+             QStringList({QStringLiteral("a_b.mp3"), QStringLiteral("=>"), QStringLiteral("a-b.mp3")}));
+    QCOMPARE(Names(), QStringList{QStringLiteral("a_b.mp3")});
+    QCOMPARE(renamed.count(), 0);
+    QVERIFY(!p.busy.busy);
+
+    // The action button with the setting off writes at once.
+    p.Nahradit()->click();
+    QCOMPARE(p.platform.dialogsShown.size(), 1);
+    QCOMPARE(Names(), QStringList{QStringLiteral("a-b.mp3")});
+    QCOMPARE(renamed.count(), 1);
+    QVERIFY(p.platform.unexpected.isEmpty());
+}
+
+void ReplacePageTest::tagsAndTheListsAfterARun()
+{
+    WindowTestEnv env;
+    MakeMp3(env.MusicFile(QStringLiteral("01 Intro.mp3")), "01 - Intro");
+    env.Copy("l3-mpeg1-44k-128k-jstereo.mp3", QStringLiteral("02 Plain.mp3"));
+    Page2 p(QStringLiteral("10111")); // always preview first
+    p.Box(9)->click();
+    p.Box(15)->click();
+    p.platform.dialogResults.push_back(QDialog::Accepted);
+    p.Nahradit()->click();
+    QCOMPARE(p.platform.dialogsShown.size(), 1); // the setting shows it for the action button too
+    QCOMPARE(p.preview.RowCount(), 9);
+    QCOMPARE(p.preview.RowTexts(1), QStringList({QStringLiteral("title: 01 - Intro"), QStringLiteral("=>"),
+                                                 QStringLiteral("title: - Intro")}));
+    QCOMPARE(p.preview.RowTexts(7),
+             QStringList({QString::fromUtf8("   (soubor nemá ID3 tag)"), QString(), QString()}));
+    QCOMPARE(Names(), QStringList({QStringLiteral("Intro.mp3"), QStringLiteral("Plain.mp3")}));
+    QCOMPARE(ReadTag(env.MusicFile(QStringLiteral("Intro.mp3"))).Title, std::string("- Intro"));
+    QVERIFY(!ReadTag(env.MusicFile(QStringLiteral("Plain.mp3"))).HasTag);
+    QVERIFY(p.platform.messages.isEmpty());
+}
+
+void ReplacePageTest::refusedNamesAndProtectedFilesAreReported()
+{
+    WindowTestEnv env;
+    MakeMp3(env.MusicFile(QStringLiteral("a_1.mp3")), "x");
+    MakeMp3(env.MusicFile(QStringLiteral("a 1.mp3")), "taken");
+    MakeMp3(env.MusicFile(QStringLiteral("b_2.mp3")), "x");
+    ::chmod(env.MusicFile(QStringLiteral("b_2.mp3")).toUtf8().constData(), 0444);
+    Page2 p;
+    p.Edit(11)->setText(QStringLiteral("_"));
+    p.Edit(12)->setText(QStringLiteral(" "));
+    p.platform.dialogResults.push_back(QDialog::Accepted);
+    p.Nahled()->click();
+    QCOMPARE(p.platform.messages,
+             QStringList{
+                 QString::fromUtf8("Došlo k chybě při zápisu, 2 soubory jsou pravděpodobně\rchráněny proti "
+                                   "zápisu.Odstraňte problém a akci zopakujte.")});
+    QCOMPARE(Names(),
+             QStringList({QStringLiteral("a 1.mp3"), QStringLiteral("a_1.mp3"), QStringLiteral("b_2.mp3")}));
+    QCOMPARE(ReadTag(env.MusicFile(QStringLiteral("a 1.mp3"))).Title, std::string("taken"));
+}
+
+QTEST_MAIN(ReplacePageTest)
+#include "ReplacePageTest.moc"

@@ -6,8 +6,7 @@
 
 namespace korvan::cli {
 
-int RunCli(int argc, const char* const* argv, std::ostream& out, std::ostream& err,
-           bool errIsTerminal)
+int RunCli(int argc, const char* const* argv, std::ostream& out, std::ostream& err, bool errIsTerminal)
 {
     CLI::App app{"korvan2-cli: ID3v1 tags, MPEG audio properties, checksums and catalogs of MP3 files",
                  "korvan2-cli"};
@@ -24,12 +23,14 @@ int RunCli(int argc, const char* const* argv, std::ostream& out, std::ostream& e
     AddPlaylistCommand(app, ctx);
     AddSearchCommands(app, ctx);
     AddDupesCommand(app, ctx);
-    CLI::App* catalog = app.add_subcommand("catalog", "Show, extend, prune and compare catalogs of MP3 files");
+    CLI::App* catalog = app.add_subcommand(
+        "catalog", "Show, extend, search, summarise, export, prune and compare catalogs of MP3 files");
     catalog->require_subcommand(1);
     AddCatalogShowCommand(*catalog, ctx);
     AddCatalogAddCommand(*catalog, ctx);
     AddCatalogDeleteCommand(*catalog, ctx);
     AddCatalogCompareCommands(*catalog, ctx);
+    AddCatalogReportCommands(*catalog, ctx);
 
     try {
         app.parse(argc, argv);

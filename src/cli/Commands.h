@@ -34,6 +34,7 @@ void AddRenameCommand(CLI::App& app, CliContext& ctx);    // rename (from tags)
 // Both register under the "catalog" group the caller created.
 void AddCatalogShowCommand(CLI::App& catalog, CliContext& ctx);
 void AddCatalogAddCommand(CLI::App& catalog, CliContext& ctx);
+void AddCatalogReportCommands(CLI::App& catalog, CliContext& ctx); // find, stats, export
 void AddCatalogDeleteCommand(CLI::App& catalog, CliContext& ctx);
 void AddCatalogCompareCommands(CLI::App& catalog, CliContext& ctx); // compare, dupes
 

@@ -13,11 +13,15 @@ std::string LomitkoPryc(std::string_view path)
 
 std::string FormatMegabytes(int64_t bytes)
 {
-    // Tenths of a megabyte rounded half up, in integers so that no binary fraction decides a tie.
-    constexpr uint64_t kMegabyte = 1048576;
-    const bool negative = bytes < 0;
-    const uint64_t magnitude = negative ? uint64_t{0} - static_cast<uint64_t>(bytes) : static_cast<uint64_t>(bytes);
-    const uint64_t tenths = magnitude / kMegabyte * 10 + (magnitude % kMegabyte * 20 + kMegabyte) / (2 * kMegabyte);
+    return FormatTenths(bytes, 1048576);
+}
+
+std::string FormatTenths(int64_t value, uint64_t unit)
+{
+    // Tenths rounded half up, in integers so that no binary fraction decides a tie.
+    const bool negative = value < 0;
+    const uint64_t magnitude = negative ? uint64_t{0} - static_cast<uint64_t>(value) : static_cast<uint64_t>(value);
+    const uint64_t tenths = magnitude / unit * 10 + (magnitude % unit * 20 + unit) / (2 * unit);
     std::string text = negative && tenths != 0 ? "-" : "";
     text += std::to_string(tenths / 10);
     text += '.';

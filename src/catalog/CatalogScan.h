@@ -1,0 +1,21 @@
+#pragma once
+// One pass over a catalog file's records without building a table, for work that looks at every
+// record once (finding from the command line, statistics). The file is mapped, not copied, and
+// checked exactly as a load checks it before any record is handed out.
+
+#include "catalog/CatalogLoader.h"
+
+#include <cstddef>
+#include <filesystem>
+#include <functional>
+#include <string_view>
+
+namespace korvan {
+
+// Hands each record line (without its line end), numbered from 1 in file order, to visit, once
+// every line of the file has passed the check. The statuses are those of LoadCatalog; nothing is
+// visited unless the result is Loaded.
+CatalogLoadResult ScanCatalog(const std::filesystem::path& path,
+                              const std::function<void(std::size_t number, std::string_view line)>& visit);
+
+} // namespace korvan

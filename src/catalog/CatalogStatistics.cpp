@@ -1,0 +1,149 @@
+#include "catalog/CatalogStatistics.h"
+
+#include "catalog/CatalogFormat.h"
+#include "catalog/CatalogLine.h"
+#include "shell/TextHelpers.h"
+
+#include <functional>
+#include <limits>
+#include <sys/stat.h>
+#include <unordered_set>
+
+namespace korvan {
+
+namespace {
+
+// A sum of absurd texts must not overflow; it stops at the type's bounds.
+int64_t SaturatingAdd(int64_t a, int64_t b)
+{
+    int64_t sum = 0;
+    if (__builtin_add_overflow(a, b, &sum))
+        return b > 0 ? std::numeric_limits<int64_t>::max() : std::numeric_limits<int64_t>::min();
+    return sum;
+}
+
+int64_t PartValue(std::string_view part, int64_t unit)
+{
+    const std::optional<int32_t> value = ParseDecimalInt32(part);
+    return value ? *value * unit : 0;
+}
+
+int64_t LengthSeconds(std::string_view length)
+{
+    const std::size_t first = length.find(':');
+    if (first == std::string_view::npos)
+        return PartValue(length, 3600);
+    const std::size_t second = length.find(':', first + 1);
+    const std::string_view minutes = length.substr(
+        first + 1, second == std::string_view::npos ? std::string_view::npos : second - first - 1);
+    const std::string_view seconds =
+        second == std::string_view::npos ? std::string_view() : length.substr(second + 1);
+    return PartValue(length.substr(0, first), 3600) + PartValue(minutes, 60) + PartValue(seconds, 1);
+}
+
+} // namespace
+
+// Labels are kept as copies: a scan's lines are gone once it ends. Lookups take views.
+struct CatalogTotals::Labels {
+    struct Hash {
+        using is_transparent = void;
+        std::size_t operator()(std::string_view text) const { return std::hash<std::string_view>{}(text); }
+    };
+    std::unordered_set<std::string, Hash, std::equal_to<>> set;
+    const std::string* previous = nullptr;
+};
+
+CatalogTotals::CatalogTotals() : labels_(std::make_unique<Labels>()) {}
+CatalogTotals::~CatalogTotals() = default;
+
+void CatalogTotals::Add(std::string_view diskLabel, std::string_view sizeBytes, std::string_view length)
+{
+    // The records of one disk stand together: most records repeat the label before them.
+    if (labels_->previous == nullptr || *labels_->previous != diskLabel) {
+        auto found = labels_->set.find(diskLabel);
+        if (found == labels_->set.end())
+            found = labels_->set.emplace(diskLabel).first;
+        labels_->previous = &*found;
+    }
+    if (const std::optional<int64_t> size = ParseDecimalInt64(sizeBytes))
+        bytes_ = SaturatingAdd(bytes_, *size);
+    seconds_ = SaturatingAdd(seconds_, LengthSeconds(length));
+}
+
+void CatalogTotals::Add(const CatalogTable& table)
+{
+    for (std::size_t number = 1; number <= table.Count(); ++number)
+        Add(table.Field(number, CatalogField::DiskLabel), table.Field(number, CatalogField::SizeBytes),
+            table.Field(number, CatalogField::Length));
+}
+
+std::size_t CatalogTotals::Disks() const
+{
+    return labels_->set.size();
+}
+
+std::size_t CountDisks(const CatalogTable& table)
+{
+    CatalogTotals totals;
+    totals.Add(table);
+    return totals.Disks();
+}
+
+int64_t TotalSizeBytes(const CatalogTable& table)
+{
+    CatalogTotals totals;
+    totals.Add(table);
+    return totals.Bytes();
+}
+
+int64_t TotalSeconds(const CatalogTable& table)
+{
+    CatalogTotals totals;
+    totals.Add(table);
+    return totals.Seconds();
+}
+
+std::string SizeTotalText(int64_t bytes)
+{
+    constexpr int64_t kGigabyte = 1073741824;
+    if (bytes <= kGigabyte)
+        return FormatTenths(bytes, 1048576) + " MB";
+    return FormatTenths(bytes, kGigabyte) + " GB";
+}
+
+std::string TimeTotalText(int64_t seconds)
+{
+    std::string text;
+    const struct {
+        int64_t size;
+        const char* name;
+    } units[] = {{86400, " d  "}, {3600, " h  "}, {60, " min  "}, {1, " sec  "}};
+    for (const auto& unit : units) {
+        if (seconds >= unit.size) {
+            text += std::to_string(seconds / unit.size);
+            text += unit.name;
+            seconds %= unit.size;
+        }
+    }
+    return text;
+}
+
+std::string TotalSizeText(const CatalogTable& table)
+{
+    return SizeTotalText(TotalSizeBytes(table));
+}
+
+std::string TotalTimeText(const CatalogTable& table)
+{
+    return TimeTotalText(TotalSeconds(table));
+}
+
+std::optional<std::string> FileModifiedText(const std::filesystem::path& path)
+{
+    struct stat st {};
+    if (path.empty() || ::stat(path.c_str(), &st) != 0)
+        return std::nullopt;
+    return FileDateText(CatalogDateText(st.st_mtime));
+}
+
+} // namespace korvan

@@ -1,0 +1,83 @@
+#pragma once
+// The find window (TForm7): looks for a keyword in the loaded catalog, lists the matching records,
+// and shows a chosen one on the catalog tab. Created once; the keyword, the option, the results and
+// their sort order stay between openings. A reload of the catalog empties the results, since their
+// record numbers then name other records.
+
+#include <QDialog>
+
+#include <cstddef>
+#include <vector>
+
+class QCheckBox;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QTreeView;
+
+namespace korvan::ui {
+
+class FindAnimation;
+class IPlatform;
+class TCatalogPage;
+class TFindResultModel;
+class TPercentBar;
+
+class TForm7 : public QDialog {
+    Q_OBJECT
+public:
+    TForm7(IPlatform& platform, TCatalogPage& page, QWidget* parent = nullptr);
+    ~TForm7() override;
+
+    // ---- Handlers ----
+    void FormActivate();
+    void Edit1Change();
+    void BitBtn26Click(); // Start, also Enter in Edit1
+    void BitBtn1Click();  // Stop, also Esc while a search runs
+    void ListView1ColumnClick(int column);
+    void ListView1SelectItem();
+
+    bool Searching() const { return searching_; }
+    // The record numbers of the result rows, in list order.
+    std::vector<std::size_t> ResultNumbers() const;
+    int ResultSortColumn() const { return resultSortColumn_; }
+    bool ResultSortDescending() const { return resultSortDescending_; }
+
+public slots:
+    // Esc while searching stops the search; otherwise it closes the window like the title bar.
+    void reject() override;
+    void done(int result) override;
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void changeEvent(QEvent* event) override;
+
+private:
+    void BuildControls();
+    void ClearResults();
+
+    IPlatform& platform_;
+    TCatalogPage& page_;
+    TFindResultModel* results_ = nullptr;
+    bool stopRequested_ = false;
+    bool searching_ = false;
+    int resultSortColumn_ = 0;
+    bool resultSortDescending_ = false;
+
+    QGroupBox* GroupBox1 = nullptr;
+    QLineEdit* Edit1 = nullptr;
+    QCheckBox* CheckBox1 = nullptr;
+    QPushButton* BitBtn26 = nullptr;
+    QPushButton* BitBtn1 = nullptr;
+    QLabel* Label1 = nullptr;
+    TPercentBar* ALProgressBar1 = nullptr;
+    FindAnimation* Animate1 = nullptr; // plays while a search runs
+    QGroupBox* GroupBox2 = nullptr;
+    QTreeView* ListView1 = nullptr;
+};
+
+// Wires the window to the catalog tab: "&Najít" shows it modally.
+void AttachFindWindow(TCatalogPage& page, TForm7& form);
+
+} // namespace korvan::ui

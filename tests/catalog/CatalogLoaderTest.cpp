@@ -135,7 +135,7 @@ void WriteSparse(const std::filesystem::path& path, const std::string& start, st
     std::filesystem::resize_file(path, size);
 }
 
-uint64_t VirtualMemoryBytes()
+[[maybe_unused]] uint64_t VirtualMemoryBytes()
 {
     std::ifstream statm("/proc/self/statm");
     uint64_t pages = 0;

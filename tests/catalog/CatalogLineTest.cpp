@@ -251,7 +251,8 @@ TEST(CatalogAppender, NewRecordsAreReadBackWhateverTheCatalogEndsWith)
         // One record more through a fresh appender: the same rule from a cold start.
         ASSERT_FALSE(AppendCatalogLine(catalog, "n3"));
         std::string lines;
-        CatalogLineReader reader(ReadAll(catalog));
+        const std::string bytes = ReadAll(catalog); // the reader keeps views into it
+        CatalogLineReader reader(bytes);
         for (std::string_view line; reader.Next(line);)
             lines += std::string(line) + "|";
         EXPECT_TRUE(lines.ends_with("n1|n2|n3|")) << lines;

@@ -45,8 +45,10 @@ QStringList ShortControls(int tab, const QWidget* page)
 {
     QStringList failures;
     for (const QWidget* w : page->findChildren<QWidget*>()) {
-        // The edit inside an editable drop-down list is sized by its list.
-        if (!w->isVisible() || qobject_cast<const QComboBox*>(w->parentWidget()) != nullptr)
+        // The edit inside an editable drop-down list is sized by its list, the one inside a spin or
+        // date box by its box (which is checked itself).
+        if (!w->isVisible() || qobject_cast<const QComboBox*>(w->parentWidget()) != nullptr ||
+            qobject_cast<const QAbstractSpinBox*>(w->parentWidget()) != nullptr)
             continue;
         const QSize hint = w->sizeHint();
         bool whole = true;

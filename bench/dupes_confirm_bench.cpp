@@ -29,8 +29,10 @@ struct Tree {
             for (char& b : bytes)
                 b = static_cast<char>(rng());
             for (int copy = 0; copy < 2; ++copy) {
-                files.push_back((folder / ("f" + std::to_string(pair) + "-" + std::to_string(copy))).string());
-                std::ofstream(files.back(), std::ios::binary).write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+                files.push_back(
+                    (folder / ("f" + std::to_string(pair) + "-" + std::to_string(copy))).string());
+                std::ofstream(files.back(), std::ios::binary)
+                    .write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
             }
         }
     }
@@ -51,7 +53,8 @@ bool SameBytes(const std::string& a, const std::string& b, std::vector<char>& x,
     while (same) {
         const ssize_t na = ::read(fa, x.data(), x.size());
         const ssize_t nb = ::read(fb, y.data(), y.size());
-        same = na == nb && na >= 0 && std::memcmp(x.data(), y.data(), static_cast<size_t>(std::max<ssize_t>(na, 0))) == 0;
+        same = na == nb && na >= 0 &&
+               std::memcmp(x.data(), y.data(), static_cast<size_t>(std::max<ssize_t>(na, 0))) == 0;
         if (na <= 0)
             break;
     }
@@ -83,9 +86,18 @@ void Checksums(benchmark::State& state, bool strong, bool compareBytes)
     state.SetBytesProcessed(bytes);
 }
 
-void BM_CrcOnly(benchmark::State& state) { Checksums(state, false, false); }
-void BM_CrcAndXxh3(benchmark::State& state) { Checksums(state, true, false); }
-void BM_CrcThenByteComparison(benchmark::State& state) { Checksums(state, false, true); }
+void BM_CrcOnly(benchmark::State& state)
+{
+    Checksums(state, false, false);
+}
+void BM_CrcAndXxh3(benchmark::State& state)
+{
+    Checksums(state, true, false);
+}
+void BM_CrcThenByteComparison(benchmark::State& state)
+{
+    Checksums(state, false, true);
+}
 
 } // namespace
 

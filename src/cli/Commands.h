@@ -12,7 +12,7 @@ namespace korvan::cli {
 
 // Exit codes shared by all commands.
 inline constexpr int kExitOk = 0;
-inline constexpr int kExitFailed = 1;   // something failed or differed
+inline constexpr int kExitFailed = 1; // something failed or differed
 inline constexpr int kExitUsage = 2;
 inline constexpr int kExitUnreadable = 3; // compare: a file could not be read
 
@@ -30,7 +30,7 @@ void AddSearchCommands(CLI::App& app, CliContext& ctx);   // search, list
 void AddPlaylistCommand(CLI::App& app, CliContext& ctx);
 void AddFillReplaceCommands(CLI::App& app, CliContext& ctx); // fill, replace
 void AddDupesCommand(CLI::App& app, CliContext& ctx);
-void AddRenameCommand(CLI::App& app, CliContext& ctx);    // rename (from tags)
+void AddRenameCommand(CLI::App& app, CliContext& ctx); // rename (from tags)
 // Both register under the "catalog" group the caller created.
 void AddCatalogShowCommand(CLI::App& catalog, CliContext& ctx);
 void AddCatalogAddCommand(CLI::App& catalog, CliContext& ctx);

@@ -1,8 +1,8 @@
 #include "cli/Commands.h"
-#include "tagedit/RenameFromTags.h"
 #include "cli/JsonText.h"
 #include "cli/TerminalProgress.h"
 #include "cli/TextEscape.h"
+#include "tagedit/RenameFromTags.h"
 
 #include "formats/AudioInfo.h"
 #include "shell/Cp1250.h"

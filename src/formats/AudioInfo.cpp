@@ -213,8 +213,8 @@ bool TAudioInfo::LoadFromStream(TStream& stream, int64_t size)
 
     const int64_t tagSearchStart = Header.Valid ? FirstFrameOffset + Header.FrameLength : 0;
     bool tagRead = true;
-    if (size - tagSearchStart >= TID3v1Tag::RecordSize
-        && reader.HeadHolds(size - TID3v1Tag::RecordSize, TID3v1Tag::RecordSize)) {
+    if (size - tagSearchStart >= TID3v1Tag::RecordSize &&
+        reader.HeadHolds(size - TID3v1Tag::RecordSize, TID3v1Tag::RecordSize)) {
         // A small file's tag is in the head already.
         Tag.Load(
             std::span<const uint8_t>(reader.HeadFrom(size - TID3v1Tag::RecordSize), TID3v1Tag::RecordSize));

@@ -19,11 +19,11 @@ public:
     int64_t FirstFrameOffset = -1;
     bool IsXing = false;
     TID3v1Tag Tag;
-    int64_t DurationMs = 0;   // whole seconds x 1000
+    int64_t DurationMs = 0; // whole seconds x 1000
     int64_t ScanLimit = 10240;
     int64_t FileSize = -1;
-    int32_t FileAge = -1;     // packed MS-DOS date-time, local time
-    uint32_t FileAttr = 0;    // FileAttrBits
+    int32_t FileAge = -1;  // packed MS-DOS date-time, local time
+    uint32_t FileAttr = 0; // FileAttrBits
 
     void Reset();
     std::error_code LoadFromFile(const std::filesystem::path& path);

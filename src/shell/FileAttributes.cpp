@@ -10,7 +10,10 @@
 namespace korvan {
 
 namespace {
-std::error_code LastErrno() { return {errno, std::generic_category()}; }
+std::error_code LastErrno()
+{
+    return {errno, std::generic_category()};
+}
 
 // The owner's write bit decides as well as access(): root may write anything, and the program
 // must still honour a file its user marked read-only.
@@ -76,14 +79,14 @@ uint32_t FileAttributesOf(std::string_view fileName, uint32_t mode, uint32_t uid
 
 int32_t PackDosDateTime(std::time_t time)
 {
-    std::tm local {};
+    std::tm local{};
     if (::localtime_r(&time, &local) == nullptr)
         return 0;
     const int year = std::clamp(local.tm_year + 1900, 1980, 2107);
-    const uint32_t date = static_cast<uint32_t>(((year - 1980) << 9) | ((local.tm_mon + 1) << 5)
-                                                | local.tm_mday);
-    const uint32_t clock = static_cast<uint32_t>((local.tm_hour << 11) | (local.tm_min << 5)
-                                                 | (std::min(local.tm_sec, 59) / 2));
+    const uint32_t date =
+        static_cast<uint32_t>(((year - 1980) << 9) | ((local.tm_mon + 1) << 5) | local.tm_mday);
+    const uint32_t clock =
+        static_cast<uint32_t>((local.tm_hour << 11) | (local.tm_min << 5) | (std::min(local.tm_sec, 59) / 2));
     return static_cast<int32_t>((date << 16) | clock);
 }
 
@@ -91,7 +94,7 @@ std::tm UnpackDosDateTime(int32_t packed)
 {
     const auto value = static_cast<uint32_t>(packed);
     const uint32_t date = value >> 16, clock = value & 0xFFFF;
-    std::tm t {};
+    std::tm t{};
     t.tm_year = static_cast<int>((date >> 9) + 1980 - 1900);
     t.tm_mon = static_cast<int>(((date >> 5) & 0x0F)) - 1;
     t.tm_mday = static_cast<int>(date & 0x1F);
@@ -120,8 +123,8 @@ bool ToggleReadOnly(const std::filesystem::path& path)
     if (::stat(path.c_str(), &st) == 0) {
         const mode_t mode = st.st_mode & 07777;
         // Owner write is the bit we own; read-only means none of the write bits is set.
-        const mode_t changed = WriteProtected(path, st) ? (mode | S_IWUSR)
-                                                                    : (mode & ~(S_IWUSR | S_IWGRP | S_IWOTH));
+        const mode_t changed =
+            WriteProtected(path, st) ? (mode | S_IWUSR) : (mode & ~(S_IWUSR | S_IWGRP | S_IWOTH));
         ::chmod(path.c_str(), changed);
     }
     return !IsReadOnlyFile(path);

@@ -21,9 +21,9 @@ enum FileAttrBits : uint32_t {
 
 struct FileStatus {
     int64_t size = -1;
-    int64_t mtime = 0;      // seconds since the epoch
+    int64_t mtime = 0; // seconds since the epoch
     uint32_t attributes = 0;
-    uint32_t mode = 0;      // the POSIX mode bits, for restoring them exactly
+    uint32_t mode = 0; // the POSIX mode bits, for restoring them exactly
     bool isRegular = false;
 };
 

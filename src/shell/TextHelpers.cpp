@@ -20,7 +20,8 @@ std::string FormatTenths(int64_t value, uint64_t unit)
 {
     // Tenths rounded half up, in integers so that no binary fraction decides a tie.
     const bool negative = value < 0;
-    const uint64_t magnitude = negative ? uint64_t{0} - static_cast<uint64_t>(value) : static_cast<uint64_t>(value);
+    const uint64_t magnitude =
+        negative ? uint64_t{0} - static_cast<uint64_t>(value) : static_cast<uint64_t>(value);
     const uint64_t tenths = magnitude / unit * 10 + (magnitude % unit * 20 + unit) / (2 * unit);
     std::string text = negative && tenths != 0 ? "-" : "";
     text += std::to_string(tenths / 10);

@@ -18,7 +18,10 @@ std::string FormatMegabytes(int64_t bytes);
 // (FormatMegabytes is FormatTenths(bytes, 1048576)). unit must lie in 1..2^58.
 std::string FormatTenths(int64_t value, uint64_t unit);
 
-constexpr bool IsDigitChar(char c) { return c >= '0' && c <= '9'; }
+constexpr bool IsDigitChar(char c)
+{
+    return c >= '0' && c <= '9';
+}
 
 // Every run of two or more spaces (code 32) becomes one space; nothing else changes.
 void CollapseSpaces(std::string& text);

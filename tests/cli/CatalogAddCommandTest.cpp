@@ -153,8 +153,8 @@ TEST(CatalogAdd, AnUnreadableFileEndsTheRunAndKeepsWhatWasWritten)
     Disk disk;
     fs::permissions(disk.music / "b.mp3", fs::perms::none);
     EXPECT_TRUE(RunWithoutRootPowers([&] {
-        const CliResult r = RunCliInProcess(
-            {"catalog", "add", disk.catalog.string(), disk.music.string(), "--label", "L"});
+        const CliResult r =
+            RunCliInProcess({"catalog", "add", disk.catalog.string(), disk.music.string(), "--label", "L"});
         EXPECT_EQ(r.code, kExitFailed);
         EXPECT_NE(r.err.find("b.mp3"), std::string::npos) << r.err;
         EXPECT_EQ(r.out, Summary(2, 1, 0));

@@ -86,7 +86,10 @@ TEST(CatalogDeleteCommand, RefusalsChangeNothing)
         {"neither option", {cd}, kExitUsage, "--records or --disk"},
         {"both options", {cd, "--records", "1", "--disk", "CD 1"}, kExitUsage, "excludes"},
         {"unknown disk", {cd, "--disk", "CD 9"}, kExitFailed, "no record has the disk label CD 9"},
-        {"missing catalog", {(dir / "none.kvk").string(), "--records", "1"}, kExitFailed, "No such file or directory"},
+        {"missing catalog",
+         {(dir / "none.kvk").string(), "--records", "1"},
+         kExitFailed,
+         "No such file or directory"},
         {"not a catalog", {(dir / "notes.kvk").string(), "--records", "1"}, kExitFailed, "katalogu Korvan"},
         {"read-only catalog", {(dir / "locked.kvk").string(), "--records", "1"}, kExitFailed, "unchanged"},
     };

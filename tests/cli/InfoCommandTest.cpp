@@ -21,7 +21,10 @@ std::vector<json> JsonLines(const std::string& out)
     return lines;
 }
 
-std::string Data(const char* name) { return (DataDir() / name).string(); }
+std::string Data(const char* name)
+{
+    return (DataDir() / name).string();
+}
 
 } // namespace
 
@@ -37,10 +40,12 @@ TEST(InfoCommand, JsonLinesCarryEveryKey)
     std::vector<std::string> keys;
     for (const auto& [key, value] : vbr.items())
         keys.push_back(key);
-    EXPECT_EQ(keys, (std::vector<std::string>{"path", "size", "header_valid", "first_frame_offset", "version",
-                                              "layer", "bitrate", "sample_rate", "frame_length", "channel_mode",
-                                              "mode_extension", "has_crc", "copyright", "original", "emphasis",
-                                              "xing", "duration_ms", "quality", "panel", "tag"}));
+    EXPECT_EQ(keys, (std::vector<std::string>{
+                        "path",         "size",         "header_valid",   "first_frame_offset",
+                        "version",      "layer",        "bitrate",        "sample_rate",
+                        "frame_length", "channel_mode", "mode_extension", "has_crc",
+                        "copyright",    "original",     "emphasis",       "xing",
+                        "duration_ms",  "quality",      "panel",          "tag"}));
     EXPECT_EQ(vbr["size"], 7632);
     EXPECT_EQ(vbr["version"], 2);
     EXPECT_EQ(vbr["layer"], 3);
@@ -50,8 +55,8 @@ TEST(InfoCommand, JsonLinesCarryEveryKey)
     EXPECT_EQ(vbr["duration_ms"], 3000);
     EXPECT_EQ(vbr["quality"], "64 kbps, 16000 Hz, Mono  ");
     EXPECT_EQ(vbr["panel"], json({"MPEG 2.0 layer III", "0:00:03 (3 sekund)", "64 kbps,16000 Hz",
-                                  "(Sync, No CRC, No Copyright, Original)", "Mono  ", "Frame length=288, 26 frames",
-                                  "7632 bytes (0.0 MB)", true}));
+                                  "(Sync, No CRC, No Copyright, Original)", "Mono  ",
+                                  "Frame length=288, 26 frames", "7632 bytes (0.0 MB)", true}));
     EXPECT_TRUE(vbr["tag"].is_null());
 
     const json& tag = lines[1]["tag"];
@@ -100,7 +105,8 @@ TEST(InfoCommand, BinaryPrintsThePanelAndTag)
     const CliResult r = RunCliBinary({"info", Data("tag-v11-id3tool.mp3"), Data("vbr-xing-mpeg1-44k.mp3")},
                                      (dir / "err").string());
     ASSERT_EQ(r.code, 0) << r.err;
-    EXPECT_NE(r.out.find("  MPEG 1.0 layer III\n  0:00:01 (1 sekund)\n  32 kbps,44100 Hz\n"), std::string::npos);
+    EXPECT_NE(r.out.find("  MPEG 1.0 layer III\n  0:00:01 (1 sekund)\n  32 kbps,44100 Hz\n"),
+              std::string::npos);
     EXPECT_NE(r.out.find("Title with exactly 30 chars..."), std::string::npos);
     EXPECT_NE(r.out.find("Track:   7"), std::string::npos);
     EXPECT_NE(r.out.find("Xing VBR formát !!"), std::string::npos);

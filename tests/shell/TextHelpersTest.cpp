@@ -1,6 +1,6 @@
+#include "shell/TextHelpers.h"
 #include "shell/Cp1250.h"
 #include "shell/FileAttributes.h"
-#include "shell/TextHelpers.h"
 #include "shell/Utf8.h"
 
 #include "support/TestSupport.h"
@@ -18,8 +18,8 @@ using namespace korvan::test;
 TEST(TextHelpers, FormatMegabytesRoundsTheDecimalHalfUp)
 {
     const std::pair<int64_t, const char*> cases[] = {
-        {0, "0.0"},          {262144, "0.3"},      {1048576, "1.0"},      {4362746, "4.2"},
-        {52428, "0.0"},      {52429, "0.1"},       {-1048576, "-1.0"},    {int64_t{3} << 30, "3072.0"},
+        {0, "0.0"},       {262144, "0.3"}, {1048576, "1.0"},   {4362746, "4.2"},
+        {52428, "0.0"},   {52429, "0.1"},  {-1048576, "-1.0"}, {int64_t{3} << 30, "3072.0"},
         {1048575, "1.0"},
     };
     for (const auto& [bytes, text] : cases)
@@ -29,8 +29,12 @@ TEST(TextHelpers, FormatMegabytesRoundsTheDecimalHalfUp)
 TEST(TextHelpers, CollapseSpaces)
 {
     const std::pair<std::string, std::string> cases[] = {
-        {"one   two  three", "one two three"}, {"a", "a"}, {"word x", "word x"}, {"", ""},
-        {"  lead and trail  ", " lead and trail "}, {"tab\t\tstays", "tab\t\tstays"},
+        {"one   two  three", "one two three"},
+        {"a", "a"},
+        {"word x", "word x"},
+        {"", ""},
+        {"  lead and trail  ", " lead and trail "},
+        {"tab\t\tstays", "tab\t\tstays"},
     };
     for (auto [text, expected] : cases) {
         CollapseSpaces(text);
@@ -140,12 +144,16 @@ TEST(Utf8Test, ValidityRepairAndBase64)
 {
     const std::vector<Utf8Case> cases = {
         {"abc", true, "abc"},
-        {"\xc4\x8d", true, "\xc4\x8d"},                                // č
-        {"a\xff" "b", false, "a\xef\xbf\xbd" "b"},                     // stray byte
-        {"\xc0\xaf", false, "\xef\xbf\xbd\xef\xbf\xbd"},               // overlong "/"
+        {"\xc4\x8d", true, "\xc4\x8d"}, // č
+        {"a\xff"
+         "b",
+         false,
+         "a\xef\xbf\xbd"
+         "b"},                                                           // stray byte
+        {"\xc0\xaf", false, "\xef\xbf\xbd\xef\xbf\xbd"},                 // overlong "/"
         {"\xed\xa0\x80", false, "\xef\xbf\xbd\xef\xbf\xbd\xef\xbf\xbd"}, // surrogate
-        {"\xf0\x9f\x8e\xb5", true, "\xf0\x9f\x8e\xb5"},                // U+1F3B5
-        {"\xc4", false, "\xef\xbf\xbd"},                               // cut short
+        {"\xf0\x9f\x8e\xb5", true, "\xf0\x9f\x8e\xb5"},                  // U+1F3B5
+        {"\xc4", false, "\xef\xbf\xbd"},                                 // cut short
     };
     for (const Utf8Case& c : cases) {
         EXPECT_EQ(korvan::IsValidUtf8(c.bytes), c.valid) << c.bytes;

@@ -1,5 +1,7 @@
 #include "catalog/ui/najit.h"
 
+#include "shell/ui/WidgetNames.h"
+
 #include "catalog/CatalogAppend.h"
 #include "catalog/CatalogFind.h"
 #include "catalog/CatalogFormat.h"
@@ -40,12 +42,6 @@ constexpr int kHelpContext = 11;
 // Records searched between two looks at the window: often enough for Stop and Esc to act at
 // once, rarely enough that a search of 100 000 records takes no longer than the search itself.
 constexpr std::size_t kSlice = 2048;
-
-template <typename T> T* Named(T* widget, const char* name)
-{
-    widget->setObjectName(QString::fromLatin1(name));
-    return widget;
-}
 
 QString U(const char* utf8)
 {

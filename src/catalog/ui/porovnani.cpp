@@ -1,9 +1,11 @@
 #include "catalog/ui/porovnani.h"
 
+#include "shell/ui/WidgetNames.h"
+
 #include "catalog/CatalogCompare.h"
 #include "catalog/ui/CatalogPage.h"
-#include "shell/ui/Help.h"
 #include "shell/ui/FindAnimation.h"
+#include "shell/ui/Help.h"
 #include "shell/ui/Platform.h"
 #include "shell/ui/QtText.h"
 
@@ -26,12 +28,6 @@ namespace korvan::ui {
 namespace {
 
 constexpr const char* kNoMatchMessage = "Nebyl nalezen žádný soubor, který by se již nacházel v katalogu.";
-
-template <typename T> T* Named(T* widget, const char* name)
-{
-    widget->setObjectName(QString::fromLatin1(name));
-    return widget;
-}
 
 QString U(const char* utf8)
 {

@@ -1,5 +1,7 @@
 #include "catalog/ui/pridani.h"
 
+#include "shell/ui/WidgetNames.h"
+
 #include "catalog/CatalogFormat.h"
 #include "catalog/CatalogLoader.h"
 #include "catalog/ui/CatalogPage.h"
@@ -29,12 +31,6 @@ namespace korvan::ui {
 namespace {
 
 constexpr int kHelpContext = 12;
-
-template <typename T> T* Named(T* widget, const char* name)
-{
-    widget->setObjectName(QString::fromLatin1(name));
-    return widget;
-}
 
 QString U(const char* utf8)
 {

@@ -46,8 +46,8 @@ QString HelpPagePath(int context)
 {
     if (std::find(std::begin(kContexts), std::end(kContexts), context) == std::end(kContexts))
         return {};
-    const QString folder = QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation)
-        + QStringLiteral("/Dulok/korvan2-help");
+    const QString folder = QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation) +
+                           QStringLiteral("/Dulok/korvan2-help");
     const QString page = folder + QLatin1Char('/') + PageName(context);
     // Unpacked once per run (a copy left by an older version is replaced), and again if removed.
     static QString unpackedInto;

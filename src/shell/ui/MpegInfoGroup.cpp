@@ -75,8 +75,8 @@ void TMpegInfoGroup::Clear()
 void TMpegInfoGroup::ShowFileSize(int64_t bytes)
 {
     Label[L15]->setText(bytes == 0 ? QStringLiteral(" ?? ")
-                                   : QString::number(bytes) + QStringLiteral(" bytes (")
-                            + FromUtf8(FormatMegabytes(bytes)) + QStringLiteral(" MB)"));
+                                   : QString::number(bytes) + QStringLiteral(" bytes (") +
+                                         FromUtf8(FormatMegabytes(bytes)) + QStringLiteral(" MB)"));
 }
 
 } // namespace korvan::ui

@@ -15,8 +15,8 @@ namespace {
 // A name safe for a file and a socket, private to the user.
 QString SafeName(const QString& key)
 {
-    const QByteArray hash = QCryptographicHash::hash(key.toUtf8() + QDir::homePath().toUtf8(),
-                                                     QCryptographicHash::Sha1);
+    const QByteArray hash =
+        QCryptographicHash::hash(key.toUtf8() + QDir::homePath().toUtf8(), QCryptographicHash::Sha1);
     return QStringLiteral("korvan2-") + QString::fromLatin1(hash.toHex().left(16));
 }
 
@@ -31,9 +31,7 @@ QString LockPath(const QString& key)
 constexpr int kConnectTimeoutMs = 1000;
 } // namespace
 
-SingleInstanceGuard::SingleInstanceGuard(const QString& key, QObject* parent) : QObject(parent), key_(key)
-{
-}
+SingleInstanceGuard::SingleInstanceGuard(const QString& key, QObject* parent) : QObject(parent), key_(key) {}
 
 SingleInstanceGuard::~SingleInstanceGuard() = default;
 

@@ -30,8 +30,13 @@ namespace korvan::ui {
 
 namespace {
 const char* const kTabCaptions[7] = {
-    "Prohlížení / Úprava", "Hromadná úprava", "Nahradit / Odstranit", "ID3 <=> Soubor",
-    "Porovnávání",         "Hledání",         "Katalog",
+    "Prohlížení / Úprava",
+    "Hromadná úprava",
+    "Nahradit / Odstranit",
+    "ID3 <=> Soubor",
+    "Porovnávání",
+    "Hledání",
+    "Katalog",
 };
 constexpr int kPanelWidths[4] = {300, 150, 105, 50};
 constexpr int kLabel1Width = 531;
@@ -41,8 +46,9 @@ TForm1::TForm1(IPlatform& platform, QWidget* parent) : QMainWindow(parent), plat
 {
     setObjectName(QStringLiteral("Form1"));
     setWindowTitle(ApplicationTitle());
-    setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint
-                   | Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint);
+    setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                   Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint |
+                   Qt::MSWindowsFixedSizeDialogHint);
     hints_ = new THintSwitch(this);
     form3_ = new TForm3(this);
     form4_ = new TForm4(this);
@@ -73,13 +79,15 @@ void TForm1::BuildMenu()
     file->setObjectName(QStringLiteral("Soubor1"));
     file->addAction(QString::fromUtf8("&Nastavení"), this, &TForm1::Nastaven1Click)
         ->setObjectName(QStringLiteral("Nastaven1"));
-    file->addAction(QStringLiteral("&Konec"), this, &TForm1::Konec1Click)->setObjectName(QStringLiteral("Konec1"));
+    file->addAction(QStringLiteral("&Konec"), this, &TForm1::Konec1Click)
+        ->setObjectName(QStringLiteral("Konec1"));
 
     // The help menu stands at the right end of the bar, in a menu bar of its own in the corner.
     auto* helpBar = helpBar_ = new QMenuBar(menuBar());
     QMenu* help = Napoveda1 = helpBar->addMenu(QString::fromUtf8("&Nápověda"));
     help->setObjectName(QStringLiteral("Napoveda1"));
-    help->addAction(QStringLiteral("&Index"), this, &TForm1::Index1Click)->setObjectName(QStringLiteral("Index1"));
+    help->addAction(QStringLiteral("&Index"), this, &TForm1::Index1Click)
+        ->setObjectName(QStringLiteral("Index1"));
     help->addAction(QStringLiteral("&Historie"), this, &TForm1::Historie1Click)
         ->setObjectName(QStringLiteral("Historie1"));
     help->addSeparator();

@@ -22,9 +22,9 @@ constexpr int kDirectoryChangeSpaces = 8;
 void TForm1::ShowMp3Count(int spaces)
 {
     const Mp3Count mp3 = CountMp3Files();
-    SetStatusPanel(0, QString::fromUtf8("MP3 souborů: ") + QString::number(mp3.count)
-                          + QString(spaces, QLatin1Char(' ')) + QLatin1Char('(')
-                          + FromUtf8(FormatMegabytes(mp3.totalBytes)) + QStringLiteral(" MB)"));
+    SetStatusPanel(0, QString::fromUtf8("MP3 souborů: ") + QString::number(mp3.count) +
+                          QString(spaces, QLatin1Char(' ')) + QLatin1Char('(') +
+                          FromUtf8(FormatMegabytes(mp3.totalBytes)) + QStringLiteral(" MB)"));
 }
 
 void TForm1::RefreshFileLists()

@@ -1,5 +1,7 @@
 #include "tagedit/ui/FillFrame.h"
 
+#include "shell/ui/WidgetNames.h"
+
 #include "shell/ui/BusyIndicator.h"
 #include "shell/ui/FileHelpers.h"
 #include "shell/ui/Platform.h"
@@ -26,21 +28,6 @@
 
 namespace korvan::ui {
 
-namespace {
-template <typename T> T* Named(T* widget, const char* name)
-{
-    widget->setObjectName(QString::fromLatin1(name));
-    return widget;
-}
-
-QCheckBox* MakeFieldBox(const char* caption, const char* name, bool ticked, QWidget* parent)
-{
-    auto* box = Named(new QCheckBox(QString::fromLatin1(caption), parent), name);
-    box->setChecked(ticked);
-    return box;
-}
-} // namespace
-
 TFillFrame::TFillFrame(IPlatform& platform, IBusyIndicator& busy, TAudioInfo& workingInfo,
                        const TForm5& settings, TFileCheckList& list, TForm2& preview, QWidget* parent)
     : QGroupBox(QString::fromUtf8("Vyplnění ID3 tagu podle názvu souboru"), parent), platform_(platform),
@@ -57,14 +44,14 @@ TFillFrame::TFillFrame(IPlatform& platform, IBusyIndicator& busy, TAudioInfo& wo
     Panel2->setFont(bold);
     Panel2->setToolTip(QString::fromUtf8("Pořadí položek odpovídá pořadí zaškrtávání..."));
 
-    CheckBox21 = MakeFieldBox("Title", "CheckBox21", true, this);
-    CheckBox22 = MakeFieldBox("Album", "CheckBox22", false, this);
-    CheckBox23 = MakeFieldBox("Artist", "CheckBox23", false, this);
-    CheckBox24 = MakeFieldBox("Track", "CheckBox24", true, this);
+    CheckBox21 = MakeCheckBox("Title", "CheckBox21", true, this);
+    CheckBox22 = MakeCheckBox("Album", "CheckBox22", false, this);
+    CheckBox23 = MakeCheckBox("Artist", "CheckBox23", false, this);
+    CheckBox24 = MakeCheckBox("Track", "CheckBox24", true, this);
     Label23 = Named(new QLabel(QString::fromUtf8("oddělovač:"), this), "Label23");
     Edit14 = Named(new QLineEdit(QStringLiteral(" "), this), "Edit14");
     Label23->setBuddy(Edit14);
-    CheckBox25 = MakeFieldBox("", "CheckBox25", true, this);
+    CheckBox25 = MakeCheckBox("", "CheckBox25", true, this);
     CheckBox25->setText(QString::fromUtf8("Přepsat existující položky v tagu"));
 
     SpeedButton4 = Named(new QToolButton(this), "SpeedButton4");

@@ -1,5 +1,7 @@
 #include "tagedit/ui/ReplacePage.h"
 
+#include "shell/ui/WidgetNames.h"
+
 #include "shell/ui/BusyIndicator.h"
 #include "shell/ui/FileHelpers.h"
 #include "shell/ui/Platform.h"
@@ -22,21 +24,6 @@
 #include <QVBoxLayout>
 
 namespace korvan::ui {
-
-namespace {
-template <typename T> T* Named(T* widget, const char* name)
-{
-    widget->setObjectName(QString::fromLatin1(name));
-    return widget;
-}
-
-QCheckBox* MakeBox(const char* caption, const char* name, bool ticked, QWidget* parent)
-{
-    auto* box = Named(new QCheckBox(QString::fromUtf8(caption), parent), name);
-    box->setChecked(ticked);
-    return box;
-}
-} // namespace
 
 TReplacePage::TReplacePage(IPlatform& platform, IBusyIndicator& busy, TAudioInfo& workingInfo,
                            const TForm5& settings, TFileCheckList& list, TForm2& preview, QWidget* parent)
@@ -74,12 +61,12 @@ QGroupBox* TReplacePage::BuildWhereFrame()
 {
     auto* frame = new QGroupBox(QString::fromUtf8("nahradit kde"), this);
     frame->setObjectName(QStringLiteral("ReplaceWhereFrame"));
-    CheckBox8 = MakeBox("v názvu souboru", "CheckBox8", true, frame);
-    CheckBox9 = MakeBox("v ID3 tagu", "CheckBox9", false, frame);
-    CheckBox10 = MakeBox("Title", "CheckBox10", true, frame);
-    CheckBox11 = MakeBox("Artist", "CheckBox11", true, frame);
-    CheckBox12 = MakeBox("Album", "CheckBox12", true, frame);
-    CheckBox13 = MakeBox("Comment", "CheckBox13", true, frame);
+    CheckBox8 = MakeCheckBox("v názvu souboru", "CheckBox8", true, frame);
+    CheckBox9 = MakeCheckBox("v ID3 tagu", "CheckBox9", false, frame);
+    CheckBox10 = MakeCheckBox("Title", "CheckBox10", true, frame);
+    CheckBox11 = MakeCheckBox("Artist", "CheckBox11", true, frame);
+    CheckBox12 = MakeCheckBox("Album", "CheckBox12", true, frame);
+    CheckBox13 = MakeCheckBox("Comment", "CheckBox13", true, frame);
     auto* grid = new QGridLayout(frame);
     grid->addWidget(CheckBox8, 0, 0);
     grid->addWidget(CheckBox9, 1, 0);
@@ -103,10 +90,10 @@ QWidget* TReplacePage::BuildTextFields()
                     "Label19");
     Edit12 = Named(new QLineEdit(box), "Edit12");
     Label19->setBuddy(Edit12);
-    CheckBox16 = MakeBox("Rozlišovat velká písmena", "CheckBox16", true, box);
-    CheckBox14 = MakeBox("Setřásání mezer", "CheckBox14", false, box);
+    CheckBox16 = MakeCheckBox("Rozlišovat velká písmena", "CheckBox16", true, box);
+    CheckBox14 = MakeCheckBox("Setřásání mezer", "CheckBox14", false, box);
     CheckBox14->setToolTip(QString::fromUtf8("Více mezer jdoucích\npo sobě sloučí v jednu..."));
-    CheckBox15 = MakeBox("Odstranit čísla skladeb", "CheckBox15", false, box);
+    CheckBox15 = MakeCheckBox("Odstranit čísla skladeb", "CheckBox15", false, box);
     CheckBox15->setToolTip(
         QString::fromUtf8("automaticky odstraní čísla skladeb\nz názvu souboru a z tagu \"title\""));
 

@@ -255,11 +255,11 @@ void TTagViewPage::WithWriteProtectionRule(const std::function<void(const QStrin
     const QString file = SelectedFile();
     if (file.isEmpty())
         return;
-    const WriteAccessResult access = WithWriteAccess(
-        ToPath(file), settings_.ChangeAttributesAutomatically(), [&](const std::filesystem::path&) {
-            work(file);
-            return WriteWorkResult{};
-        });
+    const WriteAccessResult access = WithWriteAccess(ToPath(file), settings_.ChangeAttributesAutomatically(),
+                                                     [&](const std::filesystem::path&) {
+                                                         work(file);
+                                                         return WriteWorkResult{};
+                                                     });
     if (!access.ran)
         platform_.ShowMessage(this, QString::fromUtf8(kWriteProtected));
 }
@@ -295,8 +295,8 @@ void TTagViewPage::SaveTag(const QString& file)
 
 void TTagViewPage::RemoveTag(const QString& file)
 {
-    if (settings_.AskBeforeDeletingTag()
-        && !platform_.Potvrzeni(this, QString::fromUtf8("Opravdu chcete vymazat ID3 tag ?")))
+    if (settings_.AskBeforeDeletingTag() &&
+        !platform_.Potvrzeni(this, QString::fromUtf8("Opravdu chcete vymazat ID3 tag ?")))
         return;
     BusyScope busyScope(busy_, QString());
     busy_.ProcessMessages();
@@ -353,8 +353,8 @@ bool TTagViewPage::ReportFailure(const QString& what, const std::error_code& err
 {
     if (!error)
         return false;
-    platform_.ShowMessage(this, QFileInfo(what).fileName() + QStringLiteral(": ")
-                                    + QString::fromLocal8Bit(error.message()));
+    platform_.ShowMessage(this, QFileInfo(what).fileName() + QStringLiteral(": ") +
+                                    QString::fromLocal8Bit(error.message()));
     return true;
 }
 

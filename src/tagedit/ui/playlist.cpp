@@ -1,5 +1,7 @@
 #include "tagedit/ui/playlist.h"
 
+#include "shell/ui/WidgetNames.h"
+
 #include "shell/ui/Help.h"
 #include "shell/ui/Platform.h"
 #include "shell/ui/QtText.h"
@@ -18,12 +20,6 @@
 namespace korvan::ui {
 
 namespace {
-
-template <typename T> T* Named(T* widget, const char* name)
-{
-    widget->setObjectName(QString::fromLatin1(name));
-    return widget;
-}
 
 QString U(const char* utf8)
 {

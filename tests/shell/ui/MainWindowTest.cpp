@@ -48,8 +48,9 @@ QStringList ListNames(const QTreeWidget* list)
 }
 
 // The list buttons of tabs 1, 2 and 3 and "O&dstranit" / "&Playlist" are found in their tabs.
-const char* const kListButtons[3][3] = {
-    {"BitBtn4", "BitBtn5", "BitBtn6"}, {"BitBtn8", "BitBtn9", "BitBtn10"}, {"BitBtn12", "BitBtn13", "BitBtn14"}};
+const char* const kListButtons[3][3] = {{"BitBtn4", "BitBtn5", "BitBtn6"},
+                                        {"BitBtn8", "BitBtn9", "BitBtn10"},
+                                        {"BitBtn12", "BitBtn13", "BitBtn14"}};
 
 void TriggerAction(TForm1& form, const char* name)
 {
@@ -85,9 +86,11 @@ void MainWindowTest::startupShowsTheFolder_data()
     QTest::newRow("empty folder") << QStringList{} << QString::fromUtf8("MP3 souborů: 0         (0.0 MB)")
                                   << QStringList{};
     // Any case of the extension counts; other files and folders named *.mp3 do not.
-    QTest::newRow("three MP3 files") << QStringList{QStringLiteral("c.Mp3"), QStringLiteral("a.mp3"), QStringLiteral("B.MP3"), QStringLiteral("notes.txt")}
+    QTest::newRow("three MP3 files") << QStringList{QStringLiteral("c.Mp3"), QStringLiteral("a.mp3"),
+                                                    QStringLiteral("B.MP3"), QStringLiteral("notes.txt")}
                                      << QString::fromUtf8("MP3 souborů: 3         (3.0 MB)")
-                                     << QStringList{QStringLiteral("a.mp3"), QStringLiteral("B.MP3"), QStringLiteral("c.Mp3")};
+                                     << QStringList{QStringLiteral("a.mp3"), QStringLiteral("B.MP3"),
+                                                    QStringLiteral("c.Mp3")};
 }
 
 void MainWindowTest::startupShowsTheFolder()
@@ -156,7 +159,8 @@ void MainWindowTest::directoryChangeCountsAndRefreshes()
     // After a change the gap is eight spaces (nine at start-up).
     QCOMPARE(form.StatusPanelText(0), QString::fromUtf8("MP3 souborů: 3        (3.0 MB)"));
     QCOMPARE(changed.count(), 1);
-    QCOMPARE(form.CheckList(2).CheckedNames(), (QStringList{QStringLiteral("x.mp3"), QStringLiteral("y.mp3"), QStringLiteral("z.MP3")}));
+    QCOMPARE(form.CheckList(2).CheckedNames(),
+             (QStringList{QStringLiteral("x.mp3"), QStringLiteral("y.mp3"), QStringLiteral("z.MP3")}));
     QCOMPARE(Find<QListWidget>(form.PageWidget(0), "FileListBox1")->count(), 3);
     QVERIFY(Find<QPushButton>(form.PageWidget(1), "BitBtn4")->isEnabled());
 }
@@ -255,8 +259,7 @@ void MainWindowTest::konecAsksFirst()
     TriggerAction(form, "Konec1");
     QVERIFY(!form.isVisible());
 
-    QCOMPARE(platform.questions,
-             QStringList(2, QString::fromUtf8("Opravdu chcete ukončit Korvan ?")));
+    QCOMPARE(platform.questions, QStringList(2, QString::fromUtf8("Opravdu chcete ukončit Korvan ?")));
     // Closing stores the current directory in the existing settings.
     QCOMPARE(korvan::ui::ReadStoredSettings().cesta, elsewhere);
 }

@@ -63,8 +63,10 @@ void StartupGuardsTest::firstArgumentOpensTheCatalogTab_data()
     QTest::addColumn<bool>("opens");
     QTest::addColumn<QString>("loaded");
     QTest::addColumn<int>("tab");
-    QTest::newRow("argument, opened") << QStringLiteral("/cds/new.kvk") << true << QStringLiteral("/cds/new.kvk") << 6;
-    QTest::newRow("argument, failed") << QStringLiteral("/cds/new.kvk") << false << QStringLiteral("/cds/new.kvk") << 0;
+    QTest::newRow("argument, opened")
+        << QStringLiteral("/cds/new.kvk") << true << QStringLiteral("/cds/new.kvk") << 6;
+    QTest::newRow("argument, failed")
+        << QStringLiteral("/cds/new.kvk") << false << QStringLiteral("/cds/new.kvk") << 0;
     QTest::newRow("stored only") << QStringLiteral("") << true << QStringLiteral("/cds/stored.kvk") << 0;
 }
 

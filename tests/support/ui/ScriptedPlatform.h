@@ -13,20 +13,20 @@ namespace korvan::test {
 
 class ScriptedPlatform final : public korvan::ui::IPlatform {
 public:
-    std::deque<bool> answers;          // for Potvrzeni
-    std::deque<QString> directories;   // for ChooseDirectory ("" = cancel)
-    std::deque<QString> openFiles;     // for OpenFileName
-    std::deque<QString> saveFiles;     // for SaveFileName
-    std::deque<int> dialogResults;     // for ExecDialog (QDialog::Accepted / Rejected)
+    std::deque<bool> answers;        // for Potvrzeni
+    std::deque<QString> directories; // for ChooseDirectory ("" = cancel)
+    std::deque<QString> openFiles;   // for OpenFileName
+    std::deque<QString> saveFiles;   // for SaveFileName
+    std::deque<int> dialogResults;   // for ExecDialog (QDialog::Accepted / Rejected)
 
-    QStringList messages;              // every ShowMessage text, in order
-    QStringList warnings;              // every ShowWarning text, in order
-    QStringList questions;             // every Potvrzeni question, in order
-    QStringList dialogTitles;          // titles of the choosers that were opened
-    QStringList dialogFilters;         // their filters (empty for the folder chooser)
-    QStringList opened;                // OpenWithAssociatedApp paths
-    QStringList dialogsShown;          // objectName of every window shown through ExecDialog
-    QStringList unexpected;            // calls that found their queue empty
+    QStringList messages;      // every ShowMessage text, in order
+    QStringList warnings;      // every ShowWarning text, in order
+    QStringList questions;     // every Potvrzeni question, in order
+    QStringList dialogTitles;  // titles of the choosers that were opened
+    QStringList dialogFilters; // their filters (empty for the folder chooser)
+    QStringList opened;        // OpenWithAssociatedApp paths
+    QStringList dialogsShown;  // objectName of every window shown through ExecDialog
+    QStringList unexpected;    // calls that found their queue empty
 
     void ShowMessage(QWidget*, const QString& text) override { messages << text; }
     void ShowWarning(QWidget*, const QString& text) override { warnings << text; }
@@ -61,8 +61,7 @@ public:
     }
 
 private:
-    template <typename T>
-    T Take(std::deque<T>& queue, const char* what)
+    template <typename T> T Take(std::deque<T>& queue, const char* what)
     {
         if (queue.empty()) {
             unexpected << QString::fromLatin1(what);

@@ -131,7 +131,8 @@ void TagViewPageTest::showsTheTagAndCutsOddValues()
 {
     WindowTestEnv env;
     // Genre 200 has no name, track 31 is not in the list, the year holds a letter.
-    korvan::test::Bytes bytes = korvan::test::ReadBytes(korvan::test::DataDir() / "l3-mpeg1-44k-128k-jstereo.mp3");
+    korvan::test::Bytes bytes =
+        korvan::test::ReadBytes(korvan::test::DataDir() / "l3-mpeg1-44k-128k-jstereo.mp3");
     korvan::test::Append(bytes, korvan::test::TagRecord("T", "A", "B", "19x7", "C", 31, 200));
     korvan::test::WriteBytes((env.Music() + QStringLiteral("/odd.mp3")).toStdString(), bytes);
     env.Copy("tag-v11-id3tool.mp3");
@@ -229,12 +230,13 @@ void TagViewPageTest::mpegInfoGroup_data()
     QTest::addColumn<QString>("label11");
     QTest::addColumn<QString>("label14");
     QTest::addColumn<bool>("xing");
-    QTest::newRow("CBR") << QStringLiteral("l3-mpeg1-44k-128k-jstereo.mp3") << QStringLiteral("MPEG 1.0 layer III")
-                         << QStringLiteral("128 kbps,44100 Hz") << QStringLiteral("Frame length=417, 78 frames")
-                         << false;
+    QTest::newRow("CBR") << QStringLiteral("l3-mpeg1-44k-128k-jstereo.mp3")
+                         << QStringLiteral("MPEG 1.0 layer III") << QStringLiteral("128 kbps,44100 Hz")
+                         << QStringLiteral("Frame length=417, 78 frames") << false;
     QTest::newRow("Xing") << QStringLiteral("vbr-xing-mpeg1-44k.mp3") << QStringLiteral("MPEG 1.0 layer III")
                           << QString() << QString() << true;
-    QTest::newRow("not MPEG") << QStringLiteral("not-audio-text.mp3") << QString() << QStringLiteral("Chyba !!!")
+    QTest::newRow("not MPEG") << QStringLiteral("not-audio-text.mp3") << QString()
+                              << QStringLiteral("Chyba !!!")
                               << QStringLiteral("Možná se nejedná o MPEG soubor !!") << false;
 }
 
@@ -280,7 +282,8 @@ void TagViewPageTest::titleDoubleClickAndPlay()
     QCOMPARE(p.Edit(1)->text(), QStringLiteral("A long file name that is longer than thirty").left(30));
 
     QTest::keyClick(Find<QListWidget>(&p.page, "FileListBox1"), Qt::Key_Return);
-    QCOMPARE(p.platform.opened, QStringList{env.MusicFile(QStringLiteral("A long file name that is longer than thirty.mp3"))});
+    QCOMPARE(p.platform.opened,
+             QStringList{env.MusicFile(QStringLiteral("A long file name that is longer than thirty.mp3"))});
 }
 
 // Focus moves the list's current row to the first file without selecting it (Tab, F12 or the folder

@@ -25,7 +25,7 @@ std::vector<uint8_t> Fixture(const std::string& name)
 
 void LoadFromStream(benchmark::State& state, std::vector<uint8_t> bytes, bool audio = true)
 {
-    korvan::TMemoryStream stream(std::move(bytes));
+    korvan::MemoryStream stream(std::move(bytes));
     korvan::TAudioInfo info;
     for (auto _ : state) {
         stream.Seek(0);

@@ -11,7 +11,7 @@
 
 namespace {
 
-void Check(korvan::TAudioInfo& info, korvan::TMemoryStream& stream, int64_t start, int64_t size)
+void Check(korvan::TAudioInfo& info, korvan::MemoryStream& stream, int64_t start, int64_t size)
 {
     stream.Seek(start);
     info.LoadFromStream(stream, size);
@@ -34,7 +34,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         return 0;
     const uint8_t startByte = data[0];
     const uint8_t sizeByte = data[1];
-    korvan::TMemoryStream stream(std::vector<uint8_t>(data + 2, data + size));
+    korvan::MemoryStream stream(std::vector<uint8_t>(data + 2, data + size));
     const int64_t length = stream.Size();
 
     korvan::TAudioInfo info;

@@ -1,8 +1,8 @@
 // Korvan2: the desktop program. One copy per user; the main window lives until it is closed.
 #include "shell/ui/QtPlatform.h"
-#include "shell/ui/SingleInstance.h"
+#include "app/SingleInstance.h"
 #include "shell/ui/TabImages.h"
-#include "shell/ui/Unit1.h"
+#include "app/Unit1.h"
 
 #include <QApplication>
 #include <QIcon>

@@ -298,7 +298,7 @@ std::size_t CatalogAdder::AddAll(std::span<const FoundFile> files, const AddedHa
     // the file's own slot.
     std::vector<TAudioInfo> infos(files.size());
     ChecksumOptions options;
-    options.inspect = [&](std::size_t index, TStream& stream) {
+    options.inspect = [&](std::size_t index, Stream& stream) {
         TAudioInfo& info = infos[index];
         ResetCatalogInfo(info);
         info.LoadFromStream(stream, stream.Size());

@@ -49,7 +49,7 @@ struct CatalogDeleteResult {
 
 // The test seam of the rewrite: makes one step fail as a failing medium would, or the writing of
 // the temporary file fail for lack of space once a number of bytes is written (the meaning of
-// TMemoryStream::FailWritesAfter), so that every failure point can be shown to keep the catalog.
+// MemoryStream::FailWritesAfter), so that every failure point can be shown to keep the catalog.
 struct CatalogRewriteFaults {
     std::optional<CatalogRewriteStep> failAt;
     std::error_code error = std::make_error_code(std::errc::io_error);

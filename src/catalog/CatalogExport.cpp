@@ -198,7 +198,7 @@ std::error_code WriteCatalogExport(ExportFormat format, const std::filesystem::p
                                    const ExportProgress& progress)
 {
     std::error_code ec;
-    std::unique_ptr<TReplacingFile> file = TReplacingFile::Create(path, ec);
+    std::unique_ptr<ReplacingFile> file = ReplacingFile::Create(path, ec);
     if (!file)
         return ec;
     const bool html = format == ExportFormat::Html;

@@ -45,7 +45,7 @@ int64_t HoleAt(int fd, int64_t position, int64_t size)
 // While `held` is given, the data bytes are kept there as long as no line grows too long and
 // memory lasts; `complete` tells whether they all were. Large holes of a sparse file are passed
 // to the check without being read, so a huge empty file is no slower than a small one.
-std::error_code Scan(TFileStream& file, CatalogTextCheck& check, std::string* held, bool& complete)
+std::error_code Scan(FileStream& file, CatalogTextCheck& check, std::string* held, bool& complete)
 {
     complete = held != nullptr;
     auto letGo = [&] {
@@ -99,11 +99,11 @@ std::error_code Scan(TFileStream& file, CatalogTextCheck& check, std::string* he
     }
 }
 
-std::error_code OpenForScan(const std::filesystem::path& path, std::unique_ptr<TFileStream>& file,
+std::error_code OpenForScan(const std::filesystem::path& path, std::unique_ptr<FileStream>& file,
                             CatalogLoadStatus& status)
 {
     std::error_code ec;
-    file = TFileStream::Open(path, OpenMode::Read, ec);
+    file = FileStream::Open(path, OpenMode::Read, ec);
     if (file)
         return {};
     // A folder is no catalog file at all, as a missing one; the reason tells which.
@@ -128,7 +128,7 @@ std::error_code ReadWholeFile(const std::filesystem::path& path, std::string& da
 {
     data.clear();
     std::error_code ec;
-    std::unique_ptr<TFileStream> file = TFileStream::Open(path, OpenMode::Read, ec);
+    std::unique_ptr<FileStream> file = FileStream::Open(path, OpenMode::Read, ec);
     if (!file)
         return ec;
     try {
@@ -154,7 +154,7 @@ std::error_code ReadWholeFile(const std::filesystem::path& path, std::string& da
 
 CatalogLoadResult RecognizeCatalog(const std::filesystem::path& path)
 {
-    std::unique_ptr<TFileStream> file;
+    std::unique_ptr<FileStream> file;
     CatalogLoadStatus status = CatalogLoadStatus::Unreadable;
     if (std::error_code ec = OpenForScan(path, file, status))
         return {status, ec};
@@ -173,7 +173,7 @@ CatalogLoadResult LoadCatalog(const std::filesystem::path& path, CatalogTable& t
                               const std::function<void(CatalogLoadStep)>& step)
 {
     table.Clear();
-    std::unique_ptr<TFileStream> file;
+    std::unique_ptr<FileStream> file;
     CatalogLoadStatus status = CatalogLoadStatus::Unreadable;
     if (std::error_code ec = OpenForScan(path, file, status))
         return {status, ec};

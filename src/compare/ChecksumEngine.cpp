@@ -96,7 +96,7 @@ uint32_t PowerOfX(uint64_t n, unsigned k)
 // ---- streams over a file the engine holds ----
 
 // Read-only view of bytes in memory.
-class ViewStream final : public TStream {
+class ViewStream final : public Stream {
 public:
     ViewStream(const uint8_t* data, int64_t size) : data_(data), size_(size) {}
     int64_t Position() const override { return position_; }
@@ -126,7 +126,7 @@ private:
 };
 
 // Read-only positioned reads of an open descriptor, for files too large to hold.
-class DescriptorStream final : public TStream {
+class DescriptorStream final : public Stream {
 public:
     DescriptorStream(int fd, int64_t size) : fd_(fd), size_(size) {}
     int64_t Position() const override { return position_; }
@@ -166,7 +166,7 @@ private:
 
 // The audio bytes of a file: behind the ID3v2 tags from the first valid frame header, up to an
 // ID3v1 tag at the end. The whole file when no valid header is found.
-void AudioSpan(TStream& file, int64_t size, int64_t& offset, int64_t& length)
+void AudioSpan(Stream& file, int64_t size, int64_t& offset, int64_t& length)
 {
     offset = 0;
     length = size;

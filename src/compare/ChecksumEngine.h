@@ -30,7 +30,7 @@
 
 namespace korvan {
 
-class TStream;
+class Stream;
 
 // A 128-bit fingerprint of content: equal for equal bytes, and different for different bytes
 // except with a probability of about 2^-128 per pair (XXH3-128). For content longer than
@@ -57,7 +57,7 @@ struct ChecksumOptions {
     // stream over the whole file (held in memory when the file is small); the stream is positioned
     // at 0. Lets a caller read tags or headers without opening the file again. Calls for different
     // files run at the same time; index says which file, so a caller stores into its own slot.
-    std::function<void(std::size_t index, TStream& file)> inspect;
+    std::function<void(std::size_t index, Stream& file)> inspect;
 };
 
 struct FileChecksum {

@@ -5,9 +5,9 @@
 
 namespace korvan::detail {
 
-std::unique_ptr<TFileStream> OpenForSequentialRead(const std::filesystem::path& path, std::error_code& ec)
+std::unique_ptr<FileStream> OpenForSequentialRead(const std::filesystem::path& path, std::error_code& ec)
 {
-    auto file = TFileStream::Open(path, OpenMode::Read, ec);
+    auto file = FileStream::Open(path, OpenMode::Read, ec);
     if (file)
         ::posix_fadvise(file->Descriptor(), 0, 0, POSIX_FADV_SEQUENTIAL);
     return file;

@@ -16,7 +16,7 @@ namespace korvan::detail {
 inline constexpr int64_t kReadBlock = int64_t{1} << 20;
 
 // Opens for reading and tells the kernel the file will be read front to back once.
-std::unique_ptr<TFileStream> OpenForSequentialRead(const std::filesystem::path& path, std::error_code& ec);
+std::unique_ptr<FileStream> OpenForSequentialRead(const std::filesystem::path& path, std::error_code& ec);
 
 // A read buffer of kReadBlock bytes, taken from a small per-thread pool and given back when the
 // object goes: a walk over thousands of files allocates once instead of once per file (a fresh

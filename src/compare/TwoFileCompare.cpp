@@ -77,7 +77,7 @@ private:
 };
 
 // The reason a read came up short: the stream's error, or the file ended early (it shrank).
-std::error_code ShortReadError(const TStream& file)
+std::error_code ShortReadError(const Stream& file)
 {
     return file.Error() ? file.Error() : std::make_error_code(std::errc::io_error);
 }
@@ -88,7 +88,7 @@ void Report(CompareFailure* failure, int file, std::error_code error)
         *failure = {file, error};
 }
 
-ContentsResult CompareOpenFiles(TFileStream& file1, TFileStream& file2, int64_t n, const ProgressHooks& hooks,
+ContentsResult CompareOpenFiles(FileStream& file1, FileStream& file2, int64_t n, const ProgressHooks& hooks,
                                 CompareFailure* failure = nullptr)
 {
     ContentsProgress progress(hooks, n);

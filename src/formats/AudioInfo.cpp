@@ -22,7 +22,7 @@ constexpr int64_t kId3v2Slack = 16 * 1024;
 // holds them, so that a typical file costs one read for the head and one for the tag.
 class RangeReader {
 public:
-    RangeReader(TStream& stream, int64_t start) : stream_(stream), start_(start) {}
+    RangeReader(Stream& stream, int64_t start) : stream_(stream), start_(start) {}
 
     // Loads count bytes from offset as the head. The buffer is kept from file to file on the
     // thread, so it is neither allocated nor zero-filled for every file.
@@ -62,7 +62,7 @@ public:
     }
 
 private:
-    TStream& stream_;
+    Stream& stream_;
     int64_t start_;
     uint8_t* head_ = nullptr;
     int64_t headSize_ = 0;
@@ -147,7 +147,7 @@ uint32_t BigEndian32(const uint8_t* p)
 
 } // namespace
 
-int64_t SkipId3v2Tags(TStream& stream, int64_t size)
+int64_t SkipId3v2Tags(Stream& stream, int64_t size)
 {
     RangeReader reader(stream, stream.Position());
     return SkipId3v2(reader, size);
@@ -164,7 +164,7 @@ void TAudioInfo::Reset()
     FileAttr = 0;
 }
 
-bool TAudioInfo::LoadFromStream(TStream& stream, int64_t size)
+bool TAudioInfo::LoadFromStream(Stream& stream, int64_t size)
 {
     Reset();
     const int64_t start = stream.Position();
@@ -237,12 +237,12 @@ std::error_code TAudioInfo::LoadFromFile(const std::filesystem::path& path)
     if (TrimBlanks(path.native()).empty())
         return {};
     std::error_code ec;
-    auto file = TFileStream::Open(path, OpenMode::Read, ec);
+    auto file = FileStream::Open(path, OpenMode::Read, ec);
     if (!file)
         return ec;
     // The status taken at opening serves the size, the date and the attributes: listings read
     // thousands of files, and each further question to the file system costs a system call.
-    const TFileStream::OpenedStatus& opened = file->Opened();
+    const FileStream::OpenedStatus& opened = file->Opened();
     const int64_t size = opened.size;
     const bool ok = LoadFromStream(*file, size);
     FileSize = size;

@@ -11,7 +11,7 @@
 
 namespace korvan {
 
-class TStream;
+class Stream;
 
 class TAudioInfo {
 public:
@@ -28,11 +28,11 @@ public:
     void Reset();
     std::error_code LoadFromFile(const std::filesystem::path& path);
     // Examines size bytes from the stream's position; false when reading failed on the way.
-    bool LoadFromStream(TStream& stream, int64_t size);
+    bool LoadFromStream(Stream& stream, int64_t size);
 };
 
 // Skips ID3v2 tags at the front of a range of size bytes starting at the stream's position, at most
 // 8 in a row; returns how many bytes they take (0 when there is none).
-int64_t SkipId3v2Tags(TStream& stream, int64_t size);
+int64_t SkipId3v2Tags(Stream& stream, int64_t size);
 
 } // namespace korvan

@@ -38,7 +38,7 @@ constexpr std::string_view kMarker = "TAG";
 bool HasMarker(const uint8_t* bytes) { return std::memcmp(bytes, kMarker.data(), 3) == 0; }
 
 // Reads the 3 marker bytes of the last 128 bytes, or "NON" when the stream is shorter than a tag.
-bool StreamEndsWithTag(TStream& stream, int64_t size)
+bool StreamEndsWithTag(Stream& stream, int64_t size)
 {
     if (size < TID3v1Tag::RecordSize)
         return false;
@@ -49,7 +49,7 @@ bool StreamEndsWithTag(TStream& stream, int64_t size)
     return HasMarker(marker);
 }
 
-std::error_code ErrorOr(TStream& stream, std::error_code fallback)
+std::error_code ErrorOr(Stream& stream, std::error_code fallback)
 {
     return stream.Error() ? stream.Error() : fallback;
 }
@@ -189,7 +189,7 @@ bool TID3v1Tag::Save(std::span<uint8_t> buffer)
     return true;
 }
 
-bool TID3v1Tag::LoadFromStream(TStream& stream, int64_t size)
+bool TID3v1Tag::LoadFromStream(Stream& stream, int64_t size)
 {
     if (size < RecordSize) {
         HasTag = false;
@@ -206,7 +206,7 @@ bool TID3v1Tag::LoadFromStream(TStream& stream, int64_t size)
     return true;
 }
 
-bool TID3v1Tag::SaveToStream(TStream& stream)
+bool TID3v1Tag::SaveToStream(Stream& stream)
 {
     std::array<uint8_t, RecordSize> record{};
     Save(record);
@@ -216,7 +216,7 @@ bool TID3v1Tag::SaveToStream(TStream& stream)
 std::error_code TID3v1Tag::LoadFromFile(const std::filesystem::path& path)
 {
     std::error_code ec;
-    auto file = TFileStream::Open(path, OpenMode::Read, ec);
+    auto file = FileStream::Open(path, OpenMode::Read, ec);
     if (!file)
         return ec;
     if (!LoadFromStream(*file, file->Size()))
@@ -227,7 +227,7 @@ std::error_code TID3v1Tag::LoadFromFile(const std::filesystem::path& path)
 std::error_code TID3v1Tag::SaveToFile(const std::filesystem::path& path)
 {
     std::error_code ec;
-    auto file = TFileStream::Open(path, OpenMode::ReadWrite, ec);
+    auto file = FileStream::Open(path, OpenMode::ReadWrite, ec);
     if (!file)
         return ec;
     const int64_t size = file->Size();
@@ -247,7 +247,7 @@ std::error_code TID3v1Tag::SaveToFile(const std::filesystem::path& path)
 std::error_code TID3v1Tag::RemoveFromFile(const std::filesystem::path& path)
 {
     std::error_code ec;
-    auto file = TFileStream::Open(path, OpenMode::ReadWrite, ec);
+    auto file = FileStream::Open(path, OpenMode::ReadWrite, ec);
     if (!file)
         return ec;
     const int64_t size = file->Size();

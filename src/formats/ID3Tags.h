@@ -12,7 +12,7 @@
 
 namespace korvan {
 
-class TStream;
+class Stream;
 
 struct GenreEntry {
     std::string_view name;
@@ -59,8 +59,8 @@ public:
     bool Save(std::span<uint8_t> buffer);
 
     // Reads the record that ends size bytes after the stream's position; false on a read error.
-    bool LoadFromStream(TStream& stream, int64_t size);
-    bool SaveToStream(TStream& stream);
+    bool LoadFromStream(Stream& stream, int64_t size);
+    bool SaveToStream(Stream& stream);
 
     std::error_code LoadFromFile(const std::filesystem::path& path);
     // Overwrites the file's tag in place, or appends one.

@@ -30,7 +30,7 @@ std::string RandomSuffix()
 
 } // namespace
 
-std::unique_ptr<TReplacingFile> TReplacingFile::Create(const std::filesystem::path& target,
+std::unique_ptr<ReplacingFile> ReplacingFile::Create(const std::filesystem::path& target,
                                                        std::error_code& ec)
 {
     ec.clear();
@@ -63,7 +63,7 @@ std::unique_ptr<TReplacingFile> TReplacingFile::Create(const std::filesystem::pa
         }
         if (replacing)
             (void)::fchmod(fd, old.st_mode & 07777);
-        auto file = std::unique_ptr<TReplacingFile>(new TReplacingFile(real, std::move(temporary), fd));
+        auto file = std::unique_ptr<ReplacingFile>(new ReplacingFile(real, std::move(temporary), fd));
         file->buffer_.reserve(kBufferSize);
         return file;
     }
@@ -71,13 +71,13 @@ std::unique_ptr<TReplacingFile> TReplacingFile::Create(const std::filesystem::pa
     return nullptr;
 }
 
-TReplacingFile::~TReplacingFile()
+ReplacingFile::~ReplacingFile()
 {
     if (!committed_)
         Discard();
 }
 
-void TReplacingFile::Discard()
+void ReplacingFile::Discard()
 {
     if (fd_ >= 0) {
         ::close(fd_);
@@ -89,7 +89,7 @@ void TReplacingFile::Discard()
     }
 }
 
-bool TReplacingFile::Flush()
+bool ReplacingFile::Flush()
 {
     std::size_t done = 0;
     while (!error_ && done < buffer_.size()) {
@@ -105,7 +105,7 @@ bool TReplacingFile::Flush()
     return !error_;
 }
 
-bool TReplacingFile::Write(std::string_view bytes)
+bool ReplacingFile::Write(std::string_view bytes)
 {
     if (error_ || committed_ || fd_ < 0)
         return false;
@@ -119,7 +119,7 @@ bool TReplacingFile::Write(std::string_view bytes)
     return true;
 }
 
-std::error_code TReplacingFile::Commit()
+std::error_code ReplacingFile::Commit()
 {
     if (committed_)
         return error_;

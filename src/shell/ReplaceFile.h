@@ -4,7 +4,7 @@
 // fails or is abandoned leaves the old file exactly as it was and no temporary file behind.
 //
 //   std::error_code ec;
-//   auto file = TReplacingFile::Create(target, ec);
+//   auto file = ReplacingFile::Create(target, ec);
 //   if (!file) return ec;                // the folder refuses a new file
 //   file->Write(bytes); ...
 //   return file->Commit();               // the first error of any step, or success
@@ -17,15 +17,15 @@
 
 namespace korvan {
 
-class TReplacingFile {
+class ReplacingFile {
 public:
     // Creates the temporary file "<target>~XXXXXX" (a fresh name, never an existing file). When the
     // target is a symbolic link, the file it points to is the one replaced and the link stays.
-    static std::unique_ptr<TReplacingFile> Create(const std::filesystem::path& target, std::error_code& ec);
+    static std::unique_ptr<ReplacingFile> Create(const std::filesystem::path& target, std::error_code& ec);
     // Removes the temporary file unless Commit succeeded.
-    ~TReplacingFile();
-    TReplacingFile(const TReplacingFile&) = delete;
-    TReplacingFile& operator=(const TReplacingFile&) = delete;
+    ~ReplacingFile();
+    ReplacingFile(const ReplacingFile&) = delete;
+    ReplacingFile& operator=(const ReplacingFile&) = delete;
 
     // Appends bytes (buffered). After a failure further writes do nothing; Commit reports it.
     bool Write(std::string_view bytes);
@@ -38,7 +38,7 @@ public:
     const std::filesystem::path& TemporaryPath() const { return temporary_; }
 
 private:
-    TReplacingFile(std::filesystem::path target, std::filesystem::path temporary, int fd)
+    ReplacingFile(std::filesystem::path target, std::filesystem::path temporary, int fd)
         : target_(std::move(target)), temporary_(std::move(temporary)), fd_(fd)
     {
     }

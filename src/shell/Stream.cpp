@@ -18,7 +18,7 @@ std::error_code LastErrno()
 }
 } // namespace
 
-std::unique_ptr<TFileStream> TFileStream::Open(const std::filesystem::path& path, OpenMode mode,
+std::unique_ptr<FileStream> FileStream::Open(const std::filesystem::path& path, OpenMode mode,
                                                std::error_code& ec)
 {
     // The status the open took serves the size, date and mode, without asking again.
@@ -29,16 +29,16 @@ std::unique_ptr<TFileStream> TFileStream::Open(const std::filesystem::path& path
     const OpenedStatus opened{static_cast<int64_t>(st.st_size), static_cast<int64_t>(st.st_mtime),
                               static_cast<uint32_t>(st.st_mode), static_cast<uint32_t>(st.st_uid),
                               static_cast<uint32_t>(st.st_gid)};
-    return std::unique_ptr<TFileStream>(new TFileStream(fd, mode, opened));
+    return std::unique_ptr<FileStream>(new FileStream(fd, mode, opened));
 }
 
-TFileStream::~TFileStream()
+FileStream::~FileStream()
 {
     if (fd_ >= 0)
         ::close(fd_);
 }
 
-int64_t TFileStream::Size() const
+int64_t FileStream::Size() const
 {
     if (mode_ == OpenMode::Read)
         return opened_.size;
@@ -48,7 +48,7 @@ int64_t TFileStream::Size() const
     return st.st_size;
 }
 
-bool TFileStream::Seek(int64_t position)
+bool FileStream::Seek(int64_t position)
 {
     if (position < 0)
         return false;
@@ -56,7 +56,7 @@ bool TFileStream::Seek(int64_t position)
     return true;
 }
 
-int64_t TFileStream::Read(void* buffer, int64_t count)
+int64_t FileStream::Read(void* buffer, int64_t count)
 {
     auto* out = static_cast<char*>(buffer);
     int64_t done = 0;
@@ -76,7 +76,7 @@ int64_t TFileStream::Read(void* buffer, int64_t count)
     return done;
 }
 
-bool TFileStream::Write(const void* buffer, int64_t count)
+bool FileStream::Write(const void* buffer, int64_t count)
 {
     const auto* in = static_cast<const char*>(buffer);
     int64_t done = 0;
@@ -94,7 +94,7 @@ bool TFileStream::Write(const void* buffer, int64_t count)
     return true;
 }
 
-bool TFileStream::SetSize(int64_t size)
+bool FileStream::SetSize(int64_t size)
 {
     if (::ftruncate(fd_, size) != 0) {
         Fail(LastErrno());
@@ -103,7 +103,7 @@ bool TFileStream::SetSize(int64_t size)
     return true;
 }
 
-std::error_code TFileStream::Close()
+std::error_code FileStream::Close()
 {
     std::error_code ec = Error();
     if (fd_ >= 0) {
@@ -114,7 +114,7 @@ std::error_code TFileStream::Close()
     return ec;
 }
 
-bool TMemoryStream::Seek(int64_t position)
+bool MemoryStream::Seek(int64_t position)
 {
     if (position < 0)
         return false;
@@ -122,7 +122,7 @@ bool TMemoryStream::Seek(int64_t position)
     return true;
 }
 
-int64_t TMemoryStream::Read(void* buffer, int64_t count)
+int64_t MemoryStream::Read(void* buffer, int64_t count)
 {
     const int64_t size = Size();
     if (position_ >= size || count <= 0)
@@ -133,7 +133,7 @@ int64_t TMemoryStream::Read(void* buffer, int64_t count)
     return n;
 }
 
-bool TMemoryStream::Write(const void* buffer, int64_t count)
+bool MemoryStream::Write(const void* buffer, int64_t count)
 {
     if (writeBudget_ >= 0) {
         if (count > writeBudget_) {
@@ -149,7 +149,7 @@ bool TMemoryStream::Write(const void* buffer, int64_t count)
     return true;
 }
 
-bool TMemoryStream::SetSize(int64_t size)
+bool MemoryStream::SetSize(int64_t size)
 {
     data_.resize(static_cast<size_t>(size));
     return true;

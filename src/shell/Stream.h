@@ -1,5 +1,5 @@
 #pragma once
-// The I/O seam of the core: the format readers and writers go through TStream so that tests can
+// The I/O seam of the core: the format readers and writers go through Stream so that tests can
 // feed in-memory files and make a read or write fail on purpose.
 
 #include <cstdint>
@@ -10,9 +10,9 @@
 
 namespace korvan {
 
-class TStream {
+class Stream {
 public:
-    virtual ~TStream() = default;
+    virtual ~Stream() = default;
     virtual int64_t Position() const = 0;
     virtual int64_t Size() const = 0;
     virtual bool Seek(int64_t position) = 0;
@@ -36,14 +36,14 @@ private:
 
 enum class OpenMode { Read, ReadWrite };
 
-class TFileStream final : public TStream {
+class FileStream final : public Stream {
 public:
     // Regular files only (OpenRegularFile): a folder, device, FIFO or socket is refused.
-    static std::unique_ptr<TFileStream> Open(const std::filesystem::path& path, OpenMode mode,
+    static std::unique_ptr<FileStream> Open(const std::filesystem::path& path, OpenMode mode,
                                              std::error_code& ec);
-    ~TFileStream() override;
-    TFileStream(const TFileStream&) = delete;
-    TFileStream& operator=(const TFileStream&) = delete;
+    ~FileStream() override;
+    FileStream(const FileStream&) = delete;
+    FileStream& operator=(const FileStream&) = delete;
 
     int64_t Position() const override { return position_; }
     // A stream opened for reading answers with the size the file had when it was opened, without
@@ -68,17 +68,17 @@ public:
     const OpenedStatus& Opened() const { return opened_; }
 
 private:
-    TFileStream(int fd, OpenMode mode, const OpenedStatus& opened) : fd_(fd), mode_(mode), opened_(opened) {}
+    FileStream(int fd, OpenMode mode, const OpenedStatus& opened) : fd_(fd), mode_(mode), opened_(opened) {}
     int fd_ = -1;
     OpenMode mode_ = OpenMode::Read;
     OpenedStatus opened_;
     int64_t position_ = 0;
 };
 
-class TMemoryStream final : public TStream {
+class MemoryStream final : public Stream {
 public:
-    TMemoryStream() = default;
-    explicit TMemoryStream(std::vector<uint8_t> data) : data_(std::move(data)) {}
+    MemoryStream() = default;
+    explicit MemoryStream(std::vector<uint8_t> data) : data_(std::move(data)) {}
 
     int64_t Position() const override { return position_; }
     int64_t Size() const override { return static_cast<int64_t>(data_.size()); }

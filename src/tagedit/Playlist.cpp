@@ -94,7 +94,7 @@ PlaylistResult WritePlaylist(std::string_view typedName, PlaylistFormat format, 
 
     std::error_code ec;
     const std::vector<std::string> names = PlaylistNames(currentDir, ec);
-    std::unique_ptr<TReplacingFile> file = TReplacingFile::Create(result.path, result.error);
+    std::unique_ptr<ReplacingFile> file = ReplacingFile::Create(result.path, result.error);
     if (!file)
         return result;
     result.created = true;

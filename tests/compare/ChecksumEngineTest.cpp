@@ -157,7 +157,7 @@ TEST(ChecksumFiles, HandlerEndsTheRunAndInspectSeesEveryFile)
     }
     std::vector<int64_t> inspected(files.size(), -1);
     ChecksumOptions options;
-    options.inspect = [&](std::size_t i, TStream& stream) {
+    options.inspect = [&](std::size_t i, Stream& stream) {
         Bytes head(4);
         EXPECT_EQ(stream.Position(), 0);
         EXPECT_EQ(stream.Read(head.data(), 4), 4);

@@ -20,7 +20,7 @@ const Bytes kMpeg2Mono = FrameHeader(2, 8, 0, 3); // 64 kbit/s, 22050 Hz: 208 by
 
 TAudioInfo LoadBytes(const Bytes& bytes)
 {
-    TMemoryStream stream(bytes);
+    MemoryStream stream(bytes);
     TAudioInfo info;
     info.LoadFromStream(stream, stream.Size());
     return info;
@@ -242,7 +242,7 @@ TEST(AudioInfo, SkipsLeadingId3v2Tags)
 namespace {
 
 // Counts the reads that reach the data.
-class CountingStream final : public TStream {
+class CountingStream final : public Stream {
 public:
     explicit CountingStream(Bytes data) : data_(std::move(data)) {}
     int64_t Position() const override { return data_.Position(); }
@@ -254,7 +254,7 @@ public:
     int reads = 0;
 
 private:
-    TMemoryStream data_;
+    MemoryStream data_;
 };
 
 } // namespace

@@ -32,7 +32,7 @@ TEST(AudioInfoRegression, EmptyRangesReadAsNothing)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        TMemoryStream stream(c.bytes);
+        MemoryStream stream(c.bytes);
         stream.Seek(c.start);
         TAudioInfo info;
         EXPECT_TRUE(info.LoadFromStream(stream, c.size));

@@ -62,7 +62,7 @@ TEST(RegularFile, OnlyRegularFilesOpenAndNothingBlocks)
                 }
             }
             std::error_code ec;
-            EXPECT_EQ(TFileStream::Open(c.path, OpenMode::Read, ec) != nullptr, !c.expected) << c.path;
+            EXPECT_EQ(FileStream::Open(c.path, OpenMode::Read, ec) != nullptr, !c.expected) << c.path;
             EXPECT_EQ(ec, c.expected) << c.path;
         }
     }));

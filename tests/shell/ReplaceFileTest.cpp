@@ -35,7 +35,7 @@ TEST(ReplaceFile, CommitReplacesTheTargetAndKeepsItsMode)
     ASSERT_EQ(::chmod(target.c_str(), 0640), 0);
 
     std::error_code ec;
-    auto file = TReplacingFile::Create(target, ec);
+    auto file = ReplacingFile::Create(target, ec);
     ASSERT_TRUE(file) << ec.message();
     EXPECT_EQ(file->TemporaryPath().parent_path(), dir.path());
     // Larger than the buffer, so a part reaches the temporary file before the commit.
@@ -59,7 +59,7 @@ TEST(ReplaceFile, AbandonedWriteLeavesTheOldFileAndNoTemporary)
     WriteText(target, "old");
     {
         std::error_code ec;
-        auto file = TReplacingFile::Create(target, ec);
+        auto file = ReplacingFile::Create(target, ec);
         ASSERT_TRUE(file);
         file->Write("half a page");
     }
@@ -71,7 +71,7 @@ TEST(ReplaceFile, NewTargetAndTargetThroughALink)
 {
     TempDir dir;
     std::error_code ec;
-    auto file = TReplacingFile::Create(dir / "fresh.csv", ec);
+    auto file = ReplacingFile::Create(dir / "fresh.csv", ec);
     ASSERT_TRUE(file);
     file->Write("a");
     EXPECT_FALSE(file->Commit());
@@ -79,7 +79,7 @@ TEST(ReplaceFile, NewTargetAndTargetThroughALink)
 
     // The link stays a link; the file it names gets the new bytes.
     fs::create_symlink(dir / "fresh.csv", dir / "link.csv");
-    file = TReplacingFile::Create(dir / "link.csv", ec);
+    file = ReplacingFile::Create(dir / "link.csv", ec);
     ASSERT_TRUE(file);
     file->Write("b");
     EXPECT_FALSE(file->Commit());
@@ -92,7 +92,7 @@ TEST(ReplaceFile, RefusalsLeaveTheTargetAlone)
     TempDir dir;
     std::error_code ec;
     fs::create_directory(dir / "folder");
-    EXPECT_FALSE(TReplacingFile::Create(dir / "folder", ec));
+    EXPECT_FALSE(ReplacingFile::Create(dir / "folder", ec));
     EXPECT_EQ(ec, std::errc::is_a_directory);
 
     // A read-only folder: the temporary cannot be made, and the old file keeps its bytes.
@@ -102,7 +102,7 @@ TEST(ReplaceFile, RefusalsLeaveTheTargetAlone)
                                     fs::perms::group_exec | fs::perms::others_read | fs::perms::others_exec);
     EXPECT_TRUE(RunWithoutRootPowers([&] {
         std::error_code childEc;
-        auto file = TReplacingFile::Create(dir / "ro" / "out.html", childEc);
+        auto file = ReplacingFile::Create(dir / "ro" / "out.html", childEc);
         return !file && childEc == std::errc::permission_denied;
     }));
     EXPECT_EQ(ReadString(dir / "ro" / "out.html"), "old");

@@ -12,7 +12,7 @@ namespace {
 
 enum class Outcome { Deleted, Declined, Changed, Failed };
 
-Outcome RunDeletion(TCatalogPage& page, IPlatform& platform, const CatalogRewriteFaults* faults)
+Outcome RunDeletion(CatalogPage& page, IPlatform& platform, const CatalogRewriteFaults* faults)
 {
     const CatalogTable& table = page.Table();
     // The temporary file is made before the question, so that a catalog that cannot be rewritten
@@ -43,7 +43,7 @@ Outcome RunDeletion(TCatalogPage& page, IPlatform& platform, const CatalogRewrit
 
 } // namespace
 
-void DeleteMarkedRecords(TCatalogPage& page, IPlatform& platform, IBusyIndicator& busy,
+void DeleteMarkedRecords(CatalogPage& page, IPlatform& platform, IBusyIndicator& busy,
                          const CatalogRewriteFaults* faults)
 {
     Outcome outcome;
@@ -70,7 +70,7 @@ void DeleteMarkedRecords(TCatalogPage& page, IPlatform& platform, IBusyIndicator
     page.UpdateDeleteButton();
 }
 
-void AttachDeleteAction(TCatalogPage& page, IPlatform& platform, IBusyIndicator& busy)
+void AttachDeleteAction(CatalogPage& page, IPlatform& platform, IBusyIndicator& busy)
 {
     page.SetDeleteHook([&page, &platform, &busy] { DeleteMarkedRecords(page, platform, busy); });
 }

@@ -8,7 +8,7 @@ namespace korvan::ui {
 
 class IBusyIndicator;
 class IPlatform;
-class TCatalogPage;
+class CatalogPage;
 
 // The message when the file changed on disk since it was loaded: the marks referred to the old
 // file, so the catalog is loaded anew and the user marks again.
@@ -17,10 +17,10 @@ inline constexpr const char* kCatalogChangedMessage =
     "znovu.";
 
 // The whole run of BitBtn25Click after the page's own part; faults is the test seam of the rewrite.
-void DeleteMarkedRecords(TCatalogPage& page, IPlatform& platform, IBusyIndicator& busy,
+void DeleteMarkedRecords(CatalogPage& page, IPlatform& platform, IBusyIndicator& busy,
                          const CatalogRewriteFaults* faults = nullptr);
 
 // Makes "&Smazat" of the page run DeleteMarkedRecords.
-void AttachDeleteAction(TCatalogPage& page, IPlatform& platform, IBusyIndicator& busy);
+void AttachDeleteAction(CatalogPage& page, IPlatform& platform, IBusyIndicator& busy);
 
 } // namespace korvan::ui

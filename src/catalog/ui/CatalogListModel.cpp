@@ -11,14 +11,14 @@
 
 namespace korvan::ui {
 
-TCatalogListModel::TCatalogListModel(const CatalogTable& table, QObject* parent)
+CatalogListModel::CatalogListModel(const CatalogTable& table, QObject* parent)
     : QAbstractTableModel(parent), table_(table)
 {
     if (QApplication::style() != nullptr)
         icon_ = QApplication::style()->standardIcon(QStyle::SP_MediaVolume);
 }
 
-void TCatalogListModel::Reload()
+void CatalogListModel::Reload()
 {
     beginResetModel();
     rows_.resize(table_.Count());
@@ -29,7 +29,7 @@ void TCatalogListModel::Reload()
     emit MarksChanged();
 }
 
-void TCatalogListModel::Empty()
+void CatalogListModel::Empty()
 {
     if (rows_.empty() && markedCount_ == 0)
         return;
@@ -41,7 +41,7 @@ void TCatalogListModel::Empty()
     emit MarksChanged();
 }
 
-std::string_view TCatalogListModel::ColumnText(std::size_t number, int column, std::string& scratch) const
+std::string_view CatalogListModel::ColumnText(std::size_t number, int column, std::string& scratch) const
 {
     switch (column) {
     case 0:
@@ -56,7 +56,7 @@ std::string_view TCatalogListModel::ColumnText(std::size_t number, int column, s
     }
 }
 
-void TCatalogListModel::SortRows(int column, bool descending)
+void CatalogListModel::SortRows(int column, bool descending)
 {
     if (column < 0 || column >= columnCount())
         return;
@@ -94,18 +94,18 @@ void TCatalogListModel::SortRows(int column, bool descending)
     emit layoutChanged({}, QAbstractItemModel::VerticalSortHint);
 }
 
-int TCatalogListModel::RowOfRecord(std::size_t number) const
+int CatalogListModel::RowOfRecord(std::size_t number) const
 {
     const auto it = std::find(rows_.begin(), rows_.end(), number);
     return it == rows_.end() ? -1 : static_cast<int>(it - rows_.begin());
 }
 
-bool TCatalogListModel::IsMarked(int row) const
+bool CatalogListModel::IsMarked(int row) const
 {
     return row >= 0 && row < rowCount() && marked_[RecordNumberAt(row)] != 0;
 }
 
-void TCatalogListModel::SetMarked(int row, bool marked)
+void CatalogListModel::SetMarked(int row, bool marked)
 {
     if (row < 0 || row >= rowCount() || IsMarked(row) == marked)
         return;
@@ -116,7 +116,7 @@ void TCatalogListModel::SetMarked(int row, bool marked)
     emit MarksChanged();
 }
 
-std::vector<std::size_t> TCatalogListModel::MarkedRecordNumbers() const
+std::vector<std::size_t> CatalogListModel::MarkedRecordNumbers() const
 {
     std::vector<std::size_t> numbers;
     numbers.reserve(markedCount_);
@@ -126,17 +126,17 @@ std::vector<std::size_t> TCatalogListModel::MarkedRecordNumbers() const
     return numbers;
 }
 
-int TCatalogListModel::rowCount(const QModelIndex& parent) const
+int CatalogListModel::rowCount(const QModelIndex& parent) const
 {
     return parent.isValid() ? 0 : static_cast<int>(rows_.size());
 }
 
-int TCatalogListModel::columnCount(const QModelIndex& parent) const
+int CatalogListModel::columnCount(const QModelIndex& parent) const
 {
     return parent.isValid() ? 0 : kNumberColumn + 1;
 }
 
-QVariant TCatalogListModel::data(const QModelIndex& index, int role) const
+QVariant CatalogListModel::data(const QModelIndex& index, int role) const
 {
     if (!index.isValid() || index.row() >= rowCount())
         return {};
@@ -162,7 +162,7 @@ QVariant TCatalogListModel::data(const QModelIndex& index, int role) const
     }
 }
 
-bool TCatalogListModel::setData(const QModelIndex& index, const QVariant& value, int role)
+bool CatalogListModel::setData(const QModelIndex& index, const QVariant& value, int role)
 {
     if (!index.isValid() || index.column() != 0 || role != Qt::CheckStateRole)
         return false;
@@ -170,7 +170,7 @@ bool TCatalogListModel::setData(const QModelIndex& index, const QVariant& value,
     return true;
 }
 
-Qt::ItemFlags TCatalogListModel::flags(const QModelIndex& index) const
+Qt::ItemFlags CatalogListModel::flags(const QModelIndex& index) const
 {
     if (!index.isValid())
         return Qt::NoItemFlags;
@@ -180,7 +180,7 @@ Qt::ItemFlags TCatalogListModel::flags(const QModelIndex& index) const
     return f;
 }
 
-QVariant TCatalogListModel::headerData(int section, Qt::Orientation orientation, int role) const
+QVariant CatalogListModel::headerData(int section, Qt::Orientation orientation, int role) const
 {
     if (orientation != Qt::Horizontal || role != Qt::DisplayRole)
         return {};

@@ -14,12 +14,12 @@
 
 namespace korvan::ui {
 
-class TCatalogListModel : public QAbstractTableModel {
+class CatalogListModel : public QAbstractTableModel {
     Q_OBJECT
 public:
     static constexpr int kNumberColumn = 3;
 
-    explicit TCatalogListModel(const CatalogTable& table, QObject* parent = nullptr);
+    explicit CatalogListModel(const CatalogTable& table, QObject* parent = nullptr);
 
     // One row per record of the table, in file order, none marked.
     void Reload();

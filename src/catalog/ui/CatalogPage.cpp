@@ -105,11 +105,11 @@ QPushButton* MakeButton(const char* name, const char* caption, const char* hint,
 
 } // namespace
 
-TCatalogPage::TCatalogPage(IPlatform& platform, IBusyIndicator& busy, QWidget* parent)
+CatalogPage::CatalogPage(IPlatform& platform, IBusyIndicator& busy, QWidget* parent)
     : QWidget(parent), platform_(platform), busy_(busy)
 {
     setObjectName(QStringLiteral("TabSheetKatalog"));
-    model_ = new TCatalogListModel(table_, this);
+    model_ = new CatalogListModel(table_, this);
 
     auto* top = new QHBoxLayout;
     top->addWidget(BuildListGroup(), 1);
@@ -118,22 +118,22 @@ TCatalogPage::TCatalogPage(IPlatform& platform, IBusyIndicator& busy, QWidget* p
     layout->addLayout(top, 1);
     layout->addWidget(BuildDetailsGroup());
 
-    connect(model_, &TCatalogListModel::MarksChanged, this, &TCatalogPage::UpdateDeleteButton);
+    connect(model_, &CatalogListModel::MarksChanged, this, &CatalogPage::UpdateDeleteButton);
     connect(ListView6->selectionModel(), &QItemSelectionModel::selectionChanged, this,
-            &TCatalogPage::ListView6SelectItem);
-    connect(ListView6->header(), &QHeaderView::sectionClicked, this, &TCatalogPage::ListView6ColumnClick);
+            &CatalogPage::ListView6SelectItem);
+    connect(ListView6->header(), &QHeaderView::sectionClicked, this, &CatalogPage::ListView6ColumnClick);
     SetButtonsByCount();
     UpdateDeleteButton();
 }
 
-TCatalogPage::~TCatalogPage()
+CatalogPage::~CatalogPage()
 {
     // The table goes before the list and its model (children, deleted by QWidget afterwards), and
     // hiding the list on the way may still lay out its rows: they let go of the table first.
     model_->Empty();
 }
 
-QWidget* TCatalogPage::BuildListGroup()
+QWidget* CatalogPage::BuildListGroup()
 {
     // No catalog is open until one is loaded: the caption says so from the start.
     GroupBox19 = new QGroupBox(QString::fromUtf8(kNoCatalog) + QLatin1Char('.'), this);
@@ -156,13 +156,13 @@ QWidget* TCatalogPage::BuildListGroup()
     ListView6->setColumnWidth(0, 260);
     ListView6->setColumnWidth(1, 160);
     ListView6->setColumnWidth(2, 110);
-    ListView6->setColumnHidden(TCatalogListModel::kNumberColumn, true);
+    ListView6->setColumnHidden(CatalogListModel::kNumberColumn, true);
     auto* layout = new QVBoxLayout(GroupBox19);
     layout->addWidget(ListView6);
     return GroupBox19;
 }
 
-QWidget* TCatalogPage::BuildDetailsGroup()
+QWidget* CatalogPage::BuildDetailsGroup()
 {
     auto* group = new QGroupBox(QString::fromUtf8("Informace o souboru"), this);
     group->setObjectName(QStringLiteral("GroupBoxDetails"));
@@ -186,7 +186,7 @@ QWidget* TCatalogPage::BuildDetailsGroup()
     return group;
 }
 
-QWidget* TCatalogPage::BuildButtons()
+QWidget* CatalogPage::BuildButtons()
 {
     auto* panel = new QWidget(this);
     auto* layout = new QVBoxLayout(panel);
@@ -203,28 +203,28 @@ QWidget* TCatalogPage::BuildButtons()
     for (QPushButton* b : {BitBtn24, BitBtn25, BitBtn26, BitBtn27, BitBtn28, BitBtn29, BitBtn30})
         layout->addWidget(b);
     layout->addStretch(1);
-    connect(BitBtn24, &QPushButton::clicked, this, &TCatalogPage::BitBtn24Click);
-    connect(BitBtn25, &QPushButton::clicked, this, &TCatalogPage::BitBtn25Click);
-    connect(BitBtn26, &QPushButton::clicked, this, &TCatalogPage::BitBtn26Click);
-    connect(BitBtn27, &QPushButton::clicked, this, &TCatalogPage::BitBtn27Click);
-    connect(BitBtn28, &QPushButton::clicked, this, &TCatalogPage::BitBtn28Click);
-    connect(BitBtn29, &QPushButton::clicked, this, &TCatalogPage::BitBtn29Click);
-    connect(BitBtn30, &QPushButton::clicked, this, &TCatalogPage::BitBtn30Click);
+    connect(BitBtn24, &QPushButton::clicked, this, &CatalogPage::BitBtn24Click);
+    connect(BitBtn25, &QPushButton::clicked, this, &CatalogPage::BitBtn25Click);
+    connect(BitBtn26, &QPushButton::clicked, this, &CatalogPage::BitBtn26Click);
+    connect(BitBtn27, &QPushButton::clicked, this, &CatalogPage::BitBtn27Click);
+    connect(BitBtn28, &QPushButton::clicked, this, &CatalogPage::BitBtn28Click);
+    connect(BitBtn29, &QPushButton::clicked, this, &CatalogPage::BitBtn29Click);
+    connect(BitBtn30, &QPushButton::clicked, this, &CatalogPage::BitBtn30Click);
     return panel;
 }
 
-QString TCatalogPage::CatalogPath() const
+QString CatalogPage::CatalogPath() const
 {
     return FromPath(table_.CatalogPath);
 }
 
-void TCatalogPage::SetCatalogPath(const QString& path)
+void CatalogPage::SetCatalogPath(const QString& path)
 {
     table_.CatalogPath = ToPath(path);
     emit CatalogPathChanged(path);
 }
 
-bool TCatalogPage::OpenAtStartup(const QString& path)
+bool CatalogPage::OpenAtStartup(const QString& path)
 {
     SetCatalogPath(path);
     if (!path.isEmpty())
@@ -232,7 +232,7 @@ bool TCatalogPage::OpenAtStartup(const QString& path)
     return table_.Count() > 0;
 }
 
-void TCatalogPage::NactiKatalog(const QString& path)
+void CatalogPage::NactiKatalog(const QString& path)
 {
     // The load empties and refills the table while the window repaints: the list lets go of its
     // rows first, and shows the table again only once the table is whole.
@@ -261,7 +261,7 @@ void TCatalogPage::NactiKatalog(const QString& path)
     UpdateDeleteButton();
 }
 
-void TCatalogPage::SetButtonsByCount()
+void CatalogPage::SetButtonsByCount()
 {
     const bool open = table_.Count() > 0;
     for (QPushButton* b : {BitBtn25, BitBtn26, BitBtn27, BitBtn28, BitBtn30})
@@ -272,18 +272,18 @@ void TCatalogPage::SetButtonsByCount()
     BitBtn29->setToolTip(QString::fromUtf8(open ? kCloseHint : kOpenHint));
 }
 
-void TCatalogPage::UpdateDeleteButton()
+void CatalogPage::UpdateDeleteButton()
 {
     BitBtn25->setEnabled(model_->AnyMarked());
 }
 
-void TCatalogPage::ClearRecordDetails()
+void CatalogPage::ClearRecordDetails()
 {
     for (QLineEdit* edit : details_)
         edit->clear();
 }
 
-void TCatalogPage::ShowRecordDetails(std::size_t number)
+void CatalogPage::ShowRecordDetails(std::size_t number)
 {
     ClearRecordDetails();
     if (number < 1 || number > table_.Count())
@@ -295,7 +295,7 @@ void TCatalogPage::ShowRecordDetails(std::size_t number)
     }
 }
 
-void TCatalogPage::ListView6SelectItem()
+void CatalogPage::ListView6SelectItem()
 {
     if (table_.Count() == 0)
         return;
@@ -305,7 +305,7 @@ void TCatalogPage::ListView6SelectItem()
     ShowRecordDetails(model_->RecordNumberAt(rows.front().row()));
 }
 
-void TCatalogPage::ListView6ColumnClick(int column)
+void CatalogPage::ListView6ColumnClick(int column)
 {
     if (column == sortColumn_) {
         sortDescending_ = !sortDescending_;
@@ -318,7 +318,7 @@ void TCatalogPage::ListView6ColumnClick(int column)
     ShowSortIndicator();
 }
 
-void TCatalogPage::ShowSortIndicator()
+void CatalogPage::ShowSortIndicator()
 {
     QHeaderView* header = ListView6->header();
     header->setSortIndicatorShown(sorted_ && sortColumn_ >= 0);
@@ -326,7 +326,7 @@ void TCatalogPage::ShowSortIndicator()
         header->setSortIndicator(sortColumn_, sortDescending_ ? Qt::DescendingOrder : Qt::AscendingOrder);
 }
 
-void TCatalogPage::BitBtn29Click()
+void CatalogPage::BitBtn29Click()
 {
     busy_.ProcessMessages();
     if (table_.Count() < 1) {
@@ -364,37 +364,37 @@ void TCatalogPage::BitBtn29Click()
     UpdateDeleteButton();
 }
 
-void TCatalogPage::BitBtn24Click()
+void CatalogPage::BitBtn24Click()
 {
     if (addHook_)
         addHook_();
 }
 
-void TCatalogPage::BitBtn25Click()
+void CatalogPage::BitBtn25Click()
 {
     if (deleteHook_)
         deleteHook_();
 }
 
-void TCatalogPage::BitBtn26Click()
+void CatalogPage::BitBtn26Click()
 {
     if (findHook_)
         findHook_();
 }
 
-void TCatalogPage::BitBtn27Click()
+void CatalogPage::BitBtn27Click()
 {
     if (compareHook_)
         compareHook_();
 }
 
-void TCatalogPage::BitBtn28Click()
+void CatalogPage::BitBtn28Click()
 {
     if (statisticsHook_)
         statisticsHook_();
 }
 
-void TCatalogPage::BitBtn30Click()
+void CatalogPage::BitBtn30Click()
 {
     if (exportHook_)
         exportHook_();

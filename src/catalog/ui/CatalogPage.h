@@ -5,10 +5,10 @@
 // catalog operations reach it through Table(), ListModel() and NactiKatalog().
 //
 // The main window wires it so:
-//   auto* page6 = new TCatalogPage(platform_, *this);
+//   auto* page6 = new CatalogPage(platform_, *this);
 //   SetPageWidget(6, page6);
 //   SetCatalogLoader([page6](const QString& path) { return page6->OpenAtStartup(path); });
-//   connect(page6, &TCatalogPage::CatalogPathChanged, this, &TForm1::SetCatalogPath);
+//   connect(page6, &CatalogPage::CatalogPathChanged, this, &TForm1::SetCatalogPath);
 // and on closing stores page6->CatalogPath() (what CatalogPathChanged last reported).
 
 #include "catalog/CatalogTable.h"
@@ -27,17 +27,17 @@ namespace korvan::ui {
 
 class IBusyIndicator;
 class IPlatform;
-class TCatalogListModel;
+class CatalogListModel;
 
-class TCatalogPage : public QWidget {
+class CatalogPage : public QWidget {
     Q_OBJECT
 public:
-    TCatalogPage(IPlatform& platform, IBusyIndicator& busy, QWidget* parent = nullptr);
-    ~TCatalogPage() override;
+    CatalogPage(IPlatform& platform, IBusyIndicator& busy, QWidget* parent = nullptr);
+    ~CatalogPage() override;
 
     CatalogTable& Table() { return table_; }
     const CatalogTable& Table() const { return table_; }
-    TCatalogListModel& ListModel() { return *model_; }
+    CatalogListModel& ListModel() { return *model_; }
     QTreeView* ListView() const { return ListView6; }
 
     // The catalog path as the user sees it (UTF-8 file name); may be set while no catalog is open.
@@ -93,7 +93,7 @@ private:
     IPlatform& platform_;
     IBusyIndicator& busy_;
     CatalogTable table_;
-    TCatalogListModel* model_ = nullptr;
+    CatalogListModel* model_ = nullptr;
     int sortColumn_ = 0;
     bool sortDescending_ = false;
     // Whether the rows stand in a clicked column's order, which a reload keeps.

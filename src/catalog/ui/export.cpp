@@ -31,7 +31,7 @@ QString U(const char* utf8)
 
 } // namespace
 
-TForm10::TForm10(IPlatform& platform, TCatalogPage& page, QWidget* parent)
+TForm10::TForm10(IPlatform& platform, CatalogPage& page, QWidget* parent)
     : QDialog(parent), platform_(platform), page_(page)
 {
     setObjectName(QStringLiteral("Form10"));
@@ -54,7 +54,7 @@ TForm10::TForm10(IPlatform& platform, TCatalogPage& page, QWidget* parent)
     BitBtn1 = new QPushButton(U("&Start"));
     BitBtn1->setObjectName(QStringLiteral("BitBtn1"));
     layout->addWidget(BitBtn1);
-    ALProgressBar1 = new TPercentBar; // named ALProgressBar1 by its class
+    ALProgressBar1 = new PercentBar; // named ALProgressBar1 by its class
     ALProgressBar1->ShowText(false);
     ALProgressBar1->setFixedHeight(6);
     layout->addWidget(ALProgressBar1);
@@ -84,7 +84,7 @@ void TForm10::ShowForCatalog()
 void TForm10::BitBtn1Click()
 {
     BitBtn1->setEnabled(false);
-    const TCatalogListModel& list = page_.ListModel();
+    const CatalogListModel& list = page_.ListModel();
     const bool all = !list.AnyMarked();
     // The records to write in list order, and each one's position in the list for the bar.
     std::vector<std::size_t> numbers;
@@ -129,7 +129,7 @@ void TForm10::BitBtn1Click()
     accept();
 }
 
-void AttachExportWindow(TCatalogPage& page, TForm10& form)
+void AttachExportWindow(CatalogPage& page, TForm10& form)
 {
     page.SetExportHook([&form] { form.ShowForCatalog(); });
 }

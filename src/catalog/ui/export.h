@@ -12,13 +12,13 @@ class QRadioButton;
 namespace korvan::ui {
 
 class IPlatform;
-class TCatalogPage;
-class TPercentBar;
+class CatalogPage;
+class PercentBar;
 
 class TForm10 : public QDialog {
     Q_OBJECT
 public:
-    TForm10(IPlatform& platform, TCatalogPage& page, QWidget* parent = nullptr);
+    TForm10(IPlatform& platform, CatalogPage& page, QWidget* parent = nullptr);
     ~TForm10() override;
 
     // The catalog tab's "&Export" (BitBtn30Click): with no row marked, asks whether the whole
@@ -31,16 +31,16 @@ public:
 
 private:
     IPlatform& platform_;
-    TCatalogPage& page_;
+    CatalogPage& page_;
 
     QGroupBox* GroupBox1 = nullptr;
     QRadioButton* RadioButton1 = nullptr; // HTML
     QRadioButton* RadioButton2 = nullptr; // CSV
     QPushButton* BitBtn1 = nullptr;
-    TPercentBar* ALProgressBar1 = nullptr;
+    PercentBar* ALProgressBar1 = nullptr;
 };
 
 // Wires the window to the catalog tab: "&Export" runs ShowForCatalog.
-void AttachExportWindow(TCatalogPage& page, TForm10& form);
+void AttachExportWindow(CatalogPage& page, TForm10& form);
 
 } // namespace korvan::ui

@@ -24,7 +24,7 @@ QString U(const char* utf8)
 
 } // namespace
 
-TForm8::TForm8(IPlatform& platform, TCatalogPage& page, QWidget* parent)
+TForm8::TForm8(IPlatform& platform, CatalogPage& page, QWidget* parent)
     : QDialog(parent), platform_(platform), page_(page)
 {
     setObjectName(QStringLiteral("Form8"));
@@ -95,7 +95,7 @@ void TForm8::FormActivate()
     Label12->setText(FromUtf8(TotalTimeText(table)));
 }
 
-void AttachStatisticsWindow(TCatalogPage& page, TForm8& form)
+void AttachStatisticsWindow(CatalogPage& page, TForm8& form)
 {
     page.SetStatisticsHook([&form] { form.exec(); });
 }

@@ -10,12 +10,12 @@ class QLabel;
 namespace korvan::ui {
 
 class IPlatform;
-class TCatalogPage;
+class CatalogPage;
 
 class TForm8 : public QDialog {
     Q_OBJECT
 public:
-    TForm8(IPlatform& platform, TCatalogPage& page, QWidget* parent = nullptr);
+    TForm8(IPlatform& platform, CatalogPage& page, QWidget* parent = nullptr);
     ~TForm8() override;
 
     void FormActivate();
@@ -26,7 +26,7 @@ protected:
 
 private:
     IPlatform& platform_;
-    TCatalogPage& page_;
+    CatalogPage& page_;
     QLabel* Label7 = nullptr;  // name
     QLabel* Label8 = nullptr;  // modification time
     QLabel* Label9 = nullptr;  // disks
@@ -36,6 +36,6 @@ private:
 };
 
 // Wires the window to the catalog tab: "&Informace" shows it modally.
-void AttachStatisticsWindow(TCatalogPage& page, TForm8& form);
+void AttachStatisticsWindow(CatalogPage& page, TForm8& form);
 
 } // namespace korvan::ui

@@ -57,11 +57,11 @@ QString Hint(const char* text)
 
 // The result rows, built like the catalog list's rows: file name, folder, disk, and the record
 // number in a column the view hides. Texts come from the table when painted.
-class TFindResultModel : public QAbstractTableModel {
+class FindResultModel : public QAbstractTableModel {
 public:
     static constexpr int kNumberColumn = 3;
 
-    TFindResultModel(const CatalogTable& table, QObject* parent) : QAbstractTableModel(parent), table_(table)
+    FindResultModel(const CatalogTable& table, QObject* parent) : QAbstractTableModel(parent), table_(table)
     {
         if (QApplication::style() != nullptr)
             icon_ = QApplication::style()->standardIcon(QStyle::SP_MediaVolume);
@@ -155,14 +155,14 @@ private:
     QIcon icon_;
 };
 
-TForm7::TForm7(IPlatform& platform, TCatalogPage& page, QWidget* parent)
+TForm7::TForm7(IPlatform& platform, CatalogPage& page, QWidget* parent)
     : QDialog(parent), platform_(platform), page_(page)
 {
     setObjectName(QStringLiteral("Form7"));
     setWindowTitle(U("Najít..."));
     setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint);
     setModal(true);
-    results_ = new TFindResultModel(page_.Table(), this);
+    results_ = new FindResultModel(page_.Table(), this);
     BuildControls();
 
     connect(Edit1, &QLineEdit::textChanged, this, &TForm7::Edit1Change);
@@ -217,7 +217,7 @@ void TForm7::BuildControls()
     layout->addLayout(top);
 
     auto* progressRow = new QHBoxLayout;
-    ALProgressBar1 = new TPercentBar; // named ALProgressBar1 by its class
+    ALProgressBar1 = new PercentBar; // named ALProgressBar1 by its class
     ALProgressBar1->ShowText(false);
     ALProgressBar1->setFixedHeight(8);
     progressRow->addWidget(ALProgressBar1, 1);
@@ -240,7 +240,7 @@ void TForm7::BuildControls()
     ListView1->setColumnWidth(0, 255);
     ListView1->setColumnWidth(1, 160);
     ListView1->setColumnWidth(2, 122);
-    ListView1->setColumnHidden(TFindResultModel::kNumberColumn, true);
+    ListView1->setColumnHidden(FindResultModel::kNumberColumn, true);
     ListView1->setMinimumSize(560, 260);
     ListView1->setEnabled(false);
     (new QVBoxLayout(GroupBox2))->addWidget(ListView1);
@@ -399,7 +399,7 @@ void TForm7::ListView1SelectItem()
         if (auto* crc = page_.findChild<QLineEdit*>(QStringLiteral("Edit24")))
             crc->setText(QStringLiteral(" "));
 
-    TCatalogListModel& list = page_.ListModel();
+    CatalogListModel& list = page_.ListModel();
     int row = list.RowOfRecord(number);
     if (row < 0)
         row = 0;
@@ -414,7 +414,7 @@ void TForm7::ListView1SelectItem()
     accept();
 }
 
-void AttachFindWindow(TCatalogPage& page, TForm7& form)
+void AttachFindWindow(CatalogPage& page, TForm7& form)
 {
     page.SetFindHook([&form] { form.exec(); });
 }

@@ -20,14 +20,14 @@ namespace korvan::ui {
 
 class FindAnimation;
 class IPlatform;
-class TCatalogPage;
-class TFindResultModel;
-class TPercentBar;
+class CatalogPage;
+class FindResultModel;
+class PercentBar;
 
 class TForm7 : public QDialog {
     Q_OBJECT
 public:
-    TForm7(IPlatform& platform, TCatalogPage& page, QWidget* parent = nullptr);
+    TForm7(IPlatform& platform, CatalogPage& page, QWidget* parent = nullptr);
     ~TForm7() override;
 
     // ---- Handlers ----
@@ -58,8 +58,8 @@ private:
     void ClearResults();
 
     IPlatform& platform_;
-    TCatalogPage& page_;
-    TFindResultModel* results_ = nullptr;
+    CatalogPage& page_;
+    FindResultModel* results_ = nullptr;
     bool stopRequested_ = false;
     bool searching_ = false;
     int resultSortColumn_ = 0;
@@ -71,13 +71,13 @@ private:
     QPushButton* BitBtn26 = nullptr;
     QPushButton* BitBtn1 = nullptr;
     QLabel* Label1 = nullptr;
-    TPercentBar* ALProgressBar1 = nullptr;
+    PercentBar* ALProgressBar1 = nullptr;
     FindAnimation* Animate1 = nullptr; // plays while a search runs
     QGroupBox* GroupBox2 = nullptr;
     QTreeView* ListView1 = nullptr;
 };
 
 // Wires the window to the catalog tab: "&Najít" shows it modally.
-void AttachFindWindow(TCatalogPage& page, TForm7& form);
+void AttachFindWindow(CatalogPage& page, TForm7& form);
 
 } // namespace korvan::ui

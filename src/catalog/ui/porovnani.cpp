@@ -207,7 +207,7 @@ void TForm9::done(int result)
     QDialog::done(result);
 }
 
-void AttachCompareWindow(TCatalogPage& page, TForm9& form)
+void AttachCompareWindow(CatalogPage& page, TForm9& form)
 {
     page.SetCompareHook([&form] { form.exec(); });
 }

@@ -20,7 +20,7 @@ namespace korvan::ui {
 
 class FindAnimation;
 class IPlatform;
-class TCatalogPage;
+class CatalogPage;
 
 class TForm9 : public QDialog {
     Q_OBJECT
@@ -77,6 +77,6 @@ private:
 };
 
 // "Po&rovnat" of the catalog tab shows the window modally.
-void AttachCompareWindow(TCatalogPage& page, TForm9& form);
+void AttachCompareWindow(CatalogPage& page, TForm9& form);
 
 } // namespace korvan::ui

@@ -108,7 +108,7 @@ void TForm6::BuildControls()
     group3->addWidget(CheckBox3);
     layout->addWidget(GroupBox3);
 
-    ALProgressBar1 = new TPercentBar; // named ALProgressBar1 by its class
+    ALProgressBar1 = new PercentBar; // named ALProgressBar1 by its class
     ALProgressBar1->ShowText(true);
     // The window keeps one size: the bar's place stays while it is hidden, and the step line
     // holds a line's height while empty.
@@ -376,10 +376,10 @@ void TForm6::WalkEnded()
         emit CatalogWritten();
 }
 
-void AttachAddWindow(TCatalogPage& page, TForm6& form)
+void AttachAddWindow(CatalogPage& page, TForm6& form)
 {
     page.SetAddHook([&form] { form.ShowForCatalog(); });
-    QObject::connect(&form, &TForm6::CatalogPathChosen, &page, &TCatalogPage::SetCatalogPath);
+    QObject::connect(&form, &TForm6::CatalogPathChosen, &page, &CatalogPage::SetCatalogPath);
     QObject::connect(&form, &TForm6::CatalogWritten, &page,
                      [&page] { page.NactiKatalog(page.CatalogPath()); });
 }

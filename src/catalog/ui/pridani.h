@@ -23,8 +23,8 @@ namespace korvan::ui {
 
 class FileSearchThread;
 class IPlatform;
-class TCatalogPage;
-class TPercentBar;
+class CatalogPage;
+class PercentBar;
 
 class TForm6 : public QDialog {
     Q_OBJECT
@@ -100,7 +100,7 @@ private:
     QCheckBox* CheckBox2 = nullptr;
     QLabel* Label4 = nullptr;
     QCheckBox* CheckBox3 = nullptr;
-    TPercentBar* ALProgressBar1 = nullptr;
+    PercentBar* ALProgressBar1 = nullptr;
     QLabel* Label1 = nullptr;
     QLabel* Label2 = nullptr;
     QLabel* Label3 = nullptr;
@@ -113,6 +113,6 @@ private:
 
 // Wires the window to the catalog tab whose Table() it was built on: "&Přidat" opens it, a catalog
 // chosen in its save dialog becomes the tab's path, and closing after a write reloads the catalog.
-void AttachAddWindow(TCatalogPage& page, TForm6& form);
+void AttachAddWindow(CatalogPage& page, TForm6& form);
 
 } // namespace korvan::ui

@@ -42,7 +42,7 @@ QLineEdit* MakeFileEdit(const char* name, QWidget* parent)
 
 } // namespace
 
-TComparePage::TComparePage(IPlatform& platform, IBusyIndicator& busy, QWidget* parent)
+ComparePage::ComparePage(IPlatform& platform, IBusyIndicator& busy, QWidget* parent)
     : QWidget(parent), platform_(platform), busy_(busy)
 {
     Layout = new QVBoxLayout(this);
@@ -50,7 +50,7 @@ TComparePage::TComparePage(IPlatform& platform, IBusyIndicator& busy, QWidget* p
     Layout->addWidget(new DuplicateFinderGroup(platform_, busy_, this), 1);
 }
 
-QGroupBox* TComparePage::BuildCompareGroup()
+QGroupBox* ComparePage::BuildCompareGroup()
 {
     GroupBox14 = new QGroupBox(QString::fromUtf8("Porovnání souborů"), this);
     GroupBox14->setObjectName(QStringLiteral("GroupBox14"));
@@ -84,8 +84,8 @@ QGroupBox* TComparePage::BuildCompareGroup()
     grid->addWidget(BitBtn17, 4, 1, 1, 2, Qt::AlignRight);
     grid->setColumnStretch(0, 1);
 
-    connect(SpeedButton5, &QToolButton::clicked, this, &TComparePage::SpeedButton5Click);
-    connect(SpeedButton6, &QToolButton::clicked, this, &TComparePage::SpeedButton6Click);
+    connect(SpeedButton5, &QToolButton::clicked, this, &ComparePage::SpeedButton5Click);
+    connect(SpeedButton6, &QToolButton::clicked, this, &ComparePage::SpeedButton6Click);
     connect(RadioButton3, &QRadioButton::toggled, this, [this](bool on) {
         if (on)
             RadioButton3Click();
@@ -94,44 +94,44 @@ QGroupBox* TComparePage::BuildCompareGroup()
         if (on)
             RadioButton4Click();
     });
-    connect(Edit15, &QLineEdit::textChanged, this, &TComparePage::UpdateStartButton);
-    connect(Edit16, &QLineEdit::textChanged, this, &TComparePage::UpdateStartButton);
-    connect(BitBtn17, &QPushButton::clicked, this, &TComparePage::BitBtn17Click);
+    connect(Edit15, &QLineEdit::textChanged, this, &ComparePage::UpdateStartButton);
+    connect(Edit16, &QLineEdit::textChanged, this, &ComparePage::UpdateStartButton);
+    connect(BitBtn17, &QPushButton::clicked, this, &ComparePage::BitBtn17Click);
     return GroupBox14;
 }
 
-void TComparePage::SpeedButton5Click()
+void ComparePage::SpeedButton5Click()
 {
     ChooseFile(Edit15, QString::fromUtf8("Výběr prvního souboru..."));
 }
 
-void TComparePage::SpeedButton6Click()
+void ComparePage::SpeedButton6Click()
 {
     ChooseFile(Edit16, QString::fromUtf8("Výběr druhého souboru..."));
 }
 
-void TComparePage::ChooseFile(QLineEdit* edit, const QString& title)
+void ComparePage::ChooseFile(QLineEdit* edit, const QString& title)
 {
     // The chooser opens without a file name each time, so cancelling it empties the edit.
     edit->setText(platform_.OpenFileName(this, title, QString(), QString::fromLatin1(kMp3Filter)));
 }
 
-void TComparePage::RadioButton3Click()
+void ComparePage::RadioButton3Click()
 {
     CheckBox26->setEnabled(false); // its tick stays and is ignored
 }
 
-void TComparePage::RadioButton4Click()
+void ComparePage::RadioButton4Click()
 {
     CheckBox26->setEnabled(true);
 }
 
-void TComparePage::UpdateStartButton()
+void ComparePage::UpdateStartButton()
 {
     BitBtn17->setEnabled(!comparing_ && !Edit15->text().isEmpty() && !Edit16->text().isEmpty());
 }
 
-void TComparePage::SetComparing(bool comparing)
+void ComparePage::SetComparing(bool comparing)
 {
     // The window processes events during a comparison; a second one started inside the first is
     // never what the user wants.
@@ -141,7 +141,7 @@ void TComparePage::SetComparing(bool comparing)
     UpdateStartButton();
 }
 
-void TComparePage::BitBtn17Click()
+void ComparePage::BitBtn17Click()
 {
     if (comparing_ || Edit15->text().isEmpty() || Edit16->text().isEmpty())
         return;

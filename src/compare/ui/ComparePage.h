@@ -18,10 +18,10 @@ namespace korvan::ui {
 class IBusyIndicator;
 class IPlatform;
 
-class TComparePage : public QWidget {
+class ComparePage : public QWidget {
     Q_OBJECT
 public:
-    TComparePage(IPlatform& platform, IBusyIndicator& busy, QWidget* parent = nullptr);
+    ComparePage(IPlatform& platform, IBusyIndicator& busy, QWidget* parent = nullptr);
 
     // Handlers, public so the main window and tests can run them as a click would.
     void SpeedButton5Click();

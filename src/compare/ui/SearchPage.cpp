@@ -86,16 +86,16 @@ std::string CurrentDirectory()
 
 } // namespace
 
-TSearchPage::TSearchPage(IPlatform& platform, IBusyIndicator& busy, QWidget* parent)
+SearchPage::SearchPage(IPlatform& platform, IBusyIndicator& busy, QWidget* parent)
     : QWidget(parent), platform_(platform), busy_(busy), info_(std::make_unique<TAudioInfo>()),
       walkUnreadable_(std::make_shared<std::atomic<int>>(0))
 {
     FindFile3 = Named(new FileSearchThread(this), "FindFile3");
     FindFile2 = Named(new FileSearchThread(this), "FindFile2");
-    connect(FindFile3, &FileSearchThread::FileFound, this, &TSearchPage::FindFile3Found);
-    connect(FindFile3, &FileSearchThread::Completed, this, &TSearchPage::FindFile3Complete);
-    connect(FindFile2, &FileSearchThread::FileFound, this, &TSearchPage::FindFile2Found);
-    connect(FindFile2, &FileSearchThread::Completed, this, &TSearchPage::FindFile2Complete);
+    connect(FindFile3, &FileSearchThread::FileFound, this, &SearchPage::FindFile3Found);
+    connect(FindFile3, &FileSearchThread::Completed, this, &SearchPage::FindFile3Complete);
+    connect(FindFile2, &FileSearchThread::FileFound, this, &SearchPage::FindFile2Found);
+    connect(FindFile2, &FileSearchThread::Completed, this, &SearchPage::FindFile2Complete);
 
     auto* top = new QHBoxLayout;
     top->addWidget(BuildSearchGroup(), 1);
@@ -107,7 +107,7 @@ TSearchPage::TSearchPage(IPlatform& platform, IBusyIndicator& busy, QWidget* par
     UpdateButtons();
 }
 
-TSearchPage::~TSearchPage()
+SearchPage::~SearchPage()
 {
     // The walks hand files to this page: they end before its controls go.
     FindFile3->disconnect(this);
@@ -118,7 +118,7 @@ TSearchPage::~TSearchPage()
 
 // ---- building ----
 
-QGroupBox* TSearchPage::BuildSearchGroup()
+QGroupBox* SearchPage::BuildSearchGroup()
 {
     GroupBox17 = Named(new QGroupBox(QString::fromUtf8("Vyhledání souborů požadovaných vlastností"), this),
                        "GroupBox17");
@@ -141,12 +141,12 @@ QGroupBox* TSearchPage::BuildSearchGroup()
     layout->addWidget(TabbedNotebook2);
     layout->addLayout(buttons);
 
-    connect(BitBtn22, &QPushButton::clicked, this, &TSearchPage::BitBtn22Click);
-    connect(BitBtn23, &QPushButton::clicked, this, &TSearchPage::BitBtn23Click);
+    connect(BitBtn22, &QPushButton::clicked, this, &SearchPage::BitBtn22Click);
+    connect(BitBtn23, &QPushButton::clicked, this, &SearchPage::BitBtn23Click);
     return GroupBox17;
 }
 
-QWidget* TSearchPage::BuildBasicPage()
+QWidget* SearchPage::BuildBasicPage()
 {
     auto* page = new QWidget;
     Edit18 = Named(new QLineEdit(QStringLiteral("*.mp3"), page), "Edit18");
@@ -180,15 +180,15 @@ QWidget* TSearchPage::BuildBasicPage()
     grid->addWidget(ComboBox7, 3, 3);
     grid->setRowStretch(4, 1);
 
-    connect(CheckBox29, &QCheckBox::toggled, this, &TSearchPage::CheckBox29Click);
-    connect(CheckBox30, &QCheckBox::toggled, this, &TSearchPage::CheckBox30Click);
-    connect(CheckBox31, &QCheckBox::toggled, this, &TSearchPage::CheckBox31Click);
-    connect(DateTimePicker1, &QDateEdit::dateChanged, this, &TSearchPage::DateTimePicker1Change);
-    connect(DateTimePicker2, &QDateEdit::dateChanged, this, &TSearchPage::DateTimePicker2Change);
+    connect(CheckBox29, &QCheckBox::toggled, this, &SearchPage::CheckBox29Click);
+    connect(CheckBox30, &QCheckBox::toggled, this, &SearchPage::CheckBox30Click);
+    connect(CheckBox31, &QCheckBox::toggled, this, &SearchPage::CheckBox31Click);
+    connect(DateTimePicker1, &QDateEdit::dateChanged, this, &SearchPage::DateTimePicker1Change);
+    connect(DateTimePicker2, &QDateEdit::dateChanged, this, &SearchPage::DateTimePicker2Change);
     return page;
 }
 
-QCheckBox* TSearchPage::FieldBox(const char* name, const char* caption, QWidget* parent)
+QCheckBox* SearchPage::FieldBox(const char* name, const char* caption, QWidget* parent)
 {
     QCheckBox* box = MakeCheckBox(name, caption, parent);
     box->setEnabled(false);
@@ -196,7 +196,7 @@ QCheckBox* TSearchPage::FieldBox(const char* name, const char* caption, QWidget*
     return box;
 }
 
-QWidget* TSearchPage::BuildTagPage()
+QWidget* SearchPage::BuildTagPage()
 {
     auto* page = new QWidget;
     CheckBox32 = MakeCheckBox("CheckBox32", "Obsahují:", page);
@@ -235,12 +235,12 @@ QWidget* TSearchPage::BuildTagPage()
     }
     grid->setRowStretch(row, 1);
 
-    connect(CheckBox32, &QCheckBox::toggled, this, &TSearchPage::CheckBox32Click);
-    connect(CheckBox33, &QCheckBox::toggled, this, &TSearchPage::CheckBox33Click);
+    connect(CheckBox32, &QCheckBox::toggled, this, &SearchPage::CheckBox32Click);
+    connect(CheckBox33, &QCheckBox::toggled, this, &SearchPage::CheckBox33Click);
     return page;
 }
 
-QWidget* TSearchPage::BuildContentPage()
+QWidget* SearchPage::BuildContentPage()
 {
     auto* page = new QWidget;
     CheckBox49 = MakeCheckBox("CheckBox49", "Vyhledat soubory, které obsahují:", page);
@@ -252,7 +252,7 @@ QWidget* TSearchPage::BuildContentPage()
     return page;
 }
 
-QGroupBox* TSearchPage::BuildInfoGroup()
+QGroupBox* SearchPage::BuildInfoGroup()
 {
     GroupBox16 = Named(new QGroupBox(QString::fromUtf8("Informace o souborech"), this), "GroupBox16");
     BitBtn20 = Named(new QPushButton(QStringLiteral("&Informace"), GroupBox16), "BitBtn20");
@@ -265,13 +265,13 @@ QGroupBox* TSearchPage::BuildInfoGroup()
     layout->addWidget(CheckBox28);
     layout->addStretch(1);
 
-    connect(BitBtn20, &QPushButton::clicked, this, &TSearchPage::BitBtn20Click);
-    connect(BitBtn21, &QPushButton::clicked, this, &TSearchPage::BitBtn21Click);
-    connect(CheckBox28, &QCheckBox::toggled, this, &TSearchPage::CheckBox28Click);
+    connect(BitBtn20, &QPushButton::clicked, this, &SearchPage::BitBtn20Click);
+    connect(BitBtn21, &QPushButton::clicked, this, &SearchPage::BitBtn21Click);
+    connect(CheckBox28, &QCheckBox::toggled, this, &SearchPage::CheckBox28Click);
     return GroupBox16;
 }
 
-void TSearchPage::BuildList()
+void SearchPage::BuildList()
 {
     ListView5 = Named(new QTreeWidget(this), "ListView5");
     ListView5->setRootIsDecorated(false);
@@ -290,7 +290,7 @@ void TSearchPage::BuildList()
 
 // ---- enabling and counterpart rules ----
 
-void TSearchPage::UpdateButtons()
+void SearchPage::UpdateButtons()
 {
     const bool idle = !searching_ && !listing_;
     BitBtn22->setEnabled(idle);
@@ -299,18 +299,18 @@ void TSearchPage::UpdateButtons()
     BitBtn21->setEnabled(listing_);
 }
 
-void TSearchPage::SetDirectoryHasMp3(bool has)
+void SearchPage::SetDirectoryHasMp3(bool has)
 {
     dirHasMp3_ = has;
     UpdateButtons();
 }
 
-void TSearchPage::CheckBox28Click()
+void SearchPage::CheckBox28Click()
 {
     UpdateButtons();
 }
 
-void TSearchPage::CheckBox29Click()
+void SearchPage::CheckBox29Click()
 {
     const bool on = CheckBox29->isChecked();
     DateTimePicker1->setEnabled(on);
@@ -319,7 +319,7 @@ void TSearchPage::CheckBox29Click()
         CheckBox30->setChecked(false); // its handler disables the age controls
 }
 
-void TSearchPage::CheckBox30Click()
+void SearchPage::CheckBox30Click()
 {
     const bool on = CheckBox30->isChecked();
     SpinEdit1->setEnabled(on);
@@ -328,7 +328,7 @@ void TSearchPage::CheckBox30Click()
         CheckBox29->setChecked(false); // its handler disables the date pickers
 }
 
-void TSearchPage::CheckBox31Click()
+void SearchPage::CheckBox31Click()
 {
     const bool on = CheckBox31->isChecked();
     ComboBox6->setEnabled(on);
@@ -336,7 +336,7 @@ void TSearchPage::CheckBox31Click()
     ComboBox7->setEnabled(on);
 }
 
-void TSearchPage::EnableFieldGroup(bool have, bool enabled)
+void SearchPage::EnableFieldGroup(bool have, bool enabled)
 {
     for (const FieldPair& pair : fields_) {
         QCheckBox* own = have ? pair.have : pair.lack;
@@ -353,17 +353,17 @@ void TSearchPage::EnableFieldGroup(bool have, bool enabled)
     }
 }
 
-void TSearchPage::CheckBox32Click()
+void SearchPage::CheckBox32Click()
 {
     EnableFieldGroup(true, CheckBox32->isChecked());
 }
 
-void TSearchPage::CheckBox33Click()
+void SearchPage::CheckBox33Click()
 {
     EnableFieldGroup(false, CheckBox33->isChecked());
 }
 
-void TSearchPage::FieldBoxClick(QCheckBox* box, bool checked)
+void SearchPage::FieldBoxClick(QCheckBox* box, bool checked)
 {
     if (!checked)
         return;
@@ -374,14 +374,14 @@ void TSearchPage::FieldBoxClick(QCheckBox* box, bool checked)
     }
 }
 
-void TSearchPage::DateTimePicker1Change()
+void SearchPage::DateTimePicker1Change()
 {
     // The first day never follows the last.
     DateTimePicker1->setMaximumDate(DateTimePicker2->date());
     DateTimePicker2->setMinimumDate(DateTimePicker1->date());
 }
 
-void TSearchPage::DateTimePicker2Change()
+void SearchPage::DateTimePicker2Change()
 {
     DateTimePicker1->setMaximumDate(DateTimePicker2->date());
     DateTimePicker2->setMinimumDate(DateTimePicker1->date());
@@ -389,7 +389,7 @@ void TSearchPage::DateTimePicker2Change()
 
 // ---- search ----
 
-SearchSettings TSearchPage::ReadSettings() const
+SearchSettings SearchPage::ReadSettings() const
 {
     SearchSettings s;
     s.location = CurrentDirectory();
@@ -418,7 +418,7 @@ SearchSettings TSearchPage::ReadSettings() const
     return s;
 }
 
-void TSearchPage::BeginWalk()
+void SearchPage::BeginWalk()
 {
     ListView5->clear();
     unreadable_ = 0;
@@ -428,7 +428,7 @@ void TSearchPage::BeginWalk()
     busy_.ProcessMessages();
 }
 
-void TSearchPage::BitBtn22Click()
+void SearchPage::BitBtn22Click()
 {
     if (searching_ || listing_)
         return;
@@ -449,7 +449,7 @@ void TSearchPage::BitBtn22Click()
     FindFile3->Start(criteria_.walk);
 }
 
-void TSearchPage::FindFile3Found(const FoundFile& file)
+void SearchPage::FindFile3Found(const FoundFile& file)
 {
     const ExaminedFile examined = ExamineFoundFile(file, &criteria_, withPath_, *info_);
     switch (examined.outcome) {
@@ -464,7 +464,7 @@ void TSearchPage::FindFile3Found(const FoundFile& file)
     }
 }
 
-void TSearchPage::AddRow(const FileInfoRow& row)
+void SearchPage::AddRow(const FileInfoRow& row)
 {
     QStringList texts;
     for (const std::string& column : row.Columns)
@@ -472,13 +472,13 @@ void TSearchPage::AddRow(const FileInfoRow& row)
     ListView5->addTopLevelItem(new QTreeWidgetItem(texts));
 }
 
-void TSearchPage::FindFile3Complete()
+void SearchPage::FindFile3Complete()
 {
     if (searching_)
         EndWalk();
 }
 
-void TSearchPage::BitBtn23Click()
+void SearchPage::BitBtn23Click()
 {
     if (!searching_)
         return;
@@ -490,7 +490,7 @@ void TSearchPage::BitBtn23Click()
 
 // ---- directory information ----
 
-void TSearchPage::BitBtn20Click()
+void SearchPage::BitBtn20Click()
 {
     if (searching_ || listing_)
         return;
@@ -503,7 +503,7 @@ void TSearchPage::BitBtn20Click()
     FindFile2->Start(options);
 }
 
-void TSearchPage::FindFile2Found(const FoundFile& file)
+void SearchPage::FindFile2Found(const FoundFile& file)
 {
     // No filter: a file without MPEG audio is listed with the quality "neznámá".
     const ExaminedFile examined = ExamineFoundFile(file, nullptr, withPath_, *info_);
@@ -514,13 +514,13 @@ void TSearchPage::FindFile2Found(const FoundFile& file)
     AddRow(examined.row);
 }
 
-void TSearchPage::FindFile2Complete()
+void SearchPage::FindFile2Complete()
 {
     if (listing_)
         EndWalk();
 }
 
-void TSearchPage::BitBtn21Click()
+void SearchPage::BitBtn21Click()
 {
     if (!listing_)
         return;
@@ -529,7 +529,7 @@ void TSearchPage::BitBtn21Click()
         EndWalk();
 }
 
-void TSearchPage::EndWalk()
+void SearchPage::EndWalk()
 {
     searching_ = false;
     listing_ = false;

@@ -38,11 +38,11 @@ class FileSearchThread;
 class IBusyIndicator;
 class IPlatform;
 
-class TSearchPage : public QWidget {
+class SearchPage : public QWidget {
     Q_OBJECT
 public:
-    TSearchPage(IPlatform& platform, IBusyIndicator& busy, QWidget* parent = nullptr);
-    ~TSearchPage() override;
+    SearchPage(IPlatform& platform, IBusyIndicator& busy, QWidget* parent = nullptr);
+    ~SearchPage() override;
 
     // Whether the current directory holds at least one MP3 file; the main window tells after every
     // reload of its file lists. "&Informace" follows it.

@@ -11,7 +11,7 @@ namespace {
 constexpr int kHideAfterMs = 4500;
 }
 
-THintSwitch::THintSwitch(QObject* parent) : QObject(parent)
+HintSwitch::HintSwitch(QObject* parent) : QObject(parent)
 {
     QPalette palette = QToolTip::palette();
     palette.setColor(QPalette::ToolTipBase, QColor(255, 255, 144));
@@ -20,7 +20,7 @@ THintSwitch::THintSwitch(QObject* parent) : QObject(parent)
     qApp->installEventFilter(this);
 }
 
-bool THintSwitch::eventFilter(QObject* watched, QEvent* event)
+bool HintSwitch::eventFilter(QObject* watched, QEvent* event)
 {
     if (event->type() != QEvent::ToolTip)
         return false;

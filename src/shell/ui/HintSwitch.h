@@ -6,10 +6,10 @@
 
 namespace korvan::ui {
 
-class THintSwitch : public QObject {
+class HintSwitch : public QObject {
     Q_OBJECT
 public:
-    explicit THintSwitch(QObject* parent = nullptr);
+    explicit HintSwitch(QObject* parent = nullptr);
     void SetEnabled(bool enabled) { enabled_ = enabled; }
     bool IsEnabled() const { return enabled_; }
 

@@ -4,14 +4,14 @@
 
 namespace korvan::ui {
 
-TLed::TLed(QWidget* parent) : QWidget(parent)
+Led::Led(QWidget* parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("LED1"));
     setToolTip(QString::fromUtf8("Zelená = připraven\nČervená = pracuji"));
     setFixedSize(16, 16);
 }
 
-void TLed::SetBusy(bool busy)
+void Led::SetBusy(bool busy)
 {
     if (busy_ != busy) {
         busy_ = busy;
@@ -19,7 +19,7 @@ void TLed::SetBusy(bool busy)
     }
 }
 
-void TLed::paintEvent(QPaintEvent*)
+void Led::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
@@ -28,7 +28,7 @@ void TLed::paintEvent(QPaintEvent*)
     painter.drawEllipse(rect().adjusted(2, 2, -2, -2));
 }
 
-TPercentBar::TPercentBar(QWidget* parent) : QProgressBar(parent)
+PercentBar::PercentBar(QWidget* parent) : QProgressBar(parent)
 {
     setObjectName(QStringLiteral("ALProgressBar1"));
     setRange(0, 102);
@@ -41,13 +41,13 @@ TPercentBar::TPercentBar(QWidget* parent) : QProgressBar(parent)
                                  " QProgressBar::chunk { background: #3a78d8; }"));
 }
 
-void TPercentBar::SetPosition(int position)
+void PercentBar::SetPosition(int position)
 {
     if (position >= 0 && position <= 102)
         setValue(position);
 }
 
-void TPercentBar::ShowText(bool shown)
+void PercentBar::ShowText(bool shown)
 {
     setTextVisible(shown);
 }

@@ -7,10 +7,10 @@
 
 namespace korvan::ui {
 
-class TLed : public QWidget {
+class Led : public QWidget {
     Q_OBJECT
 public:
-    explicit TLed(QWidget* parent = nullptr);
+    explicit Led(QWidget* parent = nullptr);
     void SetBusy(bool busy);
     bool IsBusy() const { return busy_; }
     QSize sizeHint() const override { return {16, 16}; }
@@ -22,10 +22,10 @@ private:
     bool busy_ = false;
 };
 
-class TPercentBar : public QProgressBar {
+class PercentBar : public QProgressBar {
     Q_OBJECT
 public:
-    explicit TPercentBar(QWidget* parent = nullptr);
+    explicit PercentBar(QWidget* parent = nullptr);
     // Positions outside 0..102 are ignored: the bar keeps the one it has.
     void SetPosition(int position);
     void ShowText(bool shown);

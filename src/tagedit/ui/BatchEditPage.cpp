@@ -64,8 +64,8 @@ int TrackOfText(const QComboBox* combo)
 }
 } // namespace
 
-TBatchEditPage::TBatchEditPage(IPlatform& platform, IBusyIndicator& busy, TAudioInfo& workingInfo,
-                               const TForm5& settings, TFileCheckList& list, QWidget* parent)
+BatchEditPage::BatchEditPage(IPlatform& platform, IBusyIndicator& busy, TAudioInfo& workingInfo,
+                               const TForm5& settings, FileCheckList& list, QWidget* parent)
     : QWidget(parent), platform_(platform), busy_(busy), info_(workingInfo), settings_(settings), list_(list)
 {
     setObjectName(QStringLiteral("BatchEditPage"));
@@ -77,18 +77,18 @@ TBatchEditPage::TBatchEditPage(IPlatform& platform, IBusyIndicator& busy, TAudio
     layout->addWidget(&list_, 1);
     layout->addLayout(right, 1);
 
-    connect(&list_, &TFileCheckList::ChecksChanged, this, &TBatchEditPage::ListChecksChanged);
-    connect(&list_, &TFileCheckList::NoneChecked, this, &TBatchEditPage::ListNoneChecked);
-    connect(Edit9, &QLineEdit::textChanged, this, &TBatchEditPage::Edit9Change);
-    connect(BitBtn3, &QPushButton::clicked, this, &TBatchEditPage::BitBtn3Click);
-    connect(BitBtn7, &QPushButton::clicked, this, &TBatchEditPage::BitBtn7Click);
+    connect(&list_, &FileCheckList::ChecksChanged, this, &BatchEditPage::ListChecksChanged);
+    connect(&list_, &FileCheckList::NoneChecked, this, &BatchEditPage::ListNoneChecked);
+    connect(Edit9, &QLineEdit::textChanged, this, &BatchEditPage::Edit9Change);
+    connect(BitBtn3, &QPushButton::clicked, this, &BatchEditPage::BitBtn3Click);
+    connect(BitBtn7, &QPushButton::clicked, this, &BatchEditPage::BitBtn7Click);
     connect(BitBtn31, &QPushButton::clicked, this, [this] {
         if (openPlaylist_)
             openPlaylist_();
     });
 }
 
-QWidget* TBatchEditPage::BuildFieldGroup()
+QWidget* BatchEditPage::BuildFieldGroup()
 {
     auto* group = new QGroupBox(this);
     group->setObjectName(QStringLiteral("GroupBox5"));
@@ -120,7 +120,7 @@ QWidget* TBatchEditPage::BuildFieldGroup()
     return group;
 }
 
-QWidget* TBatchEditPage::BuildButtons()
+QWidget* BatchEditPage::BuildButtons()
 {
     auto* box = new QWidget(this);
     BitBtn3 = MakeButton("&Uložit", 3, "Uloží tagy do všech\nvybraných souborů", box);
@@ -134,13 +134,13 @@ QWidget* TBatchEditPage::BuildButtons()
     return box;
 }
 
-void TBatchEditPage::FieldTicked(int field)
+void BatchEditPage::FieldTicked(int field)
 {
     Editor[field]->setEnabled(CheckBox[field]->isChecked());
     UpdateBatchEditButtons();
 }
 
-void TBatchEditPage::UpdateBatchEditButtons()
+void BatchEditPage::UpdateBatchEditButtons()
 {
     const int count = CountMp3Files().count;
     bool anyField = false;
@@ -150,26 +150,26 @@ void TBatchEditPage::UpdateBatchEditButtons()
     BitBtn31->setEnabled(count >= 1);
 }
 
-void TBatchEditPage::FileListsRefreshed()
+void BatchEditPage::FileListsRefreshed()
 {
     const bool any = list_.Count() > 0;
     BitBtn7->setEnabled(any);
     BitBtn31->setEnabled(any);
 }
 
-void TBatchEditPage::ListChecksChanged()
+void BatchEditPage::ListChecksChanged()
 {
     UpdateBatchEditButtons();
     BitBtn7->setEnabled(list_.AnyFileChecked());
 }
 
-void TBatchEditPage::ListNoneChecked()
+void BatchEditPage::ListNoneChecked()
 {
     BitBtn3->setEnabled(false);
     BitBtn7->setEnabled(false);
 }
 
-void TBatchEditPage::Edit9Change()
+void BatchEditPage::Edit9Change()
 {
     const QString text = Edit9->text();
     QString digits;
@@ -181,7 +181,7 @@ void TBatchEditPage::Edit9Change()
 }
 
 template <typename Run>
-void TBatchEditPage::RunBatch(const QString& activity, Run run)
+void BatchEditPage::RunBatch(const QString& activity, Run run)
 {
     std::vector<BatchFile> files;
     for (int row = 0; row < list_.Count(); ++row)
@@ -204,7 +204,7 @@ void TBatchEditPage::RunBatch(const QString& activity, Run run)
     }
 }
 
-void TBatchEditPage::BitBtn3Click()
+void BatchEditPage::BitBtn3Click()
 {
     BatchTagFields fields;
     if (CheckBox[0]->isChecked())
@@ -226,7 +226,7 @@ void TBatchEditPage::BitBtn3Click()
     });
 }
 
-void TBatchEditPage::BitBtn7Click()
+void BatchEditPage::BitBtn7Click()
 {
     if (!platform_.Potvrzeni(this, QStringLiteral("Opravdu smazat ID3 tagy ?")))
         return;

@@ -19,16 +19,16 @@ namespace korvan::ui {
 
 class IBusyIndicator;
 class IPlatform;
-class TFileCheckList;
+class FileCheckList;
 class TForm5;
 
-class TBatchEditPage : public QWidget {
+class BatchEditPage : public QWidget {
     Q_OBJECT
 public:
     // workingInfo is the main window's MainAudioInfo; list is ListView1 with its buttons, which
     // the page takes into its layout.
-    TBatchEditPage(IPlatform& platform, IBusyIndicator& busy, TAudioInfo& workingInfo, const TForm5& settings,
-                   TFileCheckList& list, QWidget* parent = nullptr);
+    BatchEditPage(IPlatform& platform, IBusyIndicator& busy, TAudioInfo& workingInfo, const TForm5& settings,
+                   FileCheckList& list, QWidget* parent = nullptr);
 
     // Opens the playlist window; unset, "&Playlist" does nothing.
     void SetPlaylistOpener(std::function<void()> opener) { openPlaylist_ = std::move(opener); }
@@ -54,7 +54,7 @@ private:
     IBusyIndicator& busy_;
     TAudioInfo& info_;
     const TForm5& settings_;
-    TFileCheckList& list_;
+    FileCheckList& list_;
     std::function<void()> openPlaylist_;
 
     QCheckBox* CheckBox[7] = {};  // CheckBox1 .. CheckBox7

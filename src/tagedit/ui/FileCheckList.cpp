@@ -18,7 +18,7 @@ QPushButton* MakeButton(const char* caption, int number, QWidget* parent)
 }
 } // namespace
 
-TFileCheckList::TFileCheckList(int listNumber, int allButton, int noneButton, int invertButton,
+FileCheckList::FileCheckList(int listNumber, int allButton, int noneButton, int invertButton,
                                QWidget* parent)
     : QWidget(parent)
 {
@@ -45,13 +45,13 @@ TFileCheckList::TFileCheckList(int listNumber, int allButton, int noneButton, in
     layout->addWidget(list_);
     layout->addLayout(buttons);
 
-    connect(all_, &QPushButton::clicked, this, &TFileCheckList::AllClicked);
-    connect(none_, &QPushButton::clicked, this, &TFileCheckList::NoneClicked);
-    connect(invert_, &QPushButton::clicked, this, &TFileCheckList::InvertClicked);
-    connect(list_, &QTreeWidget::itemChanged, this, &TFileCheckList::ItemChanged);
+    connect(all_, &QPushButton::clicked, this, &FileCheckList::AllClicked);
+    connect(none_, &QPushButton::clicked, this, &FileCheckList::NoneClicked);
+    connect(invert_, &QPushButton::clicked, this, &FileCheckList::InvertClicked);
+    connect(list_, &QTreeWidget::itemChanged, this, &FileCheckList::ItemChanged);
 }
 
-void TFileCheckList::Fill(const QStringList& names)
+void FileCheckList::Fill(const QStringList& names)
 {
     bulk_ = true;
     list_->clear();
@@ -70,27 +70,27 @@ void TFileCheckList::Fill(const QStringList& names)
     invert_->setEnabled(any);
 }
 
-int TFileCheckList::Count() const
+int FileCheckList::Count() const
 {
     return list_->topLevelItemCount();
 }
 
-QString TFileCheckList::ItemText(int row) const
+QString FileCheckList::ItemText(int row) const
 {
     return list_->topLevelItem(row)->text(0);
 }
 
-bool TFileCheckList::ItemChecked(int row) const
+bool FileCheckList::ItemChecked(int row) const
 {
     return list_->topLevelItem(row)->checkState(0) == Qt::Checked;
 }
 
-void TFileCheckList::SetItemChecked(int row, bool checked)
+void FileCheckList::SetItemChecked(int row, bool checked)
 {
     list_->topLevelItem(row)->setCheckState(0, checked ? Qt::Checked : Qt::Unchecked);
 }
 
-bool TFileCheckList::AnyFileChecked() const
+bool FileCheckList::AnyFileChecked() const
 {
     for (int row = 0; row < Count(); ++row)
         if (ItemChecked(row))
@@ -98,7 +98,7 @@ bool TFileCheckList::AnyFileChecked() const
     return false;
 }
 
-QStringList TFileCheckList::CheckedNames() const
+QStringList FileCheckList::CheckedNames() const
 {
     QStringList names;
     for (int row = 0; row < Count(); ++row)
@@ -107,7 +107,7 @@ QStringList TFileCheckList::CheckedNames() const
     return names;
 }
 
-void TFileCheckList::SetAll(bool checked)
+void FileCheckList::SetAll(bool checked)
 {
     bulk_ = true;
     for (int row = 0; row < Count(); ++row)
@@ -115,19 +115,19 @@ void TFileCheckList::SetAll(bool checked)
     bulk_ = false;
 }
 
-void TFileCheckList::AllClicked()
+void FileCheckList::AllClicked()
 {
     SetAll(true);
     emit ChecksChanged();
 }
 
-void TFileCheckList::NoneClicked()
+void FileCheckList::NoneClicked()
 {
     SetAll(false);
     emit NoneChecked();
 }
 
-void TFileCheckList::InvertClicked()
+void FileCheckList::InvertClicked()
 {
     bulk_ = true;
     for (int row = 0; row < Count(); ++row)
@@ -136,7 +136,7 @@ void TFileCheckList::InvertClicked()
     emit ChecksChanged();
 }
 
-void TFileCheckList::ItemChanged(QTreeWidgetItem*, int)
+void FileCheckList::ItemChanged(QTreeWidgetItem*, int)
 {
     if (!bulk_)
         emit ChecksChanged();

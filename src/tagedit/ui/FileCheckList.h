@@ -13,12 +13,12 @@ class QTreeWidgetItem;
 
 namespace korvan::ui {
 
-class TFileCheckList : public QWidget {
+class FileCheckList : public QWidget {
     Q_OBJECT
 public:
     // listNumber names the list "ListView<n>"; the buttons are "BitBtn<all>", "BitBtn<none>",
     // "BitBtn<invert>".
-    TFileCheckList(int listNumber, int allButton, int noneButton, int invertButton, QWidget* parent = nullptr);
+    FileCheckList(int listNumber, int allButton, int noneButton, int invertButton, QWidget* parent = nullptr);
 
     // Replaces the items by the names, in the locale's order, all checked; the three buttons are
     // enabled exactly when the list is not empty.

@@ -28,8 +28,8 @@
 
 namespace korvan::ui {
 
-TFillFrame::TFillFrame(IPlatform& platform, IBusyIndicator& busy, TAudioInfo& workingInfo,
-                       const TForm5& settings, TFileCheckList& list, TForm2& preview, QWidget* parent)
+FillFrame::FillFrame(IPlatform& platform, IBusyIndicator& busy, TAudioInfo& workingInfo,
+                       const TForm5& settings, FileCheckList& list, TForm2& preview, QWidget* parent)
     : QGroupBox(QString::fromUtf8("Vyplnění ID3 tagu podle názvu souboru"), parent), platform_(platform),
       busy_(busy), info_(workingInfo), settings_(settings), list_(list), preview_(preview)
 {
@@ -91,34 +91,34 @@ TFillFrame::TFillFrame(IPlatform& platform, IBusyIndicator& busy, TAudioInfo& wo
     connect(CheckBox21, &QCheckBox::clicked, this, [this] { FieldClicked(CheckBox21, kTitleDigit); });
     connect(CheckBox22, &QCheckBox::clicked, this, [this] { FieldClicked(CheckBox22, kAlbumDigit); });
     connect(CheckBox23, &QCheckBox::clicked, this, [this] { FieldClicked(CheckBox23, kArtistDigit); });
-    connect(Edit14, &QLineEdit::textChanged, this, &TFillFrame::ShowPattern);
+    connect(Edit14, &QLineEdit::textChanged, this, &FillFrame::ShowPattern);
     connect(BitBtn16, &QPushButton::clicked, this, [this] { FillTagsFromNames(false); });
     connect(SpeedButton4, &QToolButton::clicked, this, [this] { FillTagsFromNames(true); });
-    connect(&list_, &TFileCheckList::ChecksChanged, this, &TFillFrame::UpdateFillButtons);
-    connect(&list_, &TFileCheckList::NoneChecked, this, [this] {
+    connect(&list_, &FileCheckList::ChecksChanged, this, &FillFrame::UpdateFillButtons);
+    connect(&list_, &FileCheckList::NoneChecked, this, [this] {
         SpeedButton4->setEnabled(false);
         BitBtn16->setEnabled(false);
     });
 }
 
-std::string TFillFrame::FieldOrder() const
+std::string FillFrame::FieldOrder() const
 {
     return Label25->text().toStdString();
 }
 
-void TFillFrame::FieldClicked(QCheckBox* box, char digit)
+void FillFrame::FieldClicked(QCheckBox* box, char digit)
 {
     Label25->setText(FromUtf8(UpdateFieldOrder(FieldOrder(), digit, box->isChecked())));
     ShowPattern();
     UpdateFillButtons();
 }
 
-void TFillFrame::ShowPattern()
+void FillFrame::ShowPattern()
 {
     Panel2->setText(FromUtf8(BuildPatternText(FieldOrder(), Edit14->text().toStdString())));
 }
 
-void TFillFrame::UpdateFillButtons()
+void FillFrame::UpdateFillButtons()
 {
     const bool anyField = CheckBox21->isChecked() || CheckBox22->isChecked() || CheckBox23->isChecked() ||
                           CheckBox24->isChecked();
@@ -127,7 +127,7 @@ void TFillFrame::UpdateFillButtons()
     BitBtn16->setEnabled(enabled);
 }
 
-void TFillFrame::FillTagsFromNames(bool fromPreviewButton)
+void FillFrame::FillTagsFromNames(bool fromPreviewButton)
 {
     std::vector<BatchFile> files;
     for (int row = 0; row < list_.Count(); ++row)

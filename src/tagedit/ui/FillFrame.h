@@ -22,17 +22,17 @@ namespace korvan::ui {
 
 class IBusyIndicator;
 class IPlatform;
-class TFileCheckList;
+class FileCheckList;
 class TForm2;
 class TForm5;
 
-class TFillFrame : public QGroupBox {
+class FillFrame : public QGroupBox {
     Q_OBJECT
 public:
     // workingInfo is the main window's MainAudioInfo, list is ListView3, preview the program's one
     // preview window.
-    TFillFrame(IPlatform& platform, IBusyIndicator& busy, TAudioInfo& workingInfo, const TForm5& settings,
-               TFileCheckList& list, TForm2& preview, QWidget* parent = nullptr);
+    FillFrame(IPlatform& platform, IBusyIndicator& busy, TAudioInfo& workingInfo, const TForm5& settings,
+               FileCheckList& list, TForm2& preview, QWidget* parent = nullptr);
 
     void UpdateFillButtons();
     // The run: read, parse, preview (when asked for), write, report.
@@ -48,7 +48,7 @@ private:
     IBusyIndicator& busy_;
     TAudioInfo& info_;
     const TForm5& settings_;
-    TFileCheckList& list_;
+    FileCheckList& list_;
     TForm2& preview_;
 
     QLabel* Label21 = nullptr;

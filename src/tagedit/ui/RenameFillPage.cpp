@@ -34,8 +34,8 @@ QCheckBox* MakeFieldBox(const char* caption, int number, bool ticked, QWidget* p
 }
 } // namespace
 
-TRenameFillPage::TRenameFillPage(IPlatform& platform, IBusyIndicator& busy, TAudioInfo& workingInfo,
-                                 const TForm5& settings, TFileCheckList& list, TForm2& preview,
+RenameFillPage::RenameFillPage(IPlatform& platform, IBusyIndicator& busy, TAudioInfo& workingInfo,
+                                 const TForm5& settings, FileCheckList& list, TForm2& preview,
                                  QWidget* parent)
     : QWidget(parent), platform_(platform), busy_(busy), info_(workingInfo), settings_(settings), list_(list),
       preview_(preview)
@@ -51,8 +51,8 @@ TRenameFillPage::TRenameFillPage(IPlatform& platform, IBusyIndicator& busy, TAud
     layout->addWidget(&list_, 1);
     layout->addLayout(frames_, 2);
 
-    connect(&list_, &TFileCheckList::ChecksChanged, this, &TRenameFillPage::UpdateRenameButtons);
-    connect(&list_, &TFileCheckList::NoneChecked, this, [this] {
+    connect(&list_, &FileCheckList::ChecksChanged, this, &RenameFillPage::UpdateRenameButtons);
+    connect(&list_, &FileCheckList::NoneChecked, this, [this] {
         SpeedButton3->setEnabled(false);
         BitBtn15->setEnabled(false);
     });
@@ -64,12 +64,12 @@ TRenameFillPage::TRenameFillPage(IPlatform& platform, IBusyIndicator& busy, TAud
     connect(CheckBox17, &QCheckBox::clicked, this, [this] { FieldClicked(CheckBox17, kTitleDigit); });
     connect(CheckBox19, &QCheckBox::clicked, this, [this] { FieldClicked(CheckBox19, kAlbumDigit); });
     connect(CheckBox18, &QCheckBox::clicked, this, [this] { FieldClicked(CheckBox18, kArtistDigit); });
-    connect(Edit13, &QLineEdit::textChanged, this, &TRenameFillPage::ShowPattern);
+    connect(Edit13, &QLineEdit::textChanged, this, &RenameFillPage::ShowPattern);
     connect(BitBtn15, &QPushButton::clicked, this, [this] { RenameFromTags(false); });
     connect(SpeedButton3, &QToolButton::clicked, this, [this] { RenameFromTags(true); });
 }
 
-QGroupBox* TRenameFillPage::BuildRenameFrame()
+QGroupBox* RenameFillPage::BuildRenameFrame()
 {
     auto* frame = new QGroupBox(QString::fromUtf8("Přejmenování souborů podle ID3 tagů"), this);
     frame->setObjectName(QStringLiteral("RenameFrame"));
@@ -143,7 +143,7 @@ QGroupBox* TRenameFillPage::BuildRenameFrame()
     return frame;
 }
 
-void TRenameFillPage::SetRightFrame(QWidget* frame)
+void RenameFillPage::SetRightFrame(QWidget* frame)
 {
     frames_->replaceWidget(rightFrame_, frame);
     delete rightFrame_;
@@ -151,24 +151,24 @@ void TRenameFillPage::SetRightFrame(QWidget* frame)
     frame->setParent(this);
 }
 
-std::string TRenameFillPage::FieldOrder() const
+std::string RenameFillPage::FieldOrder() const
 {
     return Label22->text().toStdString();
 }
 
-void TRenameFillPage::FieldClicked(QCheckBox* box, char digit)
+void RenameFillPage::FieldClicked(QCheckBox* box, char digit)
 {
     Label22->setText(FromUtf8(UpdateFieldOrder(FieldOrder(), digit, box->isChecked())));
     ShowPattern();
     UpdateRenameButtons();
 }
 
-void TRenameFillPage::ShowPattern()
+void RenameFillPage::ShowPattern()
 {
     Panel1->setText(FromUtf8(BuildPatternText(FieldOrder(), Edit13->text().toStdString())));
 }
 
-void TRenameFillPage::UpdateRenameButtons()
+void RenameFillPage::UpdateRenameButtons()
 {
     const bool anyField = CheckBox17->isChecked() || CheckBox18->isChecked() || CheckBox19->isChecked() ||
                           CheckBox20->isChecked();
@@ -177,12 +177,12 @@ void TRenameFillPage::UpdateRenameButtons()
     BitBtn15->setEnabled(enabled);
 }
 
-void TRenameFillPage::FileListsRefreshed()
+void RenameFillPage::FileListsRefreshed()
 {
     UpdateRenameButtons();
 }
 
-void TRenameFillPage::RenameFromTags(bool fromPreviewButton)
+void RenameFillPage::RenameFromTags(bool fromPreviewButton)
 {
     std::vector<BatchFile> files;
     for (int row = 0; row < list_.Count(); ++row)

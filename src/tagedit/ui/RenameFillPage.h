@@ -25,17 +25,17 @@ namespace korvan::ui {
 
 class IBusyIndicator;
 class IPlatform;
-class TFileCheckList;
+class FileCheckList;
 class TForm2;
 class TForm5;
 
-class TRenameFillPage : public QWidget {
+class RenameFillPage : public QWidget {
     Q_OBJECT
 public:
     // workingInfo is the main window's MainAudioInfo, list is ListView3 with its buttons, preview
     // the one preview window of the program; the page takes the list into its layout.
-    TRenameFillPage(IPlatform& platform, IBusyIndicator& busy, TAudioInfo& workingInfo,
-                    const TForm5& settings, TFileCheckList& list, TForm2& preview, QWidget* parent = nullptr);
+    RenameFillPage(IPlatform& platform, IBusyIndicator& busy, TAudioInfo& workingInfo,
+                    const TForm5& settings, FileCheckList& list, TForm2& preview, QWidget* parent = nullptr);
 
     // Puts the right frame beside the left one, in place of the empty slot; the page takes it.
     void SetRightFrame(QWidget* frame);
@@ -63,7 +63,7 @@ private:
     IBusyIndicator& busy_;
     TAudioInfo& info_;
     const TForm5& settings_;
-    TFileCheckList& list_;
+    FileCheckList& list_;
     TForm2& preview_;
 
     QHBoxLayout* frames_ = nullptr;

@@ -25,8 +25,8 @@
 
 namespace korvan::ui {
 
-TReplacePage::TReplacePage(IPlatform& platform, IBusyIndicator& busy, TAudioInfo& workingInfo,
-                           const TForm5& settings, TFileCheckList& list, TForm2& preview, QWidget* parent)
+ReplacePage::ReplacePage(IPlatform& platform, IBusyIndicator& busy, TAudioInfo& workingInfo,
+                           const TForm5& settings, FileCheckList& list, TForm2& preview, QWidget* parent)
     : QWidget(parent), platform_(platform), busy_(busy), info_(workingInfo), settings_(settings), list_(list),
       preview_(preview)
 {
@@ -43,13 +43,13 @@ TReplacePage::TReplacePage(IPlatform& platform, IBusyIndicator& busy, TAudioInfo
         UpdateReplaceButtons();
         UpdateCheckBox15();
     });
-    connect(CheckBox9, &QCheckBox::clicked, this, &TReplacePage::CheckBox9Click);
-    connect(CheckBox10, &QCheckBox::clicked, this, &TReplacePage::UpdateCheckBox15);
-    connect(Edit11, &QLineEdit::textChanged, this, &TReplacePage::UpdateReplaceButtons);
-    connect(CheckBox14, &QCheckBox::clicked, this, &TReplacePage::UpdateReplaceButtons);
-    connect(CheckBox15, &QCheckBox::clicked, this, &TReplacePage::UpdateReplaceButtons);
-    connect(&list_, &TFileCheckList::ChecksChanged, this, &TReplacePage::UpdateReplaceButtons);
-    connect(&list_, &TFileCheckList::NoneChecked, this, [this] {
+    connect(CheckBox9, &QCheckBox::clicked, this, &ReplacePage::CheckBox9Click);
+    connect(CheckBox10, &QCheckBox::clicked, this, &ReplacePage::UpdateCheckBox15);
+    connect(Edit11, &QLineEdit::textChanged, this, &ReplacePage::UpdateReplaceButtons);
+    connect(CheckBox14, &QCheckBox::clicked, this, &ReplacePage::UpdateReplaceButtons);
+    connect(CheckBox15, &QCheckBox::clicked, this, &ReplacePage::UpdateReplaceButtons);
+    connect(&list_, &FileCheckList::ChecksChanged, this, &ReplacePage::UpdateReplaceButtons);
+    connect(&list_, &FileCheckList::NoneChecked, this, [this] {
         BitBtn11->setEnabled(false);
         SpeedButton2->setEnabled(false);
     });
@@ -57,7 +57,7 @@ TReplacePage::TReplacePage(IPlatform& platform, IBusyIndicator& busy, TAudioInfo
     connect(SpeedButton2, &QToolButton::clicked, this, [this] { ReplaceInNamesAndTags(true); });
 }
 
-QGroupBox* TReplacePage::BuildWhereFrame()
+QGroupBox* ReplacePage::BuildWhereFrame()
 {
     auto* frame = new QGroupBox(QString::fromUtf8("nahradit kde"), this);
     frame->setObjectName(QStringLiteral("ReplaceWhereFrame"));
@@ -78,7 +78,7 @@ QGroupBox* TReplacePage::BuildWhereFrame()
     return frame;
 }
 
-QWidget* TReplacePage::BuildTextFields()
+QWidget* ReplacePage::BuildTextFields()
 {
     auto* box = new QWidget(this);
     Label18 =
@@ -121,7 +121,7 @@ QWidget* TReplacePage::BuildTextFields()
     return box;
 }
 
-void TReplacePage::UpdateReplaceButtons()
+void ReplacePage::UpdateReplaceButtons()
 {
     // The tick of "Odstranit čísla skladeb" counts also while the box is disabled.
     const bool where = CheckBox8->isChecked() || CheckBox9->isChecked();
@@ -131,12 +131,12 @@ void TReplacePage::UpdateReplaceButtons()
     SpeedButton2->setEnabled(enabled);
 }
 
-void TReplacePage::UpdateCheckBox15()
+void ReplacePage::UpdateCheckBox15()
 {
     CheckBox15->setEnabled(CheckBox8->isChecked() || (CheckBox9->isChecked() && CheckBox10->isChecked()));
 }
 
-void TReplacePage::CheckBox9Click()
+void ReplacePage::CheckBox9Click()
 {
     const bool tags = CheckBox9->isChecked();
     for (QCheckBox* box : {CheckBox10, CheckBox11, CheckBox12, CheckBox13})
@@ -145,7 +145,7 @@ void TReplacePage::CheckBox9Click()
     UpdateReplaceButtons();
 }
 
-void TReplacePage::ReplaceInNamesAndTags(bool fromPreviewButton)
+void ReplacePage::ReplaceInNamesAndTags(bool fromPreviewButton)
 {
     std::vector<BatchFile> files;
     for (int row = 0; row < list_.Count(); ++row)

@@ -20,17 +20,17 @@ namespace korvan::ui {
 
 class IBusyIndicator;
 class IPlatform;
-class TFileCheckList;
+class FileCheckList;
 class TForm2;
 class TForm5;
 
-class TReplacePage : public QWidget {
+class ReplacePage : public QWidget {
     Q_OBJECT
 public:
     // workingInfo is the main window's MainAudioInfo, list is ListView2 with its buttons (the page
     // takes it into its layout), preview the program's one preview window.
-    TReplacePage(IPlatform& platform, IBusyIndicator& busy, TAudioInfo& workingInfo, const TForm5& settings,
-                 TFileCheckList& list, TForm2& preview, QWidget* parent = nullptr);
+    ReplacePage(IPlatform& platform, IBusyIndicator& busy, TAudioInfo& workingInfo, const TForm5& settings,
+                 FileCheckList& list, TForm2& preview, QWidget* parent = nullptr);
 
     // After the main window refilled the check lists, and after a change of directory.
     void UpdateReplaceButtons();
@@ -52,7 +52,7 @@ private:
     IBusyIndicator& busy_;
     TAudioInfo& info_;
     const TForm5& settings_;
-    TFileCheckList& list_;
+    FileCheckList& list_;
     TForm2& preview_;
 
     QCheckBox* CheckBox8 = nullptr;  // "v názvu souboru"

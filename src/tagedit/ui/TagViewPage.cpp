@@ -4,7 +4,7 @@
 #include "formats/AudioInfo.h"
 #include "shell/ui/BusyIndicator.h"
 #include "shell/ui/FileHelpers.h"
-#include "shell/ui/MpegInfoGroup.h"
+#include "tagedit/ui/MpegInfoGroup.h"
 #include "shell/ui/Platform.h"
 #include "shell/ui/QtText.h"
 #include "shell/ui/TForm5.h"
@@ -41,12 +41,12 @@ QComboBox* MakePickList(const char* name, QWidget* parent)
 }
 } // namespace
 
-TTagViewPage::TTagViewPage(IPlatform& platform, IBusyIndicator& busy, TAudioInfo& audioInfo,
+TagViewPage::TagViewPage(IPlatform& platform, IBusyIndicator& busy, TAudioInfo& audioInfo,
                            const TForm5& settings, QWidget* parent)
     : QWidget(parent), platform_(platform), busy_(busy), info_(audioInfo), settings_(settings)
 {
     setObjectName(QStringLiteral("TagViewPage"));
-    MpegInfo = new TMpegInfoGroup(this);
+    MpegInfo = new MpegInfoGroup(this);
     auto* layout = new QHBoxLayout(this);
     // The tag and MPEG groups keep fixed widths; the file list takes the rest. Nothing moves when
     // another file's texts are shown.
@@ -63,15 +63,15 @@ TTagViewPage::TTagViewPage(IPlatform& platform, IBusyIndicator& busy, TAudioInfo
             FileListBox1Click();
     });
     connect(FileListBox1, &QListWidget::itemDoubleClicked, this, [this] { PlaySelected(); });
-    connect(BitBtn1, &QPushButton::clicked, this, &TTagViewPage::BitBtn1Click);
-    connect(BitBtn2, &QPushButton::clicked, this, &TTagViewPage::BitBtn2Click);
-    connect(Edit[3], &QLineEdit::textChanged, this, &TTagViewPage::Edit4Change);
-    connect(ComboBox1, &QComboBox::activated, this, &TTagViewPage::ComboBox1Activated);
+    connect(BitBtn1, &QPushButton::clicked, this, &TagViewPage::BitBtn1Click);
+    connect(BitBtn2, &QPushButton::clicked, this, &TagViewPage::BitBtn2Click);
+    connect(Edit[3], &QLineEdit::textChanged, this, &TagViewPage::Edit4Change);
+    connect(ComboBox1, &QComboBox::activated, this, &TagViewPage::ComboBox1Activated);
     FileListBox1->installEventFilter(this);
     Edit[0]->installEventFilter(this);
 }
 
-QWidget* TTagViewPage::BuildFileGroup()
+QWidget* TagViewPage::BuildFileGroup()
 {
     auto* group = new QGroupBox(QStringLiteral("MP3 soubory"), this);
     group->setObjectName(QStringLiteral("GroupBox1"));
@@ -86,7 +86,7 @@ QWidget* TTagViewPage::BuildFileGroup()
     return group;
 }
 
-QWidget* TTagViewPage::BuildTagGroup()
+QWidget* TagViewPage::BuildTagGroup()
 {
     auto* group = new QGroupBox(QStringLiteral("ID3 Tag"), this);
     group->setObjectName(QStringLiteral("GroupBox2"));
@@ -130,7 +130,7 @@ QWidget* TTagViewPage::BuildTagGroup()
     return group;
 }
 
-void TTagViewPage::ShowDirectory(const QString& folder, bool reread)
+void TagViewPage::ShowDirectory(const QString& folder, bool reread)
 {
     if (!reread && folder == folder_)
         return;
@@ -141,24 +141,24 @@ void TTagViewPage::ShowDirectory(const QString& folder, bool reread)
     FileListBox1->setCurrentRow(-1);
 }
 
-QListWidgetItem* TTagViewPage::SelectedItem() const
+QListWidgetItem* TagViewPage::SelectedItem() const
 {
     const QList<QListWidgetItem*> items = FileListBox1->selectedItems();
     return items.isEmpty() ? nullptr : items.front();
 }
 
-bool TTagViewPage::HasSelection() const
+bool TagViewPage::HasSelection() const
 {
     return SelectedItem() != nullptr;
 }
 
-QString TTagViewPage::SelectedFile() const
+QString TagViewPage::SelectedFile() const
 {
     const QListWidgetItem* item = SelectedItem();
     return item == nullptr ? QString() : QDir(folder_).absoluteFilePath(item->text());
 }
 
-bool TTagViewPage::AfterDirectoryChange(const QString& folder)
+bool TagViewPage::AfterDirectoryChange(const QString& folder)
 {
     ShowDirectory(folder, false);
     BitBtn1->setEnabled(false);
@@ -171,7 +171,7 @@ bool TTagViewPage::AfterDirectoryChange(const QString& folder)
     return true;
 }
 
-void TTagViewPage::TabChanged()
+void TagViewPage::TabChanged()
 {
     if (HasSelection()) {
         FileListBox1Click();
@@ -183,7 +183,7 @@ void TTagViewPage::TabChanged()
     BitBtn2->setEnabled(false);
 }
 
-void TTagViewPage::ClearView()
+void TagViewPage::ClearView()
 {
     ClearMpegInfo();
     ClearEdits();
@@ -191,18 +191,18 @@ void TTagViewPage::ClearView()
     ComboBox2->setCurrentIndex(0);
 }
 
-void TTagViewPage::ClearMpegInfo()
+void TagViewPage::ClearMpegInfo()
 {
     MpegInfo->Clear();
 }
 
-void TTagViewPage::ClearEdits()
+void TagViewPage::ClearEdits()
 {
     for (QLineEdit* edit : Edit)
         edit->clear();
 }
 
-void TTagViewPage::FileListBox1Click()
+void TagViewPage::FileListBox1Click()
 {
     BitBtn1->setEnabled(true);
     busy_.SetActivity(QString());
@@ -221,7 +221,7 @@ void TTagViewPage::FileListBox1Click()
     }
 }
 
-void TTagViewPage::ShowTag()
+void TagViewPage::ShowTag()
 {
     const TID3v1Tag& tag = info_.Tag;
     Edit[0]->setText(FromCp1250(tag.Title));
@@ -234,23 +234,23 @@ void TTagViewPage::ShowTag()
     SelectReloadedGenreAndTrack();
 }
 
-void TTagViewPage::SelectReloadedGenreAndTrack()
+void TagViewPage::SelectReloadedGenreAndTrack()
 {
     SelectGenreInCombo(ComboBox1, info_.Tag.Genre);
     SelectTrackInCombo(ComboBox2, info_.Tag.NoTrack, info_.Tag.Track);
 }
 
-void TTagViewPage::BitBtn1Click()
+void TagViewPage::BitBtn1Click()
 {
     WithWriteProtectionRule([this](const QString& file) { SaveTag(file); });
 }
 
-void TTagViewPage::BitBtn2Click()
+void TagViewPage::BitBtn2Click()
 {
     WithWriteProtectionRule([this](const QString& file) { RemoveTag(file); });
 }
 
-void TTagViewPage::WithWriteProtectionRule(const std::function<void(const QString& file)>& work)
+void TagViewPage::WithWriteProtectionRule(const std::function<void(const QString& file)>& work)
 {
     const QString file = SelectedFile();
     if (file.isEmpty())
@@ -264,7 +264,7 @@ void TTagViewPage::WithWriteProtectionRule(const std::function<void(const QStrin
         platform_.ShowMessage(this, QString::fromUtf8(kWriteProtected));
 }
 
-void TTagViewPage::SaveTag(const QString& file)
+void TagViewPage::SaveTag(const QString& file)
 {
     BusyScope busyScope(busy_, QString());
     busy_.ProcessMessages();
@@ -293,7 +293,7 @@ void TTagViewPage::SaveTag(const QString& file)
     BitBtn2->setEnabled(true);
 }
 
-void TTagViewPage::RemoveTag(const QString& file)
+void TagViewPage::RemoveTag(const QString& file)
 {
     if (settings_.AskBeforeDeletingTag() &&
         !platform_.Potvrzeni(this, QString::fromUtf8("Opravdu chcete vymazat ID3 tag ?")))
@@ -318,21 +318,21 @@ void TTagViewPage::RemoveTag(const QString& file)
     busy_.ProcessMessages();
 }
 
-void TTagViewPage::Edit1DblClick()
+void TagViewPage::Edit1DblClick()
 {
     const QListWidgetItem* item = SelectedItem();
     if (item != nullptr)
         Edit[0]->setText(item->text().chopped(std::min<qsizetype>(4, item->text().size())));
 }
 
-void TTagViewPage::PlaySelected()
+void TagViewPage::PlaySelected()
 {
     const QString file = SelectedFile();
     if (!file.isEmpty())
         platform_.OpenWithAssociatedApp(file);
 }
 
-void TTagViewPage::Edit4Change()
+void TagViewPage::Edit4Change()
 {
     const QString text = Edit[3]->text();
     QString digits;
@@ -343,13 +343,13 @@ void TTagViewPage::Edit4Change()
         Edit[3]->setText(digits);
 }
 
-void TTagViewPage::ComboBox1Activated()
+void TagViewPage::ComboBox1Activated()
 {
     if (ComboBox1->currentText().isEmpty())
         SelectGenreInCombo(ComboBox1, GenreNumberOf("Blues"));
 }
 
-bool TTagViewPage::ReportFailure(const QString& what, const std::error_code& error)
+bool TagViewPage::ReportFailure(const QString& what, const std::error_code& error)
 {
     if (!error)
         return false;
@@ -358,7 +358,7 @@ bool TTagViewPage::ReportFailure(const QString& what, const std::error_code& err
     return true;
 }
 
-bool TTagViewPage::eventFilter(QObject* watched, QEvent* event)
+bool TagViewPage::eventFilter(QObject* watched, QEvent* event)
 {
     if (watched == Edit[0] && event->type() == QEvent::MouseButtonDblClick) {
         Edit1DblClick();

@@ -21,13 +21,13 @@ namespace korvan::ui {
 class IBusyIndicator;
 class IPlatform;
 class TForm5;
-class TMpegInfoGroup;
+class MpegInfoGroup;
 
-class TTagViewPage : public QWidget {
+class TagViewPage : public QWidget {
     Q_OBJECT
 public:
     // audioInfo is the main window's MainAudioInfo; settings are the live check boxes of TForm5.
-    TTagViewPage(IPlatform& platform, IBusyIndicator& busy, TAudioInfo& audioInfo, const TForm5& settings,
+    TagViewPage(IPlatform& platform, IBusyIndicator& busy, TAudioInfo& audioInfo, const TForm5& settings,
                  QWidget* parent = nullptr);
 
     // Points the file list at a folder; the list is read again when the folder differs from the
@@ -84,7 +84,7 @@ private:
     QComboBox* ComboBox2 = nullptr;
     QPushButton* BitBtn1 = nullptr;
     QPushButton* BitBtn2 = nullptr;
-    TMpegInfoGroup* MpegInfo = nullptr;
+    MpegInfoGroup* MpegInfo = nullptr;
 };
 
 } // namespace korvan::ui

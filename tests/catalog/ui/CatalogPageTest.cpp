@@ -18,8 +18,8 @@
 using korvan::test::RecordingBusy;
 using korvan::test::ScriptedPlatform;
 using korvan::test::TempDir;
-using korvan::ui::TCatalogListModel;
-using korvan::ui::TCatalogPage;
+using korvan::ui::CatalogListModel;
+using korvan::ui::CatalogPage;
 
 namespace {
 
@@ -41,7 +41,7 @@ struct Page6 {
     TempDir dir;
     ScriptedPlatform platform;
     RecordingBusy busy;
-    TCatalogPage page{platform, busy};
+    CatalogPage page{platform, busy};
 
     QString Write(const char* name, const std::string& bytes)
     {
@@ -123,7 +123,7 @@ private slots:
         QCOMPARE(model->headerData(0, Qt::Horizontal).toString(), Text("skladba"));
         QCOMPARE(model->headerData(1, Qt::Horizontal).toString(), Text("album (adresář)"));
         QCOMPARE(model->headerData(2, Qt::Horizontal).toString(), Text("disk"));
-        QVERIFY(p.List()->isColumnHidden(TCatalogListModel::kNumberColumn));
+        QVERIFY(p.List()->isColumnHidden(CatalogListModel::kNumberColumn));
         QCOMPARE(p.List()->toolTip(),
                  Text("Kliknutím na soubor se zobrazí\npodrobnější informace v dolním\npanelu..."));
     }
@@ -132,7 +132,7 @@ private slots:
     {
         Page6 p;
         const QString path = p.Write("cd.kvk", kCatalog);
-        QSignalSpy pathSpy(&p.page, &TCatalogPage::CatalogPathChanged);
+        QSignalSpy pathSpy(&p.page, &CatalogPage::CatalogPathChanged);
         p.Open(path);
 
         QCOMPARE(p.platform.dialogTitles, QStringList{Text("Otevření katalogu...")});
@@ -145,7 +145,7 @@ private slots:
         QCOMPARE(p.Column(0), (QStringList{Text("b.mp3"), Text("A.mp3"), Text("c.mp3")}));
         QCOMPARE(p.Column(1), (QStringList{Text("Album"), QString(), Text("Zeta")}));
         QCOMPARE(p.Column(2), (QStringList{Text("CD 2"), Text("CD 10"), Text("cd 1")}));
-        QCOMPARE(p.Column(TCatalogListModel::kNumberColumn), (QStringList{Text("1"), Text("2"), Text("3")}));
+        QCOMPARE(p.Column(CatalogListModel::kNumberColumn), (QStringList{Text("1"), Text("2"), Text("3")}));
         QCOMPARE(p.Button("BitBtn29")->text(), Text("&Zavřít"));
         QCOMPARE(p.Button("BitBtn29")->toolTip(), Text("Uzavře aktuální katalog..."));
         QCOMPARE(p.WorkButtons(), kOpenNoneMarked);
@@ -226,10 +226,10 @@ private slots:
         // A reload keeps the chosen order; the numbers still name the records.
         p.page.NactiKatalog(p.page.CatalogPath());
         QCOMPARE(p.Column(2), (QStringList{Text("CD 2"), Text("CD 10"), Text("cd 1")}));
-        QCOMPARE(p.Column(TCatalogListModel::kNumberColumn), (QStringList{Text("1"), Text("2"), Text("3")}));
+        QCOMPARE(p.Column(CatalogListModel::kNumberColumn), (QStringList{Text("1"), Text("2"), Text("3")}));
         p.ClickHeader(1);
         QCOMPARE(p.Column(1), (QStringList{QString(), Text("Album"), Text("Zeta")}));
-        QCOMPARE(p.Column(TCatalogListModel::kNumberColumn), (QStringList{Text("2"), Text("1"), Text("3")}));
+        QCOMPARE(p.Column(CatalogListModel::kNumberColumn), (QStringList{Text("2"), Text("1"), Text("3")}));
     }
 
     void markingRowsDrivesTheDeleteButton()
@@ -306,7 +306,7 @@ private slots:
         p.List()->selectionModel()->select(p.List()->model()->index(0, 0),
                                            QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
         QVERIFY(!p.Edit("Edit19")->text().isEmpty());
-        QSignalSpy pathSpy(&p.page, &TCatalogPage::CatalogPathChanged);
+        QSignalSpy pathSpy(&p.page, &CatalogPage::CatalogPathChanged);
 
         QTest::mouseClick(p.Button("BitBtn29"), Qt::LeftButton);
         QCOMPARE(p.List()->model()->rowCount(), 0);

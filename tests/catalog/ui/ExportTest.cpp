@@ -17,7 +17,7 @@
 using korvan::test::RecordingBusy;
 using korvan::test::ScriptedPlatform;
 using korvan::test::TempDir;
-using korvan::ui::TCatalogPage;
+using korvan::ui::CatalogPage;
 using korvan::ui::TForm10;
 namespace fs = std::filesystem;
 
@@ -45,7 +45,7 @@ struct Fixture {
     TempDir dir;
     ScriptedPlatform platform;
     RecordingBusy busy;
-    TCatalogPage page{platform, busy};
+    CatalogPage page{platform, busy};
     TForm10 form{platform, page};
 
     Fixture()

@@ -12,7 +12,7 @@
 using korvan::test::RecordingBusy;
 using korvan::test::ScriptedPlatform;
 using korvan::test::TempDir;
-using korvan::ui::TCatalogPage;
+using korvan::ui::CatalogPage;
 using korvan::ui::TForm8;
 
 namespace {
@@ -36,7 +36,7 @@ private slots:
         TempDir dir;
         ScriptedPlatform platform;
         RecordingBusy busy;
-        TCatalogPage page{platform, busy};
+        CatalogPage page{platform, busy};
         TForm8 form{platform, page};
         const auto value = [&form](const char* name) {
             return form.findChild<QLabel*>(QLatin1String(name))->text();

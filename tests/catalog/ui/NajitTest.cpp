@@ -21,7 +21,7 @@
 using korvan::test::RecordingBusy;
 using korvan::test::ScriptedPlatform;
 using korvan::test::TempDir;
-using korvan::ui::TCatalogPage;
+using korvan::ui::CatalogPage;
 using korvan::ui::TForm7;
 
 namespace {
@@ -43,7 +43,7 @@ struct Fixture {
     TempDir dir;
     ScriptedPlatform platform;
     RecordingBusy busy;
-    TCatalogPage page{platform, busy};
+    CatalogPage page{platform, busy};
     TForm7 form{platform, page};
 
     Fixture()

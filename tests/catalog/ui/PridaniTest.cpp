@@ -65,7 +65,7 @@ public:
 struct CatalogTabWithAddWindow {
     ScriptedPlatform& platform;
     RepaintingBusy busy;
-    ui::TCatalogPage page{platform, busy};
+    ui::CatalogPage page{platform, busy};
     TForm6 form{platform, page.Table()};
 
     CatalogTabWithAddWindow(ScriptedPlatform& p, const fs::path& catalog, int records) : platform(p)
@@ -182,7 +182,7 @@ private slots:
         QVERIFY(!Button("BitBtn1")->isEnabled());
         QVERIFY(!Button("BitBtn2")->isEnabled());
         QVERIFY(Button("BitBtn3")->isEnabled());
-        QVERIFY(Find<ui::TPercentBar>(form_.get(), "ALProgressBar1")->isHidden());
+        QVERIFY(Find<ui::PercentBar>(form_.get(), "ALProgressBar1")->isHidden());
         QCOMPARE(Text("Label2"), QStringLiteral("0"));
     }
 
@@ -221,7 +221,7 @@ private slots:
         QCOMPARE(Text("Label2"), QStringLiteral("3"));
         QCOMPARE(Text("Label3"), QStringLiteral("3"));
         QVERIFY(Text("Label1").isEmpty());
-        QVERIFY(Find<ui::TPercentBar>(form_.get(), "ALProgressBar1")->isHidden());
+        QVERIFY(Find<ui::PercentBar>(form_.get(), "ALProgressBar1")->isHidden());
         QVERIFY(Button("BitBtn1")->isEnabled());
         QVERIFY(!Button("BitBtn2")->isEnabled());
 
@@ -353,7 +353,7 @@ private slots:
     void OnTheCatalogTabTheNewRecordsAreLoadedOnClosing()
     {
         korvan::test::RecordingBusy busy;
-        ui::TCatalogPage page(platform_, busy);
+        ui::CatalogPage page(platform_, busy);
         TForm6 form(platform_, page.Table());
         ui::AttachAddWindow(page, form);
         platform_.saveFiles.push_back(Q(catalog_));

@@ -18,7 +18,7 @@
 using korvan::test::RecordingBusy;
 using korvan::test::ScriptedPlatform;
 using korvan::test::TempDir;
-using korvan::ui::TCatalogPage;
+using korvan::ui::CatalogPage;
 namespace fs = std::filesystem;
 
 namespace {
@@ -45,7 +45,7 @@ struct Page6 {
     fs::path catalog = dir / "cd.kvk";
     ScriptedPlatform platform;
     RecordingBusy busy;
-    TCatalogPage page{platform, busy};
+    CatalogPage page{platform, busy};
     const korvan::CatalogRewriteFaults* faults = nullptr;
 
     explicit Page6(const std::string& content = kCatalog)

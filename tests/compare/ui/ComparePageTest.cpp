@@ -17,7 +17,7 @@
 using korvan::test::RecordingBusy;
 using korvan::test::ScriptedPlatform;
 using korvan::test::TempDir;
-using korvan::ui::TComparePage;
+using korvan::ui::ComparePage;
 
 namespace {
 
@@ -65,7 +65,7 @@ private:
 class ButtonWatch final : public korvan::ui::IBusyIndicator {
 public:
     explicit ButtonWatch(RecordingBusy& inner) : inner_(inner) {}
-    TComparePage* page = nullptr;
+    ComparePage* page = nullptr;
     bool anyEnabledWhileBusy = false;
 
     void BeginBusy(const QString& activity) override { inner_.BeginBusy(activity); }
@@ -97,7 +97,7 @@ private:
     std::unique_ptr<RecordingBusy> busy_;
     std::unique_ptr<MessageWatch> messages_;
     std::unique_ptr<ButtonWatch> buttons_;
-    std::unique_ptr<TComparePage> page_;
+    std::unique_ptr<ComparePage> page_;
 
     template <typename T> T* Find(const char* name) const
     {
@@ -121,7 +121,7 @@ private slots:
         busy_ = std::make_unique<RecordingBusy>();
         messages_ = std::make_unique<MessageWatch>(*platform_, *busy_);
         buttons_ = std::make_unique<ButtonWatch>(*busy_);
-        page_ = std::make_unique<TComparePage>(*messages_, *buttons_);
+        page_ = std::make_unique<ComparePage>(*messages_, *buttons_);
         buttons_->page = page_.get();
     }
 

@@ -25,7 +25,7 @@ using korvan::test::TagRecord;
 using korvan::test::TempDir;
 using korvan::test::WriteBytes;
 using korvan::test::WriteText;
-using korvan::ui::TSearchPage;
+using korvan::ui::SearchPage;
 namespace fs = std::filesystem;
 
 namespace {
@@ -47,7 +47,7 @@ private:
     fs::path previousDir_;
     std::unique_ptr<ScriptedPlatform> platform_;
     std::unique_ptr<RecordingBusy> busy_;
-    std::unique_ptr<TSearchPage> page_;
+    std::unique_ptr<SearchPage> page_;
 
     template <typename T> T* Find(const char* name) const
     {
@@ -80,7 +80,7 @@ private slots:
         fs::current_path(dir_->path());
         platform_ = std::make_unique<ScriptedPlatform>();
         busy_ = std::make_unique<RecordingBusy>();
-        page_ = std::make_unique<TSearchPage>(*platform_, *busy_);
+        page_ = std::make_unique<SearchPage>(*platform_, *busy_);
     }
 
     void cleanup()

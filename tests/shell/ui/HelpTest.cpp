@@ -1,5 +1,5 @@
 // Help topics: every context the program opens has a page, and no page links to a missing one.
-#include "shell/ui/WindowTestEnv.h"
+#include "support/ui/WindowTestEnv.h"
 
 #include "shell/ui/Help.h"
 

@@ -1,6 +1,6 @@
 // Page 1, "Hromadná úprava": the enabling rules of its buttons and editors, and save / remove runs
 // over real MP3 copies, read back from disk.
-#include "shell/ui/WindowTestEnv.h"
+#include "support/ui/WindowTestEnv.h"
 #include "support/ui/ScriptedPlatform.h"
 
 #include "formats/AudioInfo.h"
@@ -30,8 +30,8 @@ struct Page1 {
     RecordingBusy busy;
     korvan::TAudioInfo info;
     korvan::ui::TForm5 settings;
-    korvan::ui::TFileCheckList* list = new korvan::ui::TFileCheckList(1, 4, 5, 6);
-    korvan::ui::TBatchEditPage page{platform, busy, info, settings, *list};
+    korvan::ui::FileCheckList* list = new korvan::ui::FileCheckList(1, 4, 5, 6);
+    korvan::ui::BatchEditPage page{platform, busy, info, settings, *list};
 
     explicit Page1(const QString& settingsString = QStringLiteral("10110"))
     {

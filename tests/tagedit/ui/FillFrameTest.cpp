@@ -1,6 +1,6 @@
 // Page 3's right frame, "Vyplnění ID3 tagu podle názvu souboru": its field order and pattern, the
 // enabling rule, and fill runs over real MP3 files with the preview shown, cancelled or skipped.
-#include "shell/ui/WindowTestEnv.h"
+#include "support/ui/WindowTestEnv.h"
 #include "support/ui/ScriptedPlatform.h"
 
 #include "formats/AudioInfo.h"
@@ -34,8 +34,8 @@ struct Frame {
     korvan::TAudioInfo info;
     korvan::ui::TForm5 settings;
     korvan::ui::TForm2 preview{platform};
-    korvan::ui::TFileCheckList list{3, 12, 13, 14};
-    korvan::ui::TFillFrame frame{platform, busy, info, settings, list, preview};
+    korvan::ui::FileCheckList list{3, 12, 13, 14};
+    korvan::ui::FillFrame frame{platform, busy, info, settings, list, preview};
 
     explicit Frame(const QString& settingsString = QStringLiteral("10110"))
     {

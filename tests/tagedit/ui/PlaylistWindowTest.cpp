@@ -1,6 +1,6 @@
 // The playlist window TForm11: its enabling rule, the file it writes into the current folder, the
 // message on a name that cannot be created, and the choices it keeps between openings.
-#include "shell/ui/WindowTestEnv.h"
+#include "support/ui/WindowTestEnv.h"
 #include "support/ui/ScriptedPlatform.h"
 
 #include "tagedit/ui/playlist.h"

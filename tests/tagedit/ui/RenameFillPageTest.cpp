@@ -1,6 +1,6 @@
 // Page 3, "ID3 <=> Soubor", its left frame: the field order and its pattern, the enabling rules,
 // and renaming runs over real MP3 files with the preview shown or not.
-#include "shell/ui/WindowTestEnv.h"
+#include "support/ui/WindowTestEnv.h"
 #include "support/ui/ScriptedPlatform.h"
 
 #include "formats/AudioInfo.h"
@@ -32,8 +32,8 @@ struct Page3 {
     korvan::TAudioInfo info;
     korvan::ui::TForm5 settings;
     korvan::ui::TForm2 preview{platform};
-    korvan::ui::TFileCheckList* list = new korvan::ui::TFileCheckList(3, 12, 13, 14);
-    korvan::ui::TRenameFillPage page{platform, busy, info, settings, *list, preview};
+    korvan::ui::FileCheckList* list = new korvan::ui::FileCheckList(3, 12, 13, 14);
+    korvan::ui::RenameFillPage page{platform, busy, info, settings, *list, preview};
 
     explicit Page3(const QString& settingsString = QStringLiteral("10110"))
     {
@@ -151,7 +151,7 @@ void RenameFillPageTest::previewShownByTheButtonOrTheSetting()
     p.list->SetItemChecked(2, false); // c.mp3 stays as it is
     if (answer >= 0)
         p.platform.dialogResults = {answer};
-    QSignalSpy renamedSignal(&p.page, &korvan::ui::TRenameFillPage::FilesRenamed);
+    QSignalSpy renamedSignal(&p.page, &korvan::ui::RenameFillPage::FilesRenamed);
 
     if (previewButton)
         p.Nahled()->click();

@@ -1,6 +1,6 @@
 // Page 2, "Nahradit / Odstranit": the enabling rules of its boxes and buttons, and replace runs over
 // real MP3 files with the preview shown, cancelled or skipped.
-#include "shell/ui/WindowTestEnv.h"
+#include "support/ui/WindowTestEnv.h"
 #include "support/ui/ScriptedPlatform.h"
 
 #include "formats/AudioInfo.h"
@@ -33,8 +33,8 @@ struct Page2 {
     korvan::TAudioInfo info;
     korvan::ui::TForm5 settings;
     korvan::ui::TForm2 preview{platform};
-    korvan::ui::TFileCheckList* list = new korvan::ui::TFileCheckList(2, 8, 9, 10);
-    korvan::ui::TReplacePage page{platform, busy, info, settings, *list, preview};
+    korvan::ui::FileCheckList* list = new korvan::ui::FileCheckList(2, 8, 9, 10);
+    korvan::ui::ReplacePage page{platform, busy, info, settings, *list, preview};
 
     explicit Page2(const QString& settingsString = QStringLiteral("10110"))
     {
@@ -130,7 +130,7 @@ void ReplacePageTest::previewShownCancelledOrSkipped()
     WindowTestEnv env;
     MakeMp3(env.MusicFile(QStringLiteral("a_b.mp3")), "t");
     Page2 p;
-    QSignalSpy renamed(&p.page, &korvan::ui::TReplacePage::FilesRenamed);
+    QSignalSpy renamed(&p.page, &korvan::ui::ReplacePage::FilesRenamed);
     p.Edit(11)->setText(QStringLiteral("_"));
     p.Edit(12)->setText(QStringLiteral("-"));
 

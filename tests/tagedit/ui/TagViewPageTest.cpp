@@ -1,6 +1,6 @@
 // Page 0, "Prohlížení / Úprava": reading, saving and removing one file's tag on real MP3 copies,
 // the write-protection rule, and the "MPEG Info" group.
-#include "shell/ui/WindowTestEnv.h"
+#include "support/ui/WindowTestEnv.h"
 #include "support/ui/ScriptedPlatform.h"
 
 #include "formats/AudioInfo.h"
@@ -34,7 +34,7 @@ struct Page0 {
     RecordingBusy busy;
     korvan::TAudioInfo info;
     korvan::ui::TForm5 settings;
-    korvan::ui::TTagViewPage page{platform, busy, info, settings};
+    korvan::ui::TagViewPage page{platform, busy, info, settings};
 
     explicit Page0(const QString& folder, const QString& settingsString = QStringLiteral("10110"))
     {

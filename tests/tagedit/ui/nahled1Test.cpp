@@ -1,6 +1,6 @@
 // The preview window "Náhled...": rows as the callers hand them, sorted or not, refused rows in red
 // with their reason, and the answer of "&Proveď" / "&Zrušit" / the close box.
-#include "shell/ui/WindowTestEnv.h"
+#include "support/ui/WindowTestEnv.h"
 #include "support/ui/ScriptedPlatform.h"
 
 #include "shell/ui/TForm5.h"

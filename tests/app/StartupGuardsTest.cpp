@@ -1,13 +1,13 @@
 // A second copy of the program is refused and brings the first to the front; the catalog named by
 // the first argument replaces the stored one and shows the "Katalog" tab once it is open.
-#include "shell/ui/WindowTestEnv.h"
+#include "support/ui/WindowTestEnv.h"
 #include "support/ui/ScriptedPlatform.h"
 
 #include "shell/ui/QtPlatform.h"
 #include "shell/ui/Settings.h"
-#include "shell/ui/SingleInstance.h"
+#include "app/SingleInstance.h"
 #include "shell/ui/TOKBottomDlg.h"
-#include "shell/ui/Unit1.h"
+#include "app/Unit1.h"
 
 #include <QApplication>
 #include <QDialogButtonBox>

@@ -1,5 +1,5 @@
 // The current directory of the main window: changing it, counting and listing its MP3 files.
-#include "shell/ui/Unit1.h"
+#include "app/Unit1.h"
 
 #include "shell/TextHelpers.h"
 #include "shell/ui/FileHelpers.h"
@@ -30,7 +30,7 @@ void TForm1::ShowMp3Count(int spaces)
 void TForm1::RefreshFileLists()
 {
     const QStringList names = Mp3FileNames(QDir::currentPath());
-    for (TFileCheckList* list : checkLists_)
+    for (FileCheckList* list : checkLists_)
         list->Fill(names);
     emit FileListsRefreshed();
 }

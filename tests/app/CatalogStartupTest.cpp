@@ -1,12 +1,12 @@
 // The main window with the real catalog page: the catalog named by the first argument or by the
 // stored "Katalog" value is loaded at start-up, and closing the program stores the page's path.
-#include "shell/ui/WindowTestEnv.h"
+#include "support/ui/WindowTestEnv.h"
 #include "support/ui/ScriptedPlatform.h"
 
 #include "catalog/CatalogFormat.h"
 #include "catalog/ui/CatalogPage.h"
 #include "shell/ui/Settings.h"
-#include "shell/ui/Unit1.h"
+#include "app/Unit1.h"
 
 #include <QGroupBox>
 #include <QPushButton>
@@ -16,7 +16,7 @@
 using korvan::test::Find;
 using korvan::test::ScriptedPlatform;
 using korvan::test::WindowTestEnv;
-using korvan::ui::TCatalogPage;
+using korvan::ui::CatalogPage;
 
 namespace {
 
@@ -61,7 +61,7 @@ private slots:
             form.SetFirstArgument(path);
         form.show();
 
-        auto* page = form.findChild<TCatalogPage*>();
+        auto* page = form.findChild<CatalogPage*>();
         QVERIFY(page != nullptr);
         QCOMPARE(page->Table().Count(), std::size_t{headerOnly ? 0u : 1u});
         QCOMPARE(page->CatalogPath(), path);
@@ -79,7 +79,7 @@ private slots:
         ScriptedPlatform platform;
         korvan::ui::TForm1 form(platform);
         form.show();
-        auto* page = form.findChild<TCatalogPage*>();
+        auto* page = form.findChild<CatalogPage*>();
         QCOMPARE(Find<QGroupBox>(page, "GroupBox19")->title(),
                  QString::fromUtf8("Není otevřen žádný katalog."));
         QVERIFY(!Find<QPushButton>(page, "BitBtn26")->isEnabled());

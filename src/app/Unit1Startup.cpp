@@ -1,5 +1,5 @@
 // Start-up, settings and the menu of the main window.
-#include "shell/ui/Unit1.h"
+#include "app/Unit1.h"
 
 #include "shell/ui/Help.h"
 #include "shell/ui/HintSwitch.h"

@@ -14,10 +14,10 @@ class TAudioInfo;
 
 namespace korvan::ui {
 
-class TMpegInfoGroup : public QGroupBox {
+class MpegInfoGroup : public QGroupBox {
     Q_OBJECT
 public:
-    explicit TMpegInfoGroup(QWidget* parent = nullptr);
+    explicit MpegInfoGroup(QWidget* parent = nullptr);
 
     void Fill(const TAudioInfo& info);
     // Empties Label9..Label15 and hides the Xing notice.

@@ -6,7 +6,7 @@
 //
 // Pages are built in one place, TForm1::CreatePages() (Unit1Pages.cpp). A page is a QWidget taking
 // the IPlatform& and IBusyIndicator& (the TForm1 itself) it needs; SetPageWidget puts it into its
-// tab in place of the placeholder. Pages 2 and 3 take their TFileCheckList from CheckList().
+// tab in place of the placeholder. Pages 2 and 3 take their FileCheckList from CheckList().
 
 #include "formats/AudioInfo.h"
 #include "shell/ui/BusyIndicator.h"
@@ -25,16 +25,16 @@ class QToolButton;
 namespace korvan::ui {
 
 class IPlatform;
-class TBatchEditPage;
-class TFileCheckList;
+class BatchEditPage;
+class FileCheckList;
 class TForm2;
 class TForm3;
 class TForm4;
 class TForm5;
-class THintSwitch;
-class TLed;
-class TPercentBar;
-class TTagViewPage;
+class HintSwitch;
+class Led;
+class PercentBar;
+class TagViewPage;
 
 class TForm1 : public QMainWindow, public IBusyIndicator {
     Q_OBJECT
@@ -49,8 +49,8 @@ public:
     // The settings window's check boxes are the live settings.
     const TForm5& Settings() const { return *form5_; }
     // The check list of tab 1, 2 or 3 (ListView1..3 with their buttons).
-    TFileCheckList& CheckList(int tab);
-    TBatchEditPage& BatchEditPage() { return *page1_; }
+    FileCheckList& CheckList(int tab);
+    BatchEditPage& Page1() { return *page1_; }
     // The preview window "Náhled..." of the rename, fill and replace runs; one for the whole run.
     TForm2& PreviewWindow() { return *form2_; }
     // Puts a page into tab index (0..6) in place of what it held; the window takes ownership.
@@ -132,16 +132,16 @@ private:
     QMenu* Napoveda1 = nullptr;
     QMenuBar* helpBar_ = nullptr;
     QLabel* StatusPanel[4] = {};
-    TPercentBar* ALProgressBar1 = nullptr;
-    TLed* LED1 = nullptr;
-    TFileCheckList* checkLists_[3] = {};
-    TTagViewPage* page0_ = nullptr;
-    TBatchEditPage* page1_ = nullptr;
+    PercentBar* ALProgressBar1 = nullptr;
+    Led* LED1 = nullptr;
+    FileCheckList* checkLists_[3] = {};
+    TagViewPage* page0_ = nullptr;
+    BatchEditPage* page1_ = nullptr;
     TForm2* form2_ = nullptr;
     TForm3* form3_ = nullptr;
     TForm4* form4_ = nullptr;
     TForm5* form5_ = nullptr;
-    THintSwitch* hints_ = nullptr;
+    HintSwitch* hints_ = nullptr;
 };
 
 } // namespace korvan::ui

@@ -1,11 +1,11 @@
 // The main window: start-up state, directory change, tab change, busy indicator, help, "&Konec".
-#include "shell/ui/WindowTestEnv.h"
+#include "support/ui/WindowTestEnv.h"
 #include "support/ui/ScriptedPlatform.h"
 
 #include "shell/ui/FileHelpers.h"
 #include "shell/ui/Settings.h"
 #include "shell/ui/StatusIndicators.h"
-#include "shell/ui/Unit1.h"
+#include "app/Unit1.h"
 #include "tagedit/ui/FileCheckList.h"
 #include "tagedit/ui/nahled1.h"
 
@@ -221,8 +221,8 @@ void MainWindowTest::busyIndicatorFollowsTheConvention()
     ScriptedPlatform platform;
     TForm1 form(platform);
     form.show();
-    auto* bar = Find<korvan::ui::TPercentBar>(&form, "ALProgressBar1");
-    auto* led = Find<korvan::ui::TLed>(&form, "LED1");
+    auto* bar = Find<korvan::ui::PercentBar>(&form, "ALProgressBar1");
+    auto* led = Find<korvan::ui::Led>(&form, "LED1");
     QCOMPARE(bar->maximum(), 102);
 
     form.BeginBusy(QStringLiteral("Zapisuji..."));

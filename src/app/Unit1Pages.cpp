@@ -1,5 +1,5 @@
 // The one place where the main window's pages are built and put into their tabs.
-#include "shell/ui/Unit1.h"
+#include "app/Unit1.h"
 
 #include "catalog/ui/CatalogDeleteAction.h"
 #include "catalog/ui/CatalogPage.h"
@@ -27,53 +27,53 @@ namespace korvan::ui {
 
 void TForm1::CreatePages()
 {
-    checkLists_[0] = new TFileCheckList(1, 4, 5, 6);
-    checkLists_[1] = new TFileCheckList(2, 8, 9, 10);
-    checkLists_[2] = new TFileCheckList(3, 12, 13, 14);
+    checkLists_[0] = new FileCheckList(1, 4, 5, 6);
+    checkLists_[1] = new FileCheckList(2, 8, 9, 10);
+    checkLists_[2] = new FileCheckList(3, 12, 13, 14);
 
     // The preview window serves tabs 2 and 3; created once, like every window of the program.
     form2_ = new TForm2(platform_, this);
 
-    page0_ = new TTagViewPage(platform_, *this, mainAudioInfo_, *form5_);
+    page0_ = new TagViewPage(platform_, *this, mainAudioInfo_, *form5_);
     SetPageWidget(0, page0_);
-    page1_ = new TBatchEditPage(platform_, *this, mainAudioInfo_, *form5_, *checkLists_[0]);
+    page1_ = new BatchEditPage(platform_, *this, mainAudioInfo_, *form5_, *checkLists_[0]);
     SetPageWidget(1, page1_);
-    connect(this, &TForm1::FileListsRefreshed, page1_, &TBatchEditPage::FileListsRefreshed);
-    connect(this, &TForm1::DirectoryChanged, page1_, &TBatchEditPage::UpdateBatchEditButtons);
+    connect(this, &TForm1::FileListsRefreshed, page1_, &BatchEditPage::FileListsRefreshed);
+    connect(this, &TForm1::DirectoryChanged, page1_, &BatchEditPage::UpdateBatchEditButtons);
     // "&Playlist" opens the playlist window, which lives as long as the main window and keeps its
     // choices and typed name from one opening to the next.
     auto* form11 = new TForm11(platform_, this);
     page1_->SetPlaylistOpener([this, form11] { platform_.ExecDialog(form11); });
     // Tab 2 "Nahradit / Odstranit": after a run the names may differ, so every file list is read again.
-    auto* page2 = new TReplacePage(platform_, *this, mainAudioInfo_, *form5_, *checkLists_[1], *form2_);
+    auto* page2 = new ReplacePage(platform_, *this, mainAudioInfo_, *form5_, *checkLists_[1], *form2_);
     SetPageWidget(2, page2);
-    connect(this, &TForm1::FileListsRefreshed, page2, &TReplacePage::UpdateReplaceButtons);
-    connect(page2, &TReplacePage::FilesRenamed, this, [this] {
+    connect(this, &TForm1::FileListsRefreshed, page2, &ReplacePage::UpdateReplaceButtons);
+    connect(page2, &ReplacePage::FilesRenamed, this, [this] {
         page0_->ShowDirectory(QDir::currentPath(), true);
         RefreshFileLists();
     });
     // Tab 3 "ID3 <=> Soubor": renaming from tags on the left, filling tags from names on the right.
-    auto* page3 = new TRenameFillPage(platform_, *this, mainAudioInfo_, *form5_, *checkLists_[2], *form2_);
+    auto* page3 = new RenameFillPage(platform_, *this, mainAudioInfo_, *form5_, *checkLists_[2], *form2_);
     SetPageWidget(3, page3);
-    connect(this, &TForm1::FileListsRefreshed, page3, &TRenameFillPage::FileListsRefreshed);
-    connect(page3, &TRenameFillPage::FilesRenamed, this, [this] {
+    connect(this, &TForm1::FileListsRefreshed, page3, &RenameFillPage::FileListsRefreshed);
+    connect(page3, &RenameFillPage::FilesRenamed, this, [this] {
         page0_->ShowDirectory(QDir::currentPath(), true);
         RefreshFileLists();
     });
-    auto* fill = new TFillFrame(platform_, *this, mainAudioInfo_, *form5_, *checkLists_[2], *form2_);
+    auto* fill = new FillFrame(platform_, *this, mainAudioInfo_, *form5_, *checkLists_[2], *form2_);
     page3->SetRightFrame(fill);
-    connect(this, &TForm1::FileListsRefreshed, fill, &TFillFrame::UpdateFillButtons);
+    connect(this, &TForm1::FileListsRefreshed, fill, &FillFrame::UpdateFillButtons);
     // Tab 4 "Porovnávání": the two-file comparison and the duplicate finder.
-    SetPageWidget(4, new TComparePage(platform_, *this));
-    auto* page5 = new TSearchPage(platform_, *this);
+    SetPageWidget(4, new ComparePage(platform_, *this));
+    auto* page5 = new SearchPage(platform_, *this);
     SetPageWidget(5, page5);
     // "&Informace" is offered when the current directory holds an MP3 file (ListView2 not empty).
     connect(this, &TForm1::FileListsRefreshed, page5,
             [this, page5] { page5->SetDirectoryHasMp3(checkLists_[1]->Count() > 0); });
-    auto* page6 = new TCatalogPage(platform_, *this);
+    auto* page6 = new CatalogPage(platform_, *this);
     SetPageWidget(6, page6);
     SetCatalogLoader([page6](const QString& path) { return page6->OpenAtStartup(path); });
-    connect(page6, &TCatalogPage::CatalogPathChanged, this,
+    connect(page6, &CatalogPage::CatalogPathChanged, this,
             [this](const QString& path) { SetCatalogPath(path); });
     // The add window ("&Přidat") lives as long as the main window, like every window of the program.
     AttachAddWindow(*page6, *new TForm6(platform_, page6->Table(), this));

@@ -1,4 +1,4 @@
-#include "shell/ui/Unit1.h"
+#include "app/Unit1.h"
 
 #include "shell/ui/Help.h"
 #include "shell/ui/HintSwitch.h"
@@ -49,7 +49,7 @@ TForm1::TForm1(IPlatform& platform, QWidget* parent) : QMainWindow(parent), plat
     setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                    Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint |
                    Qt::MSWindowsFixedSizeDialogHint);
-    hints_ = new THintSwitch(this);
+    hints_ = new HintSwitch(this);
     form3_ = new TForm3(this);
     form4_ = new TForm4(this);
     form5_ = new TForm5(this);
@@ -147,12 +147,12 @@ void TForm1::BuildStatusBar()
         StatusPanel[i]->setFixedWidth(kPanelWidths[i]);
         bar->addWidget(StatusPanel[i]);
     }
-    ALProgressBar1 = new TPercentBar(bar);
+    ALProgressBar1 = new PercentBar(bar);
     ALProgressBar1->setFixedWidth(kPanelWidths[2]);
     bar->addWidget(ALProgressBar1);
     auto* ledPanel = new QWidget(bar);
     ledPanel->setFixedWidth(kPanelWidths[3]);
-    LED1 = new TLed(ledPanel);
+    LED1 = new Led(ledPanel);
     (new QHBoxLayout(ledPanel))->addWidget(LED1, 0, Qt::AlignCenter);
     ledPanel->layout()->setContentsMargins(0, 0, 0, 0);
     bar->addWidget(ledPanel);
@@ -168,7 +168,7 @@ void TForm1::BuildShortcuts()
     connect(f1, &QShortcut::activated, this, [this] { OpenHelpTopic(platform_, helpContext_); });
 }
 
-TFileCheckList& TForm1::CheckList(int tab)
+FileCheckList& TForm1::CheckList(int tab)
 {
     return *checkLists_[std::clamp(tab, 1, 3) - 1];
 }
@@ -187,7 +187,7 @@ void TForm1::SetPageWidget(int index, QWidget* page)
     if (page->objectName().isEmpty())
         page->setObjectName(QStringLiteral("TabSheet%1").arg(index));
     // A check list the new page did not take stays with the window (unseen), never deleted.
-    for (TFileCheckList* list : checkLists_) {
+    for (FileCheckList* list : checkLists_) {
         if (list != nullptr && old != nullptr && old->isAncestorOf(list)) {
             list->hide();
             list->setParent(this);

@@ -1,4 +1,4 @@
-#include "shell/ui/MpegInfoGroup.h"
+#include "tagedit/ui/MpegInfoGroup.h"
 
 #include "formats/AudioInfoText.h"
 #include "shell/TextHelpers.h"
@@ -16,7 +16,7 @@ namespace {
 enum { L9, L10, L11, L12, L13, L14, L15, L16 };
 }
 
-TMpegInfoGroup::TMpegInfoGroup(QWidget* parent) : QGroupBox(QStringLiteral("MPEG Info"), parent)
+MpegInfoGroup::MpegInfoGroup(QWidget* parent) : QGroupBox(QStringLiteral("MPEG Info"), parent)
 {
     setObjectName(QStringLiteral("GroupBox3"));
     auto* layout = new QVBoxLayout(this);
@@ -50,7 +50,7 @@ TMpegInfoGroup::TMpegInfoGroup(QWidget* parent) : QGroupBox(QStringLiteral("MPEG
     setFixedWidth(widest + margins.left() + margins.right() + 8);
 }
 
-void TMpegInfoGroup::Fill(const TAudioInfo& info)
+void MpegInfoGroup::Fill(const TAudioInfo& info)
 {
     const MpegInfoPanelTexts texts = MpegInfoPanel(info);
     Label[L16]->setText(QString::fromUtf8(kXingNotice));
@@ -64,7 +64,7 @@ void TMpegInfoGroup::Fill(const TAudioInfo& info)
     Label[L15]->setText(FromUtf8(texts.Label15));
 }
 
-void TMpegInfoGroup::Clear()
+void MpegInfoGroup::Clear()
 {
     for (int i = L9; i <= L15; ++i)
         Label[i]->clear();
@@ -72,7 +72,7 @@ void TMpegInfoGroup::Clear()
     Label[L16]->hide();
 }
 
-void TMpegInfoGroup::ShowFileSize(int64_t bytes)
+void MpegInfoGroup::ShowFileSize(int64_t bytes)
 {
     Label[L15]->setText(bytes == 0 ? QStringLiteral(" ?? ")
                                    : QString::number(bytes) + QStringLiteral(" bytes (") +

@@ -1,12 +1,12 @@
 // The stored settings: first start, the settings window's OK / "Zrušit" / erase, closing, and the
 // remembered directory at start-up.
-#include "shell/ui/WindowTestEnv.h"
+#include "support/ui/WindowTestEnv.h"
 #include "support/ui/ScriptedPlatform.h"
 
 #include "shell/ui/HintSwitch.h"
 #include "shell/ui/Settings.h"
 #include "shell/ui/TForm5.h"
-#include "shell/ui/Unit1.h"
+#include "app/Unit1.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -135,7 +135,7 @@ void SettingsTest::startupReadsTheStoredValues()
 
     QCOMPARE(QDir::currentPath(), startsThere ? remembered : env.Music());
     QCOMPARE(form.findChild<TForm5*>()->BuildSettingsString(), ticks);
-    QCOMPARE(form.findChild<korvan::ui::THintSwitch*>()->IsEnabled(), ticks.at(3) == QLatin1Char('1'));
+    QCOMPARE(form.findChild<korvan::ui::HintSwitch*>()->IsEnabled(), ticks.at(3) == QLatin1Char('1'));
     QCOMPARE(loaded, QStringList{QStringLiteral("/music/catalog.kvk")});
     QCOMPARE(form.CatalogPath(), QStringLiteral("/music/catalog.kvk"));
     QCOMPARE(ReadStoredSettings().nastaveni, nastaveni); // reading writes nothing

@@ -1,0 +1,50 @@
+#!/usr/bin/env bash
+# Checks that every `#include "folder/..."` in src/ points along the house's include direction:
+#   app -> {tagedit/ui, compare/ui, catalog/ui} -> shell/ui -> catalog -> {compare, tagedit} -> formats -> shell
+# and cli includes core folders only. Linking catches most upward calls; this catches the rest
+# (inline and constexpr code, types used only in headers).
+set -euo pipefail
+root=${1:-$(dirname "$0")/../..}
+cd "$root/src"
+
+core="shell formats compare tagedit catalog"
+allowed_for() {
+    case $1 in
+    shell) echo "shell" ;;
+    formats) echo "formats shell" ;;
+    compare | tagedit) echo "$1 formats shell" ;;
+    catalog) echo "catalog compare tagedit formats shell" ;;
+    shell/ui) echo "shell/ui $core" ;;
+    tagedit/ui | compare/ui | catalog/ui) echo "$1 shell/ui $(allowed_for "${1%/ui}")" ;;
+    app) echo "app tagedit/ui compare/ui catalog/ui shell/ui $core" ;;
+    cli) echo "cli $core" ;;
+    *) echo "" ;;
+    esac
+}
+
+status=0
+while IFS= read -r file; do
+    folder=$(dirname "$file")
+    allowed=" $(allowed_for "$folder") "
+    if [ "$allowed" = "  " ]; then
+        echo "$file: folder $folder has no place in the include direction" >&2
+        status=1
+        continue
+    fi
+    while IFS= read -r line; do
+        target=$(sed -E 's/^[0-9]+:#include "([^"]*)".*/\1/' <<<"$line")
+        number=${line%%:*}
+        case $target in
+        */ui/*) target_folder=${target%%/ui/*}/ui ;;
+        */*) target_folder=${target%%/*} ;;
+        *) target_folder=$folder ;;
+        esac
+        if [[ $allowed != *" $target_folder "* ]]; then
+            echo "$file:$number: $folder may not include $target" >&2
+            status=1
+        fi
+    done < <(grep -nE '^[[:space:]]*#[[:space:]]*include[[:space:]]+"' "$file" | sed -E 's/^([0-9]+):[[:space:]]*#[[:space:]]*include[[:space:]]+/\1:#include /')
+done < <(find . -name '*.h' -o -name '*.cpp' | sed 's#^\./##' | sort)
+
+[ $status = 0 ] && echo "include direction: every include points downward"
+exit $status

@@ -5,6 +5,7 @@
 #include "compare/ChecksumEngine.h"
 #include "shell/FileAttributes.h"
 #include "shell/RegularFile.h"
+#include "shell/Rounding.h"
 #include "shell/Stream.h"
 
 #include <algorithm>
@@ -229,12 +230,7 @@ int CatalogAddProgress(std::size_t handled, std::size_t total)
 {
     if (total == 0)
         return -1;
-    const std::size_t scaled = handled * 100;
-    std::size_t position = scaled / total;
-    const std::size_t rest = scaled % total;
-    if (2 * rest > total || (2 * rest == total && position % 2 == 1))
-        ++position;
-    return static_cast<int>(position);
+    return PercentHalfEven(handled, total);
 }
 
 CatalogAdder::CatalogAdder(const CatalogTable& loaded, std::filesystem::path catalogPath,

@@ -1,5 +1,7 @@
 #include "catalog/CatalogFormat.h"
 
+#include "shell/Rounding.h"
+
 #include <algorithm>
 #include <charconv>
 #include <cstring>
@@ -177,17 +179,6 @@ std::string TwoDigits(int value)
     return {static_cast<char>('0' + value / 10 % 10), static_cast<char>('0' + value % 10)};
 }
 
-bool IsLeapYear(int year)
-{
-    return (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
-}
-
-int DaysInMonth(int year, int month)
-{
-    static constexpr std::array<int, 12> kDays{31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-    return month == 2 && IsLeapYear(year) ? 29 : kDays[static_cast<std::size_t>(month - 1)];
-}
-
 char UpperAsciiLetter(char c)
 {
     return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
@@ -226,18 +217,7 @@ std::optional<std::string> KilobytesText(std::string_view sizeBytes)
     const std::optional<int64_t> size = ParseDecimalInt64(sizeBytes);
     if (!size)
         return std::nullopt;
-    // Integer arithmetic, so that a tie is exactly a tie; negative sizes round symmetrically.
-    const bool negative = *size < 0;
-    const uint64_t magnitude =
-        negative ? uint64_t{0} - static_cast<uint64_t>(*size) : static_cast<uint64_t>(*size);
-    uint64_t kilobytes = magnitude / 1024;
-    const uint64_t rest = magnitude % 1024;
-    if (rest > 512 || (rest == 512 && kilobytes % 2 == 1))
-        ++kilobytes;
-    std::string text = std::to_string(kilobytes);
-    if (negative && kilobytes != 0)
-        text.insert(text.begin(), '-');
-    return text;
+    return std::to_string(RoundHalfEvenSigned(*size, 1024));
 }
 
 std::optional<std::string> CrcHexText(std::string_view crc)
@@ -253,30 +233,6 @@ std::optional<std::string> CrcHexText(std::string_view crc)
         pattern >>= 4;
     }
     return text;
-}
-
-std::optional<DosDateTime> UnpackDosDateTime(uint32_t packed)
-{
-    DosDateTime value;
-    value.year = static_cast<int>(packed >> 25) + 1980;
-    value.month = static_cast<int>((packed >> 21) & 0xF);
-    value.day = static_cast<int>((packed >> 16) & 0x1F);
-    value.hour = static_cast<int>((packed >> 11) & 0x1F);
-    value.minute = static_cast<int>((packed >> 5) & 0x3F);
-    value.second = static_cast<int>(packed & 0x1F) * 2;
-    if (value.month < 1 || value.month > 12 || value.day < 1 ||
-        value.day > DaysInMonth(value.year, value.month))
-        return std::nullopt;
-    if (value.hour > 23 || value.minute > 59 || value.second > 59)
-        return std::nullopt;
-    return value;
-}
-
-uint32_t PackDosDateTime(const DosDateTime& value)
-{
-    const auto date = static_cast<uint32_t>((value.year - 1980) * 512 + value.month * 32 + value.day);
-    const auto time = static_cast<uint32_t>(value.hour * 2048 + value.minute * 32 + value.second / 2);
-    return (date << 16) | (time & 0xFFFF);
 }
 
 const DateTimeStyle& CzechDateTimeStyle()
@@ -297,7 +253,7 @@ std::optional<std::string> FileDateText(std::string_view fileDate, const DateTim
     const std::optional<int32_t> packed = ParseDecimalInt32(fileDate);
     if (!packed)
         return std::nullopt;
-    const std::optional<DosDateTime> value = UnpackDosDateTime(static_cast<uint32_t>(*packed));
+    const std::optional<DosDateTime> value = DosDateTime::Unpack(static_cast<uint32_t>(*packed));
     if (!value)
         return std::nullopt;
     std::string text = style.shortDate(*value);

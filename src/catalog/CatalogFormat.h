@@ -3,6 +3,8 @@
 // line into its 14 fields, and the conversions every catalog view shows. Everything here is a pure
 // function over Windows-1250 bytes (std::string_view); nothing reads a file.
 
+#include "shell/DosDate.h"
+
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -112,20 +114,6 @@ std::optional<std::string> KilobytesText(std::string_view sizeBytes);
 // The signed decimal's 32-bit pattern as 8 upper-case hexadecimal digits; nothing when the text is
 // not a decimal integer (the empty text included).
 std::optional<std::string> CrcHexText(std::string_view crc);
-
-// A packed MS-DOS date and time: date in the high 16 bits, time in the low 16 bits.
-struct DosDateTime {
-    int year = 1980;
-    int month = 1;
-    int day = 1;
-    int hour = 0;
-    int minute = 0;
-    int second = 0;
-};
-// Nothing when a part is out of range (month 0, 30 February, hour 24 ...): such a value names no
-// moment, so no date is shown for it.
-std::optional<DosDateTime> UnpackDosDateTime(uint32_t packed);
-uint32_t PackDosDateTime(const DosDateTime& value);
 
 // How a date and a time are written; the default is the fixed Czech form "d.M.yyyy" and "H:mm:ss"
 // (15.3.2004 and 9:05:07), so the core, the command line and exports agree without a locale.

@@ -3,6 +3,7 @@
 #include "catalog/CatalogFormat.h"
 #include "compare/Checksum.h"
 #include "shell/Cp1250.h"
+#include "shell/DosDate.h"
 #include "shell/FileAttributes.h"
 #include "shell/TextHelpers.h"
 
@@ -46,7 +47,7 @@ std::string CatalogLengthText(int64_t durationMs)
 
 std::string CatalogDateText(std::time_t modified)
 {
-    return std::to_string(PackDosDateTime(modified));
+    return std::to_string(static_cast<int32_t>(DosDateTime::FromTime(modified).Pack()));
 }
 
 std::string CatalogCrcText(uint32_t crc)

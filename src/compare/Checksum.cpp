@@ -1,12 +1,12 @@
 #include "compare/Checksum.h"
 
 #include "compare/ReadBlocks.h"
+#include "shell/Rounding.h"
 
 #include <isa-l/crc.h>
 
 #include <algorithm>
 #include <cerrno>
-#include <cmath>
 #include <unistd.h>
 
 namespace korvan {
@@ -37,8 +37,7 @@ public:
         for (; reported_ < complete; ++reported_) {
             hooks_.ProcessEvents();
             accumulated_ += increment_;
-            // nearbyint rounds halves to the even neighbour in the default rounding mode.
-            hooks_.SetPosition(static_cast<int>(std::nearbyint(accumulated_ / 2)) + offset_);
+            hooks_.SetPosition(static_cast<int>(RoundHalfEven(accumulated_ / 2)) + offset_);
         }
     }
 

@@ -1,5 +1,7 @@
 #include "compare/Duplicates.h"
 
+#include "shell/Rounding.h"
+
 #include <unordered_map>
 
 namespace korvan {
@@ -108,12 +110,7 @@ int DuplicateProgress(std::size_t k, std::size_t c)
 {
     if (c == 0)
         return 0;
-    const std::size_t scaled = k * 100;
-    std::size_t position = scaled / c;
-    const std::size_t rest = scaled % c;
-    if (2 * rest > c || (2 * rest == c && position % 2 == 1))
-        ++position;
-    return static_cast<int>(position);
+    return PercentHalfEven(k, c);
 }
 
 } // namespace korvan

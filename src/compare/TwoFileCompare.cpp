@@ -3,6 +3,7 @@
 #include "compare/ReadBlocks.h"
 #include "formats/AudioInfo.h"
 #include "formats/ID3Tags.h"
+#include "shell/Rounding.h"
 
 #include <algorithm>
 #include <cstring>
@@ -16,12 +17,7 @@ constexpr int64_t kStep = 256; // the comparison's unit of progress
 
 int64_t PercentRounded(int64_t consumed, int64_t n)
 {
-    const int64_t scaled = consumed * 100;
-    int64_t q = scaled / n;
-    const int64_t twiceRemainder = 2 * (scaled % n);
-    if (twiceRemainder > n || (twiceRemainder == n && (q & 1) != 0))
-        ++q;
-    return q;
+    return PercentHalfEven(static_cast<uint64_t>(consumed), static_cast<uint64_t>(n));
 }
 
 // Passes on each position that stepping through n bytes 256 at a time shows, once.

@@ -1,6 +1,8 @@
 #include "formats/AudioInfo.h"
 
+#include "shell/DosDate.h"
 #include "shell/FileAttributes.h"
+#include "shell/Rounding.h"
 #include "shell/Stream.h"
 #include "shell/TextHelpers.h"
 
@@ -133,11 +135,7 @@ int64_t ScanForFirstFrame(TMpegFrameHdr& header, const uint8_t* data, int64_t da
 // Seconds rounded to the nearest whole number, halves to the even neighbour.
 int64_t RoundedSeconds(uint64_t samples, uint64_t sampleRate)
 {
-    uint64_t q = samples / sampleRate;
-    const uint64_t twiceRemainder = 2 * (samples % sampleRate);
-    if (twiceRemainder > sampleRate || (twiceRemainder == sampleRate && (q & 1) != 0))
-        ++q;
-    return static_cast<int64_t>(q);
+    return static_cast<int64_t>(RoundHalfEven(samples, sampleRate));
 }
 
 uint32_t BigEndian32(const uint8_t* p)
@@ -250,7 +248,7 @@ std::error_code TAudioInfo::LoadFromFile(const std::filesystem::path& path)
         return file->Error() ? file->Error() : std::make_error_code(std::errc::io_error);
     if ((ec = file->Close()))
         return ec;
-    FileAge = PackDosDateTime(static_cast<std::time_t>(opened.mtime));
+    FileAge = static_cast<int32_t>(DosDateTime::FromTime(static_cast<std::time_t>(opened.mtime)).Pack());
     FileAttr = FileAttributesOf(path.filename().native(), opened.mode, opened.uid, opened.gid);
     return {};
 }

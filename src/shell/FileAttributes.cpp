@@ -77,34 +77,6 @@ uint32_t FileAttributesOf(std::string_view fileName, uint32_t mode, uint32_t uid
     return attr;
 }
 
-int32_t PackDosDateTime(std::time_t time)
-{
-    std::tm local{};
-    if (::localtime_r(&time, &local) == nullptr)
-        return 0;
-    const int year = std::clamp(local.tm_year + 1900, 1980, 2107);
-    const uint32_t date =
-        static_cast<uint32_t>(((year - 1980) << 9) | ((local.tm_mon + 1) << 5) | local.tm_mday);
-    const uint32_t clock =
-        static_cast<uint32_t>((local.tm_hour << 11) | (local.tm_min << 5) | (std::min(local.tm_sec, 59) / 2));
-    return static_cast<int32_t>((date << 16) | clock);
-}
-
-std::tm UnpackDosDateTime(int32_t packed)
-{
-    const auto value = static_cast<uint32_t>(packed);
-    const uint32_t date = value >> 16, clock = value & 0xFFFF;
-    std::tm t{};
-    t.tm_year = static_cast<int>((date >> 9) + 1980 - 1900);
-    t.tm_mon = static_cast<int>(((date >> 5) & 0x0F)) - 1;
-    t.tm_mday = static_cast<int>(date & 0x1F);
-    t.tm_hour = static_cast<int>(clock >> 11);
-    t.tm_min = static_cast<int>((clock >> 5) & 0x3F);
-    t.tm_sec = static_cast<int>((clock & 0x1F) * 2);
-    t.tm_isdst = -1;
-    return t;
-}
-
 bool IsReadOnlyFile(const std::filesystem::path& path)
 {
     struct stat st {};

@@ -34,12 +34,6 @@ std::error_code GetFileStatus(const std::filesystem::path& path, FileStatus& sta
 // control list or a read-only mount, which GetFileStatus sees, is not seen here.
 uint32_t FileAttributesOf(std::string_view fileName, uint32_t mode, uint32_t uid, uint32_t gid);
 
-// Packs a time as the MS-DOS date-time in local time: date in the high 16 bits, time in the low
-// 16 bits, seconds halved. Years outside 1980..2107 are clamped, as the packed form cannot hold them.
-int32_t PackDosDateTime(std::time_t time);
-// The inverse, back to a local broken-down time (for display).
-std::tm UnpackDosDateTime(int32_t packed);
-
 // True when the file is missing or we may not write it.
 bool IsReadOnlyFile(const std::filesystem::path& path);
 // Flips our write permission; true when the file is writable afterwards.

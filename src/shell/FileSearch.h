@@ -49,7 +49,7 @@ struct FoundFile {
     std::string folder; // no trailing separator, except the root "/" itself
     std::string name;
     int64_t size = 0;
-    std::time_t modified = 0; // seconds since the epoch; PackDosDateTime gives the packed local form
+    std::time_t modified = 0; // seconds since the epoch; DosDateTime gives the packed local form
 
     // folder + "/" + name, with the root giving "/name".
     std::string Path() const;

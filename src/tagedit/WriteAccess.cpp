@@ -2,6 +2,7 @@
 
 #include "shell/FileAttributes.h"
 #include "shell/RegularFile.h"
+#include "shell/Rounding.h"
 
 #include <cstdint>
 
@@ -71,14 +72,9 @@ std::string ReportWriteErrorsText(int count)
 
 int ListProgressPosition(int k, int n)
 {
-    if (n <= 0)
+    if (n <= 0 || k < 0)
         return 0;
-    const long long scaled = static_cast<long long>(k) * 100;
-    long long position = scaled / n;
-    const long long twiceRest = (scaled % n) * 2;
-    if (twiceRest > n || (twiceRest == n && position % 2 != 0))
-        ++position;
-    return static_cast<int>(position);
+    return PercentHalfEven(static_cast<uint64_t>(k), static_cast<uint64_t>(n));
 }
 
 } // namespace korvan

@@ -223,7 +223,7 @@ TEST(CatalogText, KilobytesAndCrcTexts)
 TEST(CatalogText, FileDateText)
 {
     const auto packed = [](int y, int mo, int d, int h, int mi, int s) {
-        return std::to_string(static_cast<int32_t>(PackDosDateTime({y, mo, d, h, mi, s})));
+        return std::to_string(static_cast<int32_t>(DosDateTime{y, mo, d, h, mi, s}.Pack()));
     };
     struct Case {
         std::string in;

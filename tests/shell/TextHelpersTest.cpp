@@ -1,6 +1,8 @@
 #include "shell/TextHelpers.h"
 #include "shell/Cp1250.h"
+#include "shell/DosDate.h"
 #include "shell/FileAttributes.h"
+#include "shell/Rounding.h"
 #include "shell/Utf8.h"
 
 #include "support/TestSupport.h"
@@ -98,13 +100,80 @@ TEST(FileAttributes, PackedDosDateTime)
     std::tm t{};
     t.tm_year = 2004 - 1900, t.tm_mon = 4, t.tm_mday = 6, t.tm_hour = 7, t.tm_min = 8, t.tm_sec = 11;
     t.tm_isdst = -1;
-    const int32_t packed = PackDosDateTime(std::mktime(&t));
-    EXPECT_EQ(static_cast<uint32_t>(packed) >> 16, (24u << 9) | (5u << 5) | 6u);
-    EXPECT_EQ(static_cast<uint32_t>(packed) & 0xFFFF, (7u << 11) | (8u << 5) | 5u); // seconds halved
-    const std::tm back = UnpackDosDateTime(packed);
-    EXPECT_EQ(back.tm_year, t.tm_year);
-    EXPECT_EQ(back.tm_mday, 6);
-    EXPECT_EQ(back.tm_sec, 10);
+    const uint32_t packed = DosDateTime::FromTime(std::mktime(&t)).Pack();
+    EXPECT_EQ(packed >> 16, (24u << 9) | (5u << 5) | 6u);
+    EXPECT_EQ(packed & 0xFFFF, (7u << 11) | (8u << 5) | 5u); // seconds halved
+    const std::optional<DosDateTime> back = DosDateTime::Unpack(packed);
+    ASSERT_TRUE(back);
+    EXPECT_EQ(back->year, t.tm_year + 1900);
+    EXPECT_EQ(back->day, 6);
+    EXPECT_EQ(back->second, 10);
+}
+
+TEST(DosDateTime, YearsOutsideThePackedRangeAreClampedNotWrapped)
+{
+    const auto localTime = [](int year, int month, int day) {
+        std::tm t{};
+        t.tm_year = year - 1900, t.tm_mon = month - 1, t.tm_mday = day, t.tm_hour = 12;
+        t.tm_isdst = -1;
+        return std::mktime(&t);
+    };
+    struct Case {
+        int year, month, day;
+        int packedYear;
+    };
+    const Case cases[] = {{1975, 6, 1, 1980}, {1980, 1, 1, 1980}, {2107, 12, 31, 2107}, {2150, 3, 4, 2107}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.year);
+        const uint32_t packed = DosDateTime::FromTime(localTime(c.year, c.month, c.day)).Pack();
+        const std::optional<DosDateTime> back = DosDateTime::Unpack(packed);
+        ASSERT_TRUE(back);
+        EXPECT_EQ(back->year, c.packedYear);
+        EXPECT_EQ(back->month, c.month);
+        EXPECT_EQ(back->day, c.day);
+        EXPECT_EQ(back->hour, 12);
+    }
+}
+
+TEST(DosDateTime, UnpackRefusesPartsThatNameNoMoment)
+{
+    const DosDateTime valid{2000, 2, 29, 23, 59, 58};
+    ASSERT_TRUE(DosDateTime::Unpack(valid.Pack()));
+    const DosDateTime invalid[] = {
+        {2001, 2, 29, 0, 0, 0}, {2004, 0, 1, 0, 0, 0}, {2004, 13, 1, 0, 0, 0}, {2004, 4, 31, 0, 0, 0},
+        {2004, 1, 0, 0, 0, 0},  {2004, 1, 1, 24, 0, 0}, {2004, 1, 1, 0, 60, 0}, {2004, 1, 1, 0, 0, 60},
+    };
+    for (const DosDateTime& d : invalid) {
+        SCOPED_TRACE(std::to_string(d.year) + "-" + std::to_string(d.month) + "-" + std::to_string(d.day));
+        EXPECT_FALSE(DosDateTime::Unpack(d.Pack()));
+    }
+    EXPECT_FALSE(DosDateTime::Unpack(0));
+}
+
+TEST(Rounding, HalvesGoToTheEvenNeighbour)
+{
+    struct Case {
+        uint64_t numerator, denominator, rounded;
+    };
+    const Case cases[] = {
+        {0, 7, 0},   {5, 2, 2},   {7, 2, 4},    {3, 2, 2},  {1, 2, 0},  {2, 3, 1}, {1, 3, 0},
+        {1536, 1024, 2}, {2560, 1024, 2}, {2561, 1024, 3}, {UINT64_MAX, UINT64_MAX, 1},
+        {UINT64_MAX - 1, UINT64_MAX, 1}, {UINT64_MAX / 2, UINT64_MAX, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.numerator) + "/" + std::to_string(c.denominator));
+        EXPECT_EQ(RoundHalfEven(c.numerator, c.denominator), c.rounded);
+    }
+    EXPECT_EQ(RoundHalfEvenSigned(-1536, 1024), -2);
+    EXPECT_EQ(RoundHalfEvenSigned(-2560, 1024), -2);
+    EXPECT_EQ(RoundHalfEvenSigned(-2561, 1024), -3);
+    EXPECT_EQ(RoundHalfEvenSigned(INT64_MIN, 1), INT64_MIN);
+    EXPECT_EQ(PercentHalfEven(1, 8), 12);  // 12.5
+    EXPECT_EQ(PercentHalfEven(3, 8), 38);  // 37.5
+    EXPECT_EQ(PercentHalfEven(2, 3), 67);
+    const double halves[][2] = {{0.5, 0}, {1.5, 2}, {2.5, 2}, {-0.5, 0}, {-1.5, -2}, {2.4999, 2}, {2.5001, 3}};
+    for (const auto& h : halves)
+        EXPECT_EQ(RoundHalfEven(h[0]), h[1]) << h[0];
 }
 
 TEST(FileAttributes, ReadOnlyFollowsTheWriteBit)

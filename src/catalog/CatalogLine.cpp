@@ -66,10 +66,7 @@ std::string CatalogPathText(const FoundFile& file)
 void ResetCatalogInfo(TAudioInfo& info)
 {
     // The object is reused for every file: nothing of the previous file's tag may survive.
-    for (int field = 1; field <= 5; ++field)
-        info.Tag.SetText(field, {});
-    info.Tag.SetGenre(255);
-    info.Tag.SetNoTrack(true);
+    ResetWorkingTag(info.Tag);
     info.Reset();
 }
 

@@ -84,6 +84,18 @@ int GenreNumberOf(std::string_view name)
     return -1;
 }
 
+void ResetWorkingTag(TID3v1Tag& tag)
+{
+    tag.SetText(tfTitle, "");
+    tag.SetText(tfArtist, "");
+    tag.SetText(tfAlbum, "");
+    tag.SetText(tfYear, "");
+    tag.SetText(tfComment, "");
+    tag.SetGenre(NoGenre);
+    tag.SetTrack(0);
+    tag.SetNoTrack(true);
+}
+
 std::string ReadTagField(std::span<const uint8_t> record, int offset, int length)
 {
     const auto* begin = reinterpret_cast<const char*>(record.data()) + offset;

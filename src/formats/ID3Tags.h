@@ -69,6 +69,12 @@ public:
     std::error_code RemoveFromFile(const std::filesystem::path& path);
 };
 
+// Empties a tag object that is reused from file to file (the working tag of the batch operations,
+// the catalog's reader): texts empty, genre 255, no track number. The track number itself is
+// cleared too, so that a later SetTrack with the previous file's number is not taken for "no
+// change" on a file without a tag.
+void ResetWorkingTag(TID3v1Tag& tag);
+
 std::string ReadTagField(std::span<const uint8_t> record, int offset, int length);
 void WriteTagField(std::span<uint8_t> record, int offset, int length, std::string_view text);
 

@@ -65,18 +65,6 @@ BatchReport RunBatch(const std::vector<BatchFile>& files, const BatchRunOptions&
 
 } // namespace
 
-void ResetWorkingTag(TID3v1Tag& tag)
-{
-    tag.SetText(tfTitle, "");
-    tag.SetText(tfArtist, "");
-    tag.SetText(tfAlbum, "");
-    tag.SetText(tfYear, "");
-    tag.SetText(tfComment, "");
-    tag.SetGenre(NoGenre);
-    tag.SetTrack(0);
-    tag.SetNoTrack(true);
-}
-
 BatchReport SaveBatchTags(const std::vector<BatchFile>& files, const BatchTagFields& fields,
                           TAudioInfo& workingInfo, const BatchRunOptions& options)
 {

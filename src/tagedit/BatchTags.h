@@ -57,11 +57,6 @@ struct BatchReport {
     bool Stopped() const { return static_cast<bool>(error); }
 };
 
-// Empties the working tag before each file: texts empty, genre 255, no track number. The track
-// number itself is cleared too, so that a later SetTrack with the previous file's number is not
-// taken for "no change" on a file without a tag.
-void ResetWorkingTag(TID3v1Tag& tag);
-
 // For each checked file in list order: reset the working tag, load the file into workingInfo
 // (its tag is the working tag), set the ticked fields in the order Title, Artist, Album, Year,
 // Comment, Genre, Track, and save the tag (appended when the file has none) under

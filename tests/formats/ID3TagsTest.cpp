@@ -228,3 +228,15 @@ TEST(ID3v1Tag, ErrorsNameNoSuccess)
     EXPECT_TRUE(tag.RemoveFromFile(dir / "missing.mp3"));
     EXPECT_TRUE(tag.SaveToFile(dir.path())); // a folder is no file
 }
+
+TEST(ID3Tags, ResetWorkingTagEmptiesEveryField)
+{
+    TID3v1Tag tag;
+    tag.Title = "x", tag.Artist = "x", tag.Album = "x", tag.Year = "1", tag.Comment = "x";
+    tag.Track = 9, tag.NoTrack = false, tag.Genre = 3;
+    ResetWorkingTag(tag);
+    EXPECT_EQ(tag.Title + tag.Artist + tag.Album + tag.Year + tag.Comment, "");
+    EXPECT_EQ(tag.Genre, NoGenre);
+    EXPECT_TRUE(tag.NoTrack);
+    EXPECT_EQ(tag.Track, 0);
+}

@@ -139,18 +139,6 @@ TEST(BatchTags, NothingOfThePreviousFileLeaksIntoTheNext)
     ExpectTag(untagged, {"Same", "", "", "", "", 7, 255});
 }
 
-TEST(BatchTags, ResetWorkingTagEmptiesEveryField)
-{
-    TID3v1Tag tag;
-    tag.Title = "x", tag.Artist = "x", tag.Album = "x", tag.Year = "1", tag.Comment = "x";
-    tag.Track = 9, tag.NoTrack = false, tag.Genre = 3;
-    ResetWorkingTag(tag);
-    EXPECT_EQ(tag.Title + tag.Artist + tag.Album + tag.Year + tag.Comment, "");
-    EXPECT_EQ(tag.Genre, NoGenre);
-    EXPECT_TRUE(tag.NoTrack);
-    EXPECT_EQ(tag.Track, 0);
-}
-
 TEST(BatchTags, ProgressCountsEveryItemAndUncheckedFilesStayUntouched)
 {
     TempDir dir;

@@ -24,7 +24,7 @@ void TForm1::ShowMp3Count(int spaces)
     const Mp3Count mp3 = CountMp3Files();
     SetStatusPanel(0, QString::fromUtf8("MP3 souborů: ") + QString::number(mp3.count) +
                           QString(spaces, QLatin1Char(' ')) + QLatin1Char('(') +
-                          FromUtf8(FormatMegabytes(mp3.totalBytes)) + QStringLiteral(" MB)"));
+                          FromUtf8(MegabytesText(mp3.totalBytes)) + QLatin1Char(')'));
 }
 
 void TForm1::RefreshFileLists()

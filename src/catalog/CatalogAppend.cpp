@@ -4,6 +4,7 @@
 #include "catalog/CatalogLoader.h"
 #include "compare/ChecksumEngine.h"
 #include "shell/FileAttributes.h"
+#include "shell/Posix.h"
 #include "shell/RegularFile.h"
 #include "shell/Rounding.h"
 #include "shell/Stream.h"
@@ -20,42 +21,19 @@ namespace korvan {
 
 namespace {
 
-std::error_code LastErrno()
+std::error_code WriteAllAt(int fd, std::string_view bytes, int64_t offset)
 {
-    return {errno, std::generic_category()};
-}
-
-std::error_code WriteAllAt(int fd, std::string_view bytes, off_t offset)
-{
-    while (!bytes.empty()) {
-        const ssize_t n = ::pwrite(fd, bytes.data(), bytes.size(), offset);
-        if (n < 0) {
-            if (errno == EINTR)
-                continue;
-            return LastErrno();
-        }
-        bytes.remove_prefix(static_cast<std::size_t>(n));
-        offset += n;
-    }
-    return {};
+    return WriteFully(fd, bytes.data(), bytes.size(), offset);
 }
 
 std::error_code ReadAt(int fd, int64_t offset, int64_t count, std::string& out)
 {
     out.resize(static_cast<std::size_t>(count));
     std::size_t done = 0;
-    while (done < out.size()) {
-        const ssize_t n = ::pread(fd, out.data() + done, out.size() - done,
-                                  static_cast<off_t>(offset) + static_cast<off_t>(done));
-        if (n < 0) {
-            if (errno == EINTR)
-                continue;
-            return LastErrno();
-        }
-        if (n == 0)
-            return std::make_error_code(std::errc::io_error); // shrank under the lock: not ours
-        done += static_cast<std::size_t>(n);
-    }
+    if (const std::error_code ec = ReadFully(fd, out.data(), out.size(), offset, done))
+        return ec;
+    if (done < out.size())
+        return std::make_error_code(std::errc::io_error); // shrank under the lock: not ours
     return {};
 }
 

@@ -5,6 +5,7 @@
 #include "catalog/CatalogLoader.h"
 #include "catalog/CatalogLock.h"
 #include "shell/FileAttributes.h"
+#include "shell/Posix.h"
 #include "shell/RegularFile.h"
 
 #include <algorithm>
@@ -22,11 +23,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::error_code LastErrno()
-{
-    return {errno, std::generic_category()};
-}
-
 class Descriptor {
 public:
     explicit Descriptor(int fd) : fd_(fd) {}
@@ -42,26 +38,6 @@ public:
 private:
     int fd_;
 };
-
-std::error_code ReadAll(int fd, std::string& data)
-{
-    data.clear();
-    struct stat st {};
-    if (::fstat(fd, &st) == 0 && st.st_size > 0)
-        data.reserve(static_cast<std::size_t>(st.st_size));
-    char buffer[1 << 16];
-    for (;;) {
-        const ssize_t n = ::read(fd, buffer, sizeof buffer);
-        if (n < 0) {
-            if (errno == EINTR)
-                continue;
-            return LastErrno();
-        }
-        if (n == 0)
-            return {};
-        data.append(buffer, static_cast<std::size_t>(n));
-    }
-}
 
 CatalogFileStamp StampOf(const struct stat& st)
 {
@@ -203,16 +179,8 @@ std::error_code CatalogDeleter::WriteTemporary(std::string_view bytes)
                 full = true;
             }
         }
-        std::size_t done = 0;
-        while (done < chunk) {
-            const ssize_t n = ::write(tempFd_, bytes.data() + done, chunk - done);
-            if (n < 0) {
-                if (errno == EINTR)
-                    continue;
-                return LastErrno();
-            }
-            done += static_cast<std::size_t>(n);
-        }
+        if (const std::error_code ec = WriteFully(tempFd_, bytes.data(), chunk))
+            return ec;
         written_ += static_cast<int64_t>(chunk);
         if (full)
             return std::make_error_code(std::errc::no_space_on_device);
@@ -251,7 +219,7 @@ CatalogDeleteResult CatalogDeleter::Delete(const std::vector<std::size_t>& numbe
     std::string data;
     std::error_code readError = Injected(CatalogRewriteStep::Read);
     if (!readError)
-        readError = ReadAll(lock->Descriptor(), data);
+        readError = ReadToEnd(lock->Descriptor(), data);
     if (readError)
         return Fail(CatalogRewriteStep::Read, readError);
 

@@ -2,12 +2,13 @@
 
 #include "catalog/CatalogFormat.h"
 #include "compare/Checksum.h"
+#include "formats/AudioInfoText.h"
 #include "shell/Cp1250.h"
 #include "shell/DosDate.h"
 #include "shell/FileAttributes.h"
 #include "shell/TextHelpers.h"
 
-#include <cstdio>
+#include <algorithm>
 
 namespace korvan {
 
@@ -21,28 +22,9 @@ std::string CatalogFieldText(std::string_view text)
     return out;
 }
 
-std::string CatalogQualityText(const TAudioInfo& info)
-{
-    const TMpegFrameHdr& h = info.Header;
-    std::string text = std::to_string(h.Bitrate) + " kbps";
-    if (info.IsXing)
-        text += " VBR";
-    text += ", " + std::to_string(h.SampleRate) + " Hz ";
-    text += h.ChannelModeText();
-    text += ' ';
-    text += h.ModeExtensionText();
-    return text;
-}
-
 std::string CatalogLengthText(int64_t durationMs)
 {
-    if (durationMs < 0)
-        durationMs = 0;
-    const int64_t seconds = durationMs / 1000;
-    char text[16];
-    std::snprintf(text, sizeof text, "%d:%02d:%02d", static_cast<int>(seconds / 3600 % 24),
-                  static_cast<int>(seconds / 60 % 60), static_cast<int>(seconds % 60));
-    return text;
+    return ClockText(std::max<int64_t>(durationMs, 0) / 1000);
 }
 
 std::string CatalogDateText(std::time_t modified)
@@ -86,7 +68,7 @@ void ComposeCatalogLine(const FoundFile& file, std::string_view diskLabel, const
     t = CatalogFieldText(CatalogPathText(file));
     t += ';' + CatalogFieldText(diskLabel);
     t += ';' + std::to_string(file.size);
-    t += ';' + (valid ? CatalogQualityText(info) : std::string());
+    t += ';' + (valid ? QualityText(info, QualityForm::Catalog) : std::string());
     t += ';' + crcField;
     t += ';' + (valid ? CatalogLengthText(info.DurationMs) : std::string());
     t += ';' + CatalogDateText(file.modified);

@@ -17,10 +17,6 @@ namespace korvan {
 // path, label or tag text can break the line structure.
 std::string CatalogFieldText(std::string_view text);
 
-// "128 kbps, 44100 Hz Joint Stereo MS", with " VBR" after "kbps" for a Xing file; every mode other
-// than joint stereo leaves a space at the end. Only for a valid header.
-std::string CatalogQualityText(const TAudioInfo& info);
-
 // "h:nn:ss", hours without a leading zero and counting modulo 24.
 std::string CatalogLengthText(int64_t durationMs);
 

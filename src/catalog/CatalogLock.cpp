@@ -1,5 +1,6 @@
 #include "catalog/CatalogLock.h"
 
+#include "shell/Posix.h"
 #include "shell/RegularFile.h"
 
 #include <cerrno>
@@ -12,18 +13,9 @@ namespace korvan {
 
 namespace {
 
-std::error_code LastErrno()
-{
-    return {errno, std::generic_category()};
-}
-
 int Flock(int fd, int operation)
 {
-    int result;
-    do {
-        result = ::flock(fd, operation);
-    } while (result != 0 && errno == EINTR);
-    return result;
+    return RetryInterrupted([&] { return ::flock(fd, operation); });
 }
 
 // A file system without flock support (some network mounts) cannot be locked at all: writing

@@ -1,6 +1,7 @@
 #include "catalog/CatalogScan.h"
 
 #include "catalog/CatalogFormat.h"
+#include "shell/Posix.h"
 
 #include <cerrno>
 #include <fcntl.h>
@@ -11,11 +12,6 @@
 namespace korvan {
 
 namespace {
-
-std::error_code LastErrno()
-{
-    return {errno, std::generic_category()};
-}
 
 // The file's bytes mapped read-only for the scan; unmapped and closed on every way out.
 class MappedFile {

@@ -107,7 +107,7 @@ std::string SizeTotalText(int64_t bytes)
 {
     constexpr int64_t kGigabyte = 1073741824;
     if (bytes <= kGigabyte)
-        return FormatTenths(bytes, 1048576) + " MB";
+        return MegabytesText(bytes);
     return FormatTenths(bytes, kGigabyte) + " GB";
 }
 

@@ -1,4 +1,5 @@
 #include "cli/Commands.h"
+#include "cli/TerminalProgress.h"
 
 #include "catalog/CatalogAppend.h"
 #include "catalog/CatalogLoader.h"
@@ -60,40 +61,11 @@ void PrintSummary(const AddSummary& s, bool json, std::ostream& out)
     }
 }
 
-class ProgressLine {
-public:
-    explicit ProgressLine(CliContext& ctx) : ctx_(ctx) {}
-    ~ProgressLine()
-    {
-        if (shown_ >= 0)
-            ctx_.err << "\r      \r" << std::flush;
-    }
-    ProgressLine(const ProgressLine&) = delete;
-    ProgressLine& operator=(const ProgressLine&) = delete;
-    // A line of its own on stderr; the percentage comes back with the next position.
-    void Message(const std::string& text)
-    {
-        ctx_.err << (shown_ >= 0 ? "\r      \r" : "") << "korvan2-cli: " << text << '\n' << std::flush;
-        shown_ = -1;
-    }
-    void Show(int position)
-    {
-        if (position >= 0 && position <= 100 && position != shown_) {
-            shown_ = position;
-            ctx_.err << '\r' << position << " %" << std::flush;
-        }
-    }
-
-private:
-    CliContext& ctx_;
-    int shown_ = -1;
-};
-
 // ---- command ----
 
 int Fail(CliContext& ctx, const std::string& what, const std::string& why)
 {
-    ctx.err << "korvan2-cli: " << what << ": " << why << '\n';
+    Complain(ctx) << what << ": " << why << '\n';
     return kExitFailed;
 }
 
@@ -139,7 +111,7 @@ int RunCatalogAdd(const AddOptions& options, CliContext& ctx)
     FileSearchOptions walk = search;
     walk.onUnreadableFolder = [&](const std::string& unreadable, std::error_code reason) {
         ++unreadableFolders;
-        ctx.err << "korvan2-cli: " << unreadable << ": cannot read the folder: " << reason.message() << '\n';
+        Complain(ctx) << unreadable << ": cannot read the folder: " << reason.message() << '\n';
     };
     std::vector<FoundFile> files;
     FindFiles(walk, [&](const FoundFile& file) {
@@ -150,7 +122,7 @@ int RunCatalogAdd(const AddOptions& options, CliContext& ctx)
     AddSummary summary;
     std::string failure;
     {
-        ProgressLine progress(ctx);
+        TerminalProgress progress(ctx);
         // Another program adding to or rewriting the catalog holds its lock: the run waits, and a
         // person at a terminal is told why nothing moves.
         bool toldWaiting = false;
@@ -176,8 +148,7 @@ int RunCatalogAdd(const AddOptions& options, CliContext& ctx)
                              failure = options.catalog + ": cannot write the catalog: " + addError.message();
                              return false;
                          }
-                         if (ctx.errIsTerminal)
-                             progress.Show(CatalogAddProgress(summary.found, files.size()));
+                         progress.Show(CatalogAddProgress(summary.found, files.size()));
                          return true;
                      });
         summary.written = adder.Written();
@@ -188,7 +159,7 @@ int RunCatalogAdd(const AddOptions& options, CliContext& ctx)
     }
     PrintSummary(summary, options.json, ctx.out);
     if (!failure.empty()) {
-        ctx.err << "korvan2-cli: " << failure << '\n';
+        Complain(ctx) << failure << '\n';
         return kExitFailed;
     }
     return kExitOk;

@@ -6,6 +6,7 @@
 #include "catalog/CatalogLoader.h"
 #include "cli/CatalogOutput.h"
 #include "cli/JsonText.h"
+#include "cli/TerminalProgress.h"
 #include "shell/Cp1250.h"
 
 #include <CLI/CLI.hpp>
@@ -54,7 +55,7 @@ int RunCompare(const CompareOptions& options, CliContext& ctx)
     std::error_code ec;
     const fs::path folder = fs::absolute(options.folder, ec).lexically_normal();
     if (ec || !fs::is_directory(folder, ec)) {
-        ctx.err << "korvan2-cli: " << options.folder << ": not a folder\n";
+        Complain(ctx) << options.folder << ": not a folder\n";
         return kExitFailed;
     }
     CatalogTable table;
@@ -79,7 +80,7 @@ int RunCompare(const CompareOptions& options, CliContext& ctx)
     };
     handlers.onUnreadable = [&](const FoundFile& file, std::error_code error) {
         unreadable = true;
-        ctx.err << "korvan2-cli: " << file.Path() << ": " << error.message() << '\n';
+        Complain(ctx) << file.Path() << ": " << error.message() << '\n';
     };
     CompareFolderWithCatalog(index, folder.string(), !options.noSubdirs, handlers);
     ctx.out.flush();

@@ -5,6 +5,7 @@
 #include "catalog/CatalogLoader.h"
 #include "cli/CatalogOutput.h"
 #include "cli/JsonText.h"
+#include "cli/TerminalProgress.h"
 #include "shell/Cp1250.h"
 
 #include <CLI/CLI.hpp>
@@ -44,7 +45,7 @@ std::optional<std::size_t> ParseRecordNumber(const std::string& text)
 
 int Usage(CliContext& ctx, const std::string& why)
 {
-    ctx.err << "korvan2-cli: catalog delete: " << why << '\n';
+    Complain(ctx) << "catalog delete: " << why << '\n';
     return kExitUsage;
 }
 
@@ -82,7 +83,7 @@ int RunDelete(const DeleteOptions& options, CliContext& ctx)
                 numbers.push_back(number);
         }
         if (numbers.empty()) {
-            ctx.err << "korvan2-cli: " << options.catalog << ": no record has the disk label " << options.disk
+            Complain(ctx) << options.catalog << ": no record has the disk label " << options.disk
                     << "; nothing was deleted\n";
             return kExitFailed;
         }
@@ -95,11 +96,11 @@ int RunDelete(const DeleteOptions& options, CliContext& ctx)
     case CatalogDeleteStatus::Changed:
     case CatalogDeleteStatus::NotCatalog:
     case CatalogDeleteStatus::UnknownRecord:
-        ctx.err << "korvan2-cli: " << options.catalog
+        Complain(ctx) << options.catalog
                 << ": the catalog changed while it was being read; nothing was deleted\n";
         return kExitFailed;
     case CatalogDeleteStatus::Failed:
-        ctx.err << "korvan2-cli: " << options.catalog << ": cannot delete: " << result.error.message()
+        Complain(ctx) << options.catalog << ": cannot delete: " << result.error.message()
                 << "; the catalog is unchanged\n";
         return kExitFailed;
     }

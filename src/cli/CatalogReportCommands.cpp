@@ -8,6 +8,7 @@
 #include "catalog/CatalogStatistics.h"
 #include "cli/CatalogOutput.h"
 #include "cli/JsonText.h"
+#include "cli/TerminalProgress.h"
 #include "cli/TextEscape.h"
 #include "shell/Cp1250.h"
 
@@ -179,7 +180,7 @@ int RunExport(const ExportOptions& options, CliContext& ctx)
     std::vector<std::size_t> numbers = options.records;
     for (const std::size_t number : numbers) {
         if (number < 1 || number > table.Count()) {
-            ctx.err << "korvan2-cli: record " << number << ": no such record (the catalog holds "
+            Complain(ctx) << "record " << number << ": no such record (the catalog holds "
                     << table.Count() << ")\n";
             return kExitUsage;
         }
@@ -193,12 +194,12 @@ int RunExport(const ExportOptions& options, CliContext& ctx)
         options.output.empty() ? ExportFileName(options.catalog, format) : fs::path(options.output);
     std::error_code ec;
     if (fs::exists(fs::symlink_status(output, ec)) && !options.force) {
-        ctx.err << "korvan2-cli: " << output.string() << ": the file exists (--force replaces it)\n";
+        Complain(ctx) << output.string() << ": the file exists (--force replaces it)\n";
         return kExitFailed;
     }
     ec = WriteCatalogExport(format, output, table, numbers);
     if (ec) {
-        ctx.err << "korvan2-cli: " << output.string() << ": " << ec.message() << '\n';
+        Complain(ctx) << output.string() << ": " << ec.message() << '\n';
         return kExitFailed;
     }
     ctx.out << output.string() << '\n';

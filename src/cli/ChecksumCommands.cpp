@@ -1,5 +1,6 @@
 #include "cli/Commands.h"
 #include "cli/JsonText.h"
+#include "cli/TerminalProgress.h"
 #include "cli/TextEscape.h"
 
 #include "compare/Checksum.h"
@@ -90,7 +91,7 @@ int RunCrc(const CrcOptions& options, CliContext& ctx)
                 j["error"] = result.error.message();
                 ctx.out << JsonLine(j) << '\n';
             } else {
-                ctx.err << "korvan2-cli: " << EscapeControls(path) << ": " << result.error.message() << '\n';
+                Complain(ctx) << EscapeControls(path) << ": " << result.error.message() << '\n';
             }
         } else if (options.json) {
             nlohmann::ordered_json j = PathJson("path", path);
@@ -115,22 +116,12 @@ struct CompareOptions {
 
 int RunCompare(const CompareOptions& options, CliContext& ctx)
 {
-    ProgressHooks progress;
-    int shown = -1;
-    if (ctx.errIsTerminal) {
-        progress.setPosition = [&](int position) {
-            if (position >= 0 && position <= 100 && position != shown) {
-                shown = position;
-                ctx.err << '\r' << position << " %" << std::flush;
-            }
-        };
-    }
+    TerminalProgress progress(ctx);
     const CompareMethod method = options.content ? CompareMethod::Content : CompareMethod::Crc;
     CompareFailure failure;
     const CompareOutcome outcome = CompareTwoFiles(options.files.at(0), options.files.at(1), method,
-                                                   options.skipTag, progress, &failure);
-    if (shown >= 0)
-        ctx.err << "\r     \r" << std::flush;
+                                                   options.skipTag, progress.Hooks(), &failure);
+    progress.Clear();
 
     const std::string* failedFile =
         failure.file == 0 ? nullptr : &options.files.at(failure.file == 1 ? 0 : 1);
@@ -151,7 +142,7 @@ int RunCompare(const CompareOptions& options, CliContext& ctx)
     }
     // Which file and why, in the system's words: the message alone does not say.
     if (failedFile)
-        ctx.err << "korvan2-cli: " << EscapeControls(*failedFile) << ": " << failure.error.message() << '\n';
+        Complain(ctx) << EscapeControls(*failedFile) << ": " << failure.error.message() << '\n';
     return ExitCodeOf(outcome);
 }
 

@@ -1,6 +1,7 @@
 #include "cli/Commands.h"
 
 #include "cli/JsonText.h"
+#include "cli/TerminalProgress.h"
 #include "compare/Duplicates.h"
 #include "shell/FileSearch.h"
 
@@ -35,7 +36,7 @@ int RunDupes(const DupesOptions& options, CliContext& ctx)
 {
     std::error_code ec;
     if (!std::filesystem::is_directory(options.folder, ec)) {
-        ctx.err << "korvan2-cli: " << options.folder << ": not a folder\n";
+        Complain(ctx) << options.folder << ": not a folder\n";
         return kExitFailed;
     }
     FileSearchOptions search;
@@ -54,7 +55,7 @@ int RunDupes(const DupesOptions& options, CliContext& ctx)
     ChecksumCandidates(candidates, {options.audio, 0}, [&](std::size_t k, const FileChecksum& result) {
         if (result.error) {
             unreadable = true;
-            ctx.err << "korvan2-cli: " << candidates[k].path << ": " << result.error.message() << '\n';
+            Complain(ctx) << candidates[k].path << ": " << result.error.message() << '\n';
         }
     });
 

@@ -81,7 +81,7 @@ std::vector<BatchFile> RegularFiles(const std::vector<std::string>& files, const
             why = std::make_error_code(S_ISDIR(st.st_mode) ? std::errc::is_a_directory
                                                            : std::errc::invalid_argument);
         if (why) {
-            ctx.err << "korvan2-cli: " << command << ": " << file << ": " << why.message() << '\n';
+            Complain(ctx) << command << ": " << file << ": " << why.message() << '\n';
             ++failed;
         } else {
             list.push_back({file, true});
@@ -185,9 +185,9 @@ int Finish(const char* command, const std::vector<std::pair<fs::path, std::strin
            const BatchReport& report, int failedBefore, CliContext& ctx)
 {
     for (const auto& [path, problem] : notDone)
-        ctx.err << "korvan2-cli: " << command << ": " << path.string() << ": " << problem << '\n';
+        Complain(ctx) << command << ": " << path.string() << ": " << problem << '\n';
     if (report.Stopped())
-        ctx.err << "korvan2-cli: " << command << ": " << BatchErrorText(report) << '\n';
+        Complain(ctx) << command << ": " << BatchErrorText(report) << '\n';
     const int failed = failedBefore + static_cast<int>(report.failed.size());
     if (failed > 0)
         ctx.err << WriteErrorsForTerminal(failed) << '\n';
@@ -198,7 +198,7 @@ int RunFill(const FillCommandOptions& o, CliContext& ctx)
 {
     const std::optional<std::string> order = FieldOrderFromNames(o.fields);
     if (!order) {
-        ctx.err << "korvan2-cli: fill: --fields takes a comma list of track, title, album, artist, each at "
+        Complain(ctx) << "fill: --fields takes a comma list of track, title, album, artist, each at "
                    "most once: "
                 << o.fields << '\n';
         return kExitUsage;
@@ -252,8 +252,7 @@ int RunReplace(const ReplaceCommandOptions& o, CliContext& ctx)
                           : name == "comment" ? &options.comment
                                               : nullptr;
             if (field == nullptr) {
-                ctx.err
-                    << "korvan2-cli: replace: --tags takes a comma list of title, artist, album, comment: "
+                Complain(ctx) << "replace: --tags takes a comma list of title, artist, album, comment: "
                     << o.tags << '\n';
                 return kExitUsage;
             }
@@ -261,11 +260,11 @@ int RunReplace(const ReplaceCommandOptions& o, CliContext& ctx)
         }
     }
     if (o.find.empty() && !o.squeeze && !o.stripTrack) {
-        ctx.err << "korvan2-cli: replace: give --find, --squeeze-spaces or --strip-track\n";
+        Complain(ctx) << "replace: give --find, --squeeze-spaces or --strip-track\n";
         return kExitUsage;
     }
     if (o.find.empty() && o.withOpt->count() > 0) {
-        ctx.err << "korvan2-cli: replace: --with needs --find\n";
+        Complain(ctx) << "replace: --with needs --find\n";
         return kExitUsage;
     }
 
@@ -283,7 +282,7 @@ int RunReplace(const ReplaceCommandOptions& o, CliContext& ctx)
             PrintReplaceJson(plan, false, ctx);
         for (const ReplaceEntry& entry : plan.entries)
             if (entry.problem != NameProblem::None) {
-                ctx.err << "korvan2-cli: replace: " << entry.OldPath().string() << ": "
+                Complain(ctx) << "replace: " << entry.OldPath().string() << ": "
                         << NameProblemCode(entry.problem) << '\n';
                 ++failed;
             }

@@ -1,6 +1,7 @@
 #include "cli/Commands.h"
 #include "cli/InfoFormat.h"
 #include "cli/JsonText.h"
+#include "cli/TerminalProgress.h"
 
 #include "formats/AudioInfo.h"
 
@@ -34,7 +35,7 @@ int RunInfo(const InfoOptions& options, CliContext& ctx)
             if (options.json)
                 ctx.out << JsonLine(InfoErrorJson(path, ec.message())) << '\n';
             else
-                ctx.err << "korvan2-cli: " << path << ": " << ec.message() << '\n';
+                Complain(ctx) << path << ": " << ec.message() << '\n';
             continue;
         }
         if (options.json) {

@@ -1,4 +1,5 @@
 #include "cli/Commands.h"
+#include "cli/TerminalProgress.h"
 #include "cli/TextEscape.h"
 
 #include "tagedit/Playlist.h"
@@ -35,30 +36,30 @@ fs::path EntryFolder(const std::string& folder, std::error_code& ec)
 int RunPlaylist(const PlaylistOptions& options, CliContext& ctx)
 {
     if (options.name.empty()) {
-        ctx.err << "korvan2-cli: playlist: NAME must not be empty\n";
+        Complain(ctx) << "playlist: NAME must not be empty\n";
         return kExitUsage;
     }
     std::error_code ec;
     const fs::path folder = EntryFolder(options.folder, ec);
     if (ec) {
-        ctx.err << "korvan2-cli: " << options.folder << ": " << ec.message() << '\n';
+        Complain(ctx) << options.folder << ": " << ec.message() << '\n';
         return kExitFailed;
     }
     const PlaylistResult result =
         WritePlaylist(options.name, options.pls ? PlaylistFormat::Pls : PlaylistFormat::M3u,
                       options.absolute ? PlaylistEntries::Absolute : PlaylistEntries::Relative, folder);
     if (!result.created) {
-        ctx.err << "korvan2-cli: cannot create " << result.path.string() << ": " << result.error.message()
+        Complain(ctx) << "cannot create " << result.path.string() << ": " << result.error.message()
                 << '\n';
         return kExitFailed;
     }
     if (result.error) {
-        ctx.err << "korvan2-cli: " << result.path.string() << ": " << result.error.message()
+        Complain(ctx) << result.path.string() << ": " << result.error.message()
                 << " (nothing written)\n";
         return kExitFailed;
     }
     if (result.entries == 0)
-        ctx.err << "korvan2-cli: no MP3 files in " << folder.string() << ": the playlist is empty\n";
+        Complain(ctx) << "no MP3 files in " << folder.string() << ": the playlist is empty\n";
     ctx.out << EscapeControls(result.path.string()) << '\n';
     return kExitOk;
 }

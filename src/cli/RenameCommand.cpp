@@ -50,7 +50,7 @@ int RunRename(const RenameCommandOptions& o, CliContext& ctx)
     RenameOptions options;
     const std::optional<std::string> order = FieldOrderFromNames(o.fields);
     if (!order) {
-        ctx.err << "korvan2-cli: rename: --fields takes a comma list of track, title, album, artist, each "
+        Complain(ctx) << "rename: --fields takes a comma list of track, title, album, artist, each "
                    "at most once: "
                 << o.fields << '\n';
         return kExitUsage;
@@ -63,7 +63,7 @@ int RunRename(const RenameCommandOptions& o, CliContext& ctx)
     std::vector<BatchFile> files;
     for (const std::string& file : o.files) {
         if (const std::error_code notRegular = CheckRegularFile(file)) {
-            ctx.err << "korvan2-cli: rename: " << file << ": " << notRegular.message() << '\n';
+            Complain(ctx) << "rename: " << file << ": " << notRegular.message() << '\n';
             ++failed;
         } else {
             files.push_back({file, true});
@@ -84,7 +84,7 @@ int RunRename(const RenameCommandOptions& o, CliContext& ctx)
             PrintJson(plan, ctx);
         for (const RenameEntry& entry : plan.entries)
             if (entry.problem != NameProblem::None) {
-                ctx.err << "korvan2-cli: rename: " << entry.OldPath().string() << ": "
+                Complain(ctx) << "rename: " << entry.OldPath().string() << ": "
                         << NameProblemCode(entry.problem) << '\n';
                 ++failed;
             }
@@ -97,7 +97,7 @@ int RunRename(const RenameCommandOptions& o, CliContext& ctx)
         PrintJson(plan, ctx);
     for (const RenameEntry& entry : plan.entries)
         if (!entry.done)
-            ctx.err << "korvan2-cli: rename: " << entry.OldPath().string() << ": "
+            Complain(ctx) << "rename: " << entry.OldPath().string() << ": "
                     << NameProblemCode(entry.problem) << '\n';
     failed += report.failed;
     if (failed > 0) {

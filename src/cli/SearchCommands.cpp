@@ -1,5 +1,6 @@
 #include "cli/Commands.h"
 #include "cli/JsonText.h"
+#include "cli/TerminalProgress.h"
 
 #include "compare/FileListing.h"
 #include "formats/AudioInfo.h"
@@ -198,13 +199,13 @@ int RunListing(const std::string& folder, const FileSearchCriteria* criteria, Fi
 {
     struct stat st {};
     if (::stat(folder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) {
-        ctx.err << "korvan2-cli: " << folder << ": not a folder\n";
+        Complain(ctx) << folder << ": not a folder\n";
         return kExitFailed;
     }
     bool skipped = false;
     walk.onUnreadable = [&](const std::string& path, std::error_code ec) {
         skipped = true;
-        ctx.err << "korvan2-cli: " << path << ": " << ec.message() << " (skipped)\n";
+        Complain(ctx) << path << ": " << ec.message() << " (skipped)\n";
     };
     walk.onUnreadableFolder = walk.onUnreadable;
     TAudioInfo info;
@@ -225,7 +226,7 @@ int RunListing(const std::string& folder, const FileSearchCriteria* criteria, Fi
             break;
         case ExamineOutcome::Unreadable:
             skipped = true;
-            ctx.err << "korvan2-cli: " << file.Path() << ": " << examined.error.message() << " (skipped)\n";
+            Complain(ctx) << file.Path() << ": " << examined.error.message() << " (skipped)\n";
             break;
         }
         return true;
@@ -260,7 +261,7 @@ int RunSearch(const SearchOptions& o, CliContext& ctx)
 {
     if (!IsValidFileMask(o.mask)) {
         // The window shows this text in a message box; one line suits a terminal.
-        ctx.err << "korvan2-cli: " << o.mask << ": Invalid filename specified\n";
+        Complain(ctx) << o.mask << ": Invalid filename specified\n";
         return kExitUsage;
     }
     SearchSettings s;
@@ -272,7 +273,7 @@ int RunSearch(const SearchOptions& o, CliContext& ctx)
         s.firstDay = *ParseDay(o.between[0]);
         s.lastDay = *ParseDay(o.between[1]);
         if (s.firstDay > s.lastDay) {
-            ctx.err << "korvan2-cli: --between: the first day follows the last\n";
+            Complain(ctx) << "--between: the first day follows the last\n";
             return kExitUsage;
         }
     }
@@ -297,7 +298,7 @@ int RunSearch(const SearchOptions& o, CliContext& ctx)
     s.mustLack = o.lacksOption->count() > 0;
     s.lackFields = FieldsOf(o.lacks);
     if (s.mustHave && s.mustLack && (s.haveFields & s.lackFields) != 0) {
-        ctx.err << "korvan2-cli: a field cannot be asked for both filled (--has) and empty (--lacks)\n";
+        Complain(ctx) << "a field cannot be asked for both filled (--has) and empty (--lacks)\n";
         return kExitUsage;
     }
     const FileSearchCriteria criteria = BuildSearchCriteria(s, LocalToday());

@@ -7,12 +7,12 @@
 #include "shell/RegularFile.h"
 #include "shell/TextHelpers.h"
 #include "tagedit/BatchTags.h"
+#include "tagedit/TagInput.h"
 #include "tagedit/WriteAccess.h"
 
 #include <CLI/CLI.hpp>
 
 #include <algorithm>
-#include <cctype>
 #include <memory>
 #include <optional>
 #include <ostream>
@@ -47,44 +47,6 @@ bool Given(const CLI::Option* option)
     return option->count() > 0;
 }
 
-bool AllDigits(std::string_view text)
-{
-    return std::all_of(text.begin(), text.end(), IsDigitChar);
-}
-
-// A decimal number 0..max, or nothing.
-std::optional<int> SmallNumber(std::string_view text, int max)
-{
-    if (text.empty() || text.size() > 3 || !AllDigits(text))
-        return std::nullopt;
-    const int value = std::stoi(std::string(text));
-    return value <= max ? std::optional<int>(value) : std::nullopt;
-}
-
-bool SameLetters(std::string_view a, std::string_view b)
-{
-    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-               return std::tolower(static_cast<unsigned char>(x)) ==
-                      std::tolower(static_cast<unsigned char>(y));
-           });
-}
-
-// The genre number of a list name (exact, then ignoring letter case) or of a number 0..255; an
-// empty text is the empty choice, 255.
-std::optional<int> GenreFromText(std::string_view text)
-{
-    if (text.empty())
-        return NoGenre;
-    if (const auto number = SmallNumber(text, 255))
-        return number;
-    if (const int exact = GenreNumberOf(text); exact >= 0)
-        return exact;
-    for (const GenreEntry& entry : GenreList())
-        if (SameLetters(entry.name, text))
-            return entry.number;
-    return std::nullopt;
-}
-
 // The ticked fields in Windows-1250, or the usage error that forbids the run.
 std::optional<BatchTagFields> FieldsFromOptions(const TagSetOptions& o, std::string& error)
 {
@@ -96,7 +58,7 @@ std::optional<BatchTagFields> FieldsFromOptions(const TagSetOptions& o, std::str
     if (Given(o.albumOpt))
         fields.album = Utf8ToCp1250(o.album);
     if (Given(o.yearOpt)) {
-        if (!AllDigits(o.year)) {
+        if (YearDigits(o.year) != o.year) {
             error = "--year takes digits only: " + o.year;
             return std::nullopt;
         }
@@ -105,14 +67,14 @@ std::optional<BatchTagFields> FieldsFromOptions(const TagSetOptions& o, std::str
     if (Given(o.commentOpt))
         fields.comment = Utf8ToCp1250(o.comment);
     if (Given(o.genreOpt)) {
-        fields.genre = GenreFromText(o.genre);
+        fields.genre = ParseGenreText(o.genre);
         if (!fields.genre) {
             error = "--genre: no such genre: " + o.genre;
             return std::nullopt;
         }
     }
     if (Given(o.trackOpt)) {
-        fields.track = o.track == "-" || o.track.empty() ? std::optional<int>(0) : SmallNumber(o.track, 255);
+        fields.track = ParseTrackText(o.track);
         if (!fields.track) {
             error = "--track takes a number 1..255 or \"-\": " + o.track;
             return std::nullopt;
@@ -145,9 +107,9 @@ std::string SkipReason(const std::filesystem::path& path)
 int Report(const BatchReport& report, CliContext& ctx)
 {
     for (const std::filesystem::path& path : report.failed)
-        ctx.err << "korvan2-cli: " << path.string() << ": " << SkipReason(path) << '\n';
+        Complain(ctx) << path.string() << ": " << SkipReason(path) << '\n';
     if (report.Stopped())
-        ctx.err << "korvan2-cli: " << BatchErrorText(report) << '\n';
+        Complain(ctx) << BatchErrorText(report) << '\n';
     if (!report.failed.empty())
         ctx.err << WriteErrorsForTerminal(static_cast<int>(report.failed.size())) << '\n';
     return report.failed.empty() && !report.Stopped() ? kExitOk : kExitFailed;
@@ -158,7 +120,7 @@ int RunTagSet(const TagSetOptions& options, CliContext& ctx)
     std::string error;
     const std::optional<BatchTagFields> fields = FieldsFromOptions(options, error);
     if (!fields) {
-        ctx.err << "korvan2-cli: tag set: " << error << '\n';
+        Complain(ctx) << "tag set: " << error << '\n';
         return kExitUsage;
     }
     TAudioInfo working;

@@ -1,8 +1,9 @@
 #pragma once
-// What the batch commands share on the terminal: the percentage on stderr while a run goes through
-// many files, and the end-of-run failure message.
+// What every command shares on the terminal: the "korvan2-cli: " message line, the percentage on
+// stderr while a run goes through many files, and the end-of-run failure message.
 
 #include "cli/Commands.h"
+#include "shell/Progress.h"
 #include "tagedit/BatchTags.h"
 #include "tagedit/WriteAccess.h"
 
@@ -11,6 +12,13 @@
 #include <string>
 
 namespace korvan::cli {
+
+// Starts a message line on stderr with the program's name; the caller writes the rest and the
+// line feed.
+inline std::ostream& Complain(CliContext& ctx)
+{
+    return ctx.err << "korvan2-cli: ";
+}
 
 // The end-of-run message with line feeds: a bare carriage return would make a terminal
 // overwrite the first half of the message with the second.
@@ -21,31 +29,54 @@ inline std::string WriteErrorsForTerminal(int count)
     return text;
 }
 
-// A percentage on stderr while a run goes through many files, only when stderr is a terminal;
-// cleared again before any message is written.
-struct TerminalProgress {
-    CliContext& ctx;
-    int shown = -1;
+// A percentage (0..100) on stderr while a run goes on, only when stderr is a terminal; cleared
+// again before any message is written and when the run ends.
+class TerminalProgress {
+public:
+    explicit TerminalProgress(CliContext& ctx) : ctx_(ctx) {}
+    ~TerminalProgress() { Clear(); }
+    TerminalProgress(const TerminalProgress&) = delete;
+    TerminalProgress& operator=(const TerminalProgress&) = delete;
 
+    void Show(int position)
+    {
+        if (!ctx_.errIsTerminal || position < 0 || position > 100 || position == shown_)
+            return;
+        shown_ = position;
+        ctx_.err << '\r' << position << " %" << std::flush;
+    }
+    // A message line of its own; the percentage comes back with the next position.
+    void Message(const std::string& text)
+    {
+        Clear();
+        Complain(ctx_) << text << '\n' << std::flush;
+    }
+    void Clear()
+    {
+        if (shown_ >= 0)
+            ctx_.err << "\r      \r" << std::flush;
+        shown_ = -1;
+    }
+
+    // Hooks that show the positions; they refer to this object, which must outlive them.
+    ProgressHooks Hooks()
+    {
+        ProgressHooks hooks;
+        if (ctx_.errIsTerminal)
+            hooks.setPosition = [this](int position) { Show(position); };
+        return hooks;
+    }
     BatchRunOptions Options(bool makeWritable)
     {
         BatchRunOptions run;
         run.changeAttributes = makeWritable;
-        if (ctx.errIsTerminal)
-            run.progress = [this](int position) {
-                if (position != shown) {
-                    shown = position;
-                    ctx.err << '\r' << position << " %" << std::flush;
-                }
-            };
+        run.progress = Hooks();
         return run;
     }
-    void Clear()
-    {
-        if (shown >= 0)
-            ctx.err << "\r      \r" << std::flush;
-        shown = -1;
-    }
+
+private:
+    CliContext& ctx_;
+    int shown_ = -1;
 };
 
 } // namespace korvan::cli

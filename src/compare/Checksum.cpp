@@ -1,6 +1,7 @@
 #include "compare/Checksum.h"
 
 #include "compare/ReadBlocks.h"
+#include "shell/Posix.h"
 #include "shell/Rounding.h"
 
 #include <isa-l/crc.h>
@@ -63,7 +64,7 @@ std::error_code CrcOfUnsizedFile(int fd, uint32_t& crc)
         if (got < 0) {
             if (errno == EINTR)
                 continue;
-            return {errno, std::generic_category()};
+            return LastErrno();
         }
         reg = Crc32Update(reg, buffer.data(), static_cast<size_t>(got));
     }

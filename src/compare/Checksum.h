@@ -4,6 +4,8 @@
 // checksum of the program: the two-file comparison, the duplicate finder and the catalog all
 // identify file content by it.
 
+#include "shell/Progress.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
@@ -12,25 +14,6 @@
 #include <system_error>
 
 namespace korvan {
-
-// What a long computation tells the window, so that the core stays free of any user interface.
-// Either member may be empty. Positions are those of the percent bar (0..102); a position beyond
-// its range is passed on as it is and the bar ignores it.
-struct ProgressHooks {
-    std::function<void()> processEvents;
-    std::function<void(int position)> setPosition;
-
-    void ProcessEvents() const
-    {
-        if (processEvents)
-            processEvents();
-    }
-    void SetPosition(int position) const
-    {
-        if (setPosition)
-            setPosition(position);
-    }
-};
 
 // The register after running the bytes through the CRC, without preset and without the final
 // inversion; length 0 returns the register unchanged.

@@ -1,6 +1,7 @@
 #include "compare/ChecksumEngine.h"
 
 #include "formats/AudioInfo.h"
+#include "shell/Posix.h"
 #include "shell/RegularFile.h"
 #include "shell/Stream.h"
 
@@ -41,11 +42,6 @@ public:
         return "checksum error";
     }
 };
-
-std::error_code LastErrno()
-{
-    return {errno, std::generic_category()};
-}
 
 // ---- CRC joining (multiplication modulo the CRC polynomial, bit-reflected) ----
 

@@ -6,16 +6,24 @@
 
 namespace korvan {
 
+std::string ClockText(int64_t seconds)
+{
+    const int64_t ofDay = ((seconds % 86400) + 86400) % 86400;
+    char buffer[16];
+    std::snprintf(buffer, sizeof buffer, "%d:%02d:%02d", static_cast<int>(ofDay / 3600),
+                  static_cast<int>(ofDay / 60 % 60), static_cast<int>(ofDay % 60));
+    return buffer;
+}
+
 std::string DurationText(int64_t durationMs)
 {
     const int64_t seconds = durationMs / 1000;
-    // Shown as a time of day: the hours wrap at 24.
-    const int64_t ofDay = ((seconds % 86400) + 86400) % 86400;
-    char buffer[64];
-    std::snprintf(buffer, sizeof buffer, "%d:%02d:%02d (%lld sekund)", static_cast<int>(ofDay / 3600),
-                  static_cast<int>(ofDay / 60 % 60), static_cast<int>(ofDay % 60),
-                  static_cast<long long>(seconds));
-    return buffer;
+    return ClockText(seconds) + " (" + std::to_string(seconds) + " sekund)";
+}
+
+std::string FileSizeText(int64_t bytes)
+{
+    return bytes == 0 ? " ?? " : std::to_string(bytes) + " bytes (" + MegabytesText(bytes) + ")";
 }
 
 MpegInfoPanelTexts MpegInfoPanel(const TAudioInfo& info)
@@ -35,9 +43,7 @@ MpegInfoPanelTexts MpegInfoPanel(const TAudioInfo& info)
         + (h.IsCopyright() ? ", Copyright" : ", No Copyright") + (h.IsOriginal() ? ", Original" : ", No Original")
         + ")";
     p.Label11 = std::to_string(h.Bitrate) + " kbps," + std::to_string(h.SampleRate) + " Hz";
-    p.Label15 = info.FileSize == 0
-        ? " ?? "
-        : std::to_string(info.FileSize) + " bytes (" + FormatMegabytes(info.FileSize) + " MB)";
+    p.Label15 = FileSizeText(info.FileSize);
     p.Label13 = std::string(h.ChannelModeText()) + " " + std::string(h.ModeExtensionText()) + " ";
     p.Label14 = h.FrameLength == 0 ? "Frame length= ??"
                                    : "Frame length=" + std::to_string(h.FrameLength) + ", "
@@ -45,9 +51,14 @@ MpegInfoPanelTexts MpegInfoPanel(const TAudioInfo& info)
     return p;
 }
 
-std::string QualityText(const TAudioInfo& info)
+std::string QualityText(const TAudioInfo& info, QualityForm form)
 {
     const TMpegFrameHdr& h = info.Header;
+    if (form == QualityForm::Catalog) {
+        return std::to_string(h.Bitrate) + " kbps" + (info.IsXing ? " VBR" : "") + ", " +
+               std::to_string(h.SampleRate) + " Hz " + std::string(h.ChannelModeText()) + " " +
+               std::string(h.ModeExtensionText());
+    }
     if (!h.Valid)
         return "neznámá";
     return std::to_string(h.Bitrate) + " kbps, " + std::to_string(h.SampleRate) + " Hz, "

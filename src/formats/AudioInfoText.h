@@ -23,10 +23,22 @@ inline constexpr const char* kXingNotice = "Xing VBR formát !!";
 
 MpegInfoPanelTexts MpegInfoPanel(const TAudioInfo& info);
 
+// "h:nn:ss": hours without a leading zero, counting modulo 24 like a time of day.
+std::string ClockText(int64_t seconds);
+
 // "h:nn:ss (N sekund)", hours wrapping at 24.
 std::string DurationText(int64_t durationMs);
 
-// "128 kbps, 44100 Hz, Joint Stereo MS " or "neznámá".
-std::string QualityText(const TAudioInfo& info);
+enum class QualityForm {
+    // "128 kbps, 44100 Hz, Joint Stereo MS " or "neznámá": listings, search rows, the info command.
+    Listing,
+    // "128 kbps, 44100 Hz Joint Stereo MS", with " VBR" after "kbps" for a Xing file; every mode
+    // other than joint stereo leaves a space at the end. A catalog holds it only for a valid header.
+    Catalog,
+};
+std::string QualityText(const TAudioInfo& info, QualityForm form = QualityForm::Listing);
+
+// "N bytes (X.Y MB)", or " ?? " for an empty file.
+std::string FileSizeText(int64_t bytes);
 
 } // namespace korvan

@@ -1,5 +1,7 @@
 #include "shell/FileAttributes.h"
 
+#include "shell/Posix.h"
+
 #include <algorithm>
 #include <cerrno>
 #include <fcntl.h>
@@ -10,11 +12,6 @@
 namespace korvan {
 
 namespace {
-std::error_code LastErrno()
-{
-    return {errno, std::generic_category()};
-}
-
 // The owner's write bit decides as well as access(): root may write anything, and the program
 // must still honour a file its user marked read-only.
 bool WriteProtected(const std::filesystem::path& path, const struct stat& st)

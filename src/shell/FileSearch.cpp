@@ -1,6 +1,8 @@
 #include "shell/FileSearch.h"
 
+#include "shell/Posix.h"
 #include "shell/RegularFile.h"
+#include "shell/Utf8.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -25,34 +27,16 @@ std::u32string DecodeForMatching(std::string_view text)
 {
     std::u32string out;
     out.reserve(text.size());
-    size_t i = 0;
-    while (i < text.size()) {
-        const auto lead = static_cast<unsigned char>(text[i]);
-        size_t extra = 0;
-        char32_t cp = lead;
-        if (lead >= 0xC2 && lead <= 0xDF) {
-            extra = 1;
-            cp = lead & 0x1F;
-        } else if (lead >= 0xE0 && lead <= 0xEF) {
-            extra = 2;
-            cp = lead & 0x0F;
-        } else if (lead >= 0xF0 && lead <= 0xF4) {
-            extra = 3;
-            cp = lead & 0x07;
-        }
-        bool valid = lead < 0x80 || (extra > 0 && i + extra < text.size());
-        for (size_t k = 1; valid && k <= extra; ++k) {
-            const auto b = static_cast<unsigned char>(text[i + k]);
-            valid = (b & 0xC0) == 0x80;
-            cp = (cp << 6) | (b & 0x3F);
-        }
-        if (!valid) {
-            out.push_back(kRawByteBase + lead);
+    for (size_t i = 0; i < text.size();) {
+        char32_t cp = 0;
+        const size_t length = DecodeUtf8(text, i, cp);
+        if (length == 0) {
+            out.push_back(kRawByteBase + static_cast<unsigned char>(text[i]));
             ++i;
             continue;
         }
         out.push_back(cp);
-        i += extra + 1;
+        i += length;
     }
     return out;
 }
@@ -234,7 +218,7 @@ private:
             // Not ours to read: said, and the walk goes on elsewhere. A folder that vanished
             // meanwhile is simply no longer there.
             if (errno != ENOENT && options_.onUnreadableFolder)
-                options_.onUnreadableFolder(folder, std::error_code(errno, std::generic_category()));
+                options_.onUnreadableFolder(folder, LastErrno());
             return true;
         }
         const int fd = ::dirfd(dir);

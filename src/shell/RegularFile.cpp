@@ -1,5 +1,7 @@
 #include "shell/RegularFile.h"
 
+#include "shell/Posix.h"
+
 #include <cerrno>
 #include <fcntl.h>
 #include <string>
@@ -22,11 +24,6 @@ public:
         return "Unknown file error";
     }
 };
-
-std::error_code LastErrno()
-{
-    return {errno, std::generic_category()};
-}
 
 std::error_code TypeError(mode_t mode)
 {
@@ -54,11 +51,9 @@ int OpenRegularFile(const std::filesystem::path& path, int flags, std::error_cod
                     struct ::stat* opened)
 {
     ec.clear();
-    int fd;
-    do {
-        // O_NONBLOCK: a FIFO without a writer would block open() for ever.
-        fd = ::open(path.c_str(), flags | O_NONBLOCK | O_CLOEXEC, static_cast<mode_t>(createMode));
-    } while (fd < 0 && errno == EINTR);
+    // O_NONBLOCK: a FIFO without a writer would block open() for ever.
+    const int fd = RetryInterrupted(
+        [&] { return ::open(path.c_str(), flags | O_NONBLOCK | O_CLOEXEC, static_cast<mode_t>(createMode)); });
     if (fd < 0) {
         // A folder opened for writing says EISDIR already; a FIFO without a reader opened for
         // writing says ENXIO, which tells a user less than the file's type does.

@@ -1,5 +1,7 @@
 #include "shell/ReplaceFile.h"
 
+#include "shell/Posix.h"
+
 #include <cerrno>
 #include <fcntl.h>
 #include <random>
@@ -11,11 +13,6 @@ namespace korvan {
 namespace {
 
 constexpr std::size_t kBufferSize = 1 << 16;
-
-std::error_code LastErrno()
-{
-    return {errno, std::generic_category()};
-}
 
 std::string RandomSuffix()
 {
@@ -51,10 +48,8 @@ std::unique_ptr<ReplacingFile> ReplacingFile::Create(const std::filesystem::path
     for (int attempt = 0; attempt < 100; ++attempt) {
         std::filesystem::path temporary = real;
         temporary += "~" + RandomSuffix();
-        int fd;
-        do {
-            fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-        } while (fd < 0 && errno == EINTR);
+        const int fd = RetryInterrupted(
+            [&] { return ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666); });
         if (fd < 0) {
             if (errno == EEXIST)
                 continue;
@@ -91,16 +86,8 @@ void ReplacingFile::Discard()
 
 bool ReplacingFile::Flush()
 {
-    std::size_t done = 0;
-    while (!error_ && done < buffer_.size()) {
-        const ssize_t n = ::write(fd_, buffer_.data() + done, buffer_.size() - done);
-        if (n < 0) {
-            if (errno != EINTR)
-                error_ = LastErrno();
-            continue;
-        }
-        done += static_cast<std::size_t>(n);
-    }
+    if (!error_)
+        error_ = WriteFully(fd_, buffer_.data(), buffer_.size());
     buffer_.clear();
     return !error_;
 }

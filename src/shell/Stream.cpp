@@ -1,5 +1,6 @@
 #include "shell/Stream.h"
 
+#include "shell/Posix.h"
 #include "shell/RegularFile.h"
 
 #include <algorithm>
@@ -11,12 +12,6 @@
 
 namespace korvan {
 
-namespace {
-std::error_code LastErrno()
-{
-    return {errno, std::generic_category()};
-}
-} // namespace
 
 std::unique_ptr<FileStream> FileStream::Open(const std::filesystem::path& path, OpenMode mode,
                                                std::error_code& ec)
@@ -58,38 +53,25 @@ bool FileStream::Seek(int64_t position)
 
 int64_t FileStream::Read(void* buffer, int64_t count)
 {
-    auto* out = static_cast<char*>(buffer);
-    int64_t done = 0;
-    while (done < count) {
-        const ssize_t n = ::pread(fd_, out + done, static_cast<size_t>(count - done), position_);
-        if (n < 0) {
-            if (errno == EINTR)
-                continue;
-            Fail(LastErrno());
-            break;
-        }
-        if (n == 0)
-            break;
-        done += n;
-        position_ += n;
+    std::size_t done = 0;
+    if (count > 0) {
+        if (const std::error_code ec = ReadFully(fd_, buffer, static_cast<std::size_t>(count), position_, done))
+            Fail(ec);
     }
-    return done;
+    position_ += static_cast<int64_t>(done);
+    return static_cast<int64_t>(done);
 }
 
 bool FileStream::Write(const void* buffer, int64_t count)
 {
-    const auto* in = static_cast<const char*>(buffer);
-    int64_t done = 0;
-    while (done < count) {
-        const ssize_t n = ::pwrite(fd_, in + done, static_cast<size_t>(count - done), position_);
-        if (n < 0) {
-            if (errno == EINTR)
-                continue;
-            Fail(LastErrno());
-            return false;
-        }
-        done += n;
-        position_ += n;
+    if (count <= 0)
+        return true;
+    std::size_t done = 0;
+    const std::error_code ec = WriteFully(fd_, buffer, static_cast<std::size_t>(count), position_, &done);
+    position_ += static_cast<int64_t>(done);
+    if (ec) {
+        Fail(ec);
+        return false;
     }
     return true;
 }

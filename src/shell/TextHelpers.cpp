@@ -16,6 +16,11 @@ std::string FormatMegabytes(int64_t bytes)
     return FormatTenths(bytes, 1048576);
 }
 
+std::string MegabytesText(int64_t bytes)
+{
+    return FormatMegabytes(bytes) + " MB";
+}
+
 std::string FormatTenths(int64_t value, uint64_t unit)
 {
     // Tenths rounded half up, in integers so that no binary fraction decides a tie.

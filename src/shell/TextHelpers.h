@@ -14,6 +14,8 @@ std::string LomitkoPryc(std::string_view path);
 
 // Megabytes with exactly one decimal, a point as separator, half rounded up: 262144 -> "0.3".
 std::string FormatMegabytes(int64_t bytes);
+// FormatMegabytes and the unit: "0.3 MB".
+std::string MegabytesText(int64_t bytes);
 // value / unit with exactly one decimal, a point as separator, half rounded away from zero
 // (FormatMegabytes is FormatTenths(bytes, 1048576)). unit must lie in 1..2^58.
 std::string FormatTenths(int64_t value, uint64_t unit);

@@ -55,10 +55,7 @@ BatchReport RunBatch(const std::vector<BatchFile>& files, const BatchRunOptions&
                 ++report.done;
             }
         }
-        if (options.progress)
-            options.progress(ListProgressPosition(k, n));
-        if (options.processMessages)
-            options.processMessages();
+        options.progress.Step(ListProgressPosition(k, n));
     }
     return report;
 }

@@ -2,6 +2,8 @@
 // Setting chosen ID3v1 fields to the same values in many files, and removing the tag from many
 // files. The window passes its list items and controls; the command line passes its options.
 
+#include "shell/Progress.h"
+
 #include <filesystem>
 #include <functional>
 #include <optional>
@@ -37,10 +39,9 @@ struct BatchTagFields {
 struct BatchRunOptions {
     // The setting "Pokusit se automaticky změnit atributy u souborů chráněných proti zápisu".
     bool changeAttributes = false;
-    // Called after every list item, checked or not, with k x 100 / n (0..100).
-    std::function<void(int position)> progress = {};
-    // Called after every list item, after progress: the window handles pending messages here.
-    std::function<void()> processMessages = {};
+    // After every list item, checked or not: the position k x 100 / n (0..100), then the window
+    // handles pending messages.
+    ProgressHooks progress = {};
 };
 
 struct BatchReport {

@@ -31,10 +31,7 @@ std::string Shown(const char* label, const std::string& cp1250)
 
 void Advance(const BatchRunOptions& run, int k, int n)
 {
-    if (run.progress)
-        run.progress(ListProgressPosition(k, n));
-    if (run.processMessages)
-        run.processMessages();
+    run.progress.Step(ListProgressPosition(k, n));
 }
 
 } // namespace

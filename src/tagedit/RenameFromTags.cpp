@@ -151,10 +151,7 @@ RenamePlan PlanRename(const std::vector<BatchFile>& files, const RenameOptions& 
             item.entry.hasTag = item.tag.hasTag;
             collected.push_back(std::move(item));
         }
-        if (run.progress)
-            run.progress(ListProgressPosition(k, listSize));
-        if (run.processMessages)
-            run.processMessages();
+        run.progress.Step(ListProgressPosition(k, listSize));
     }
 
     // Byte order of the names (upper case before lower case); each tag moves with its name.
@@ -219,10 +216,7 @@ RenameReport CarryOutRename(RenamePlan& plan, const BatchRunOptions& run, const 
             ++report.done;
         else
             ++report.failed;
-        if (run.progress)
-            run.progress(ListProgressPosition(k, n));
-        if (run.processMessages)
-            run.processMessages();
+        run.progress.Step(ListProgressPosition(k, n));
     }
     return report;
 }

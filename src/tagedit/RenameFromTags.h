@@ -76,7 +76,7 @@ std::string TrackPart(TrackSource source, int k, int n, bool noTrack, int tagTra
 // Reads the tag of every checked file (through workingInfo, the window's MainAudioInfo), sorts the
 // entries by old name bytes, numbers them in that order and builds and checks every new name.
 // Nothing on disk changes. The new name keeps the old name's extension as it stands on disk.
-// options.progress follows the list position; processMessages runs after every item.
+// options.progress steps after every item.
 // buildingNames, when set, runs once between reading the tags and building the names (the window
 // names the step in its activity line there).
 RenamePlan PlanRename(const std::vector<BatchFile>& files, const RenameOptions& options,

@@ -37,10 +37,7 @@ PreviewRow TextRow(std::string before, std::string marker, std::string after)
 
 void Advance(const BatchRunOptions& run, int k, int n)
 {
-    if (run.progress)
-        run.progress(ListProgressPosition(k, n));
-    if (run.processMessages)
-        run.processMessages();
+    run.progress.Step(ListProgressPosition(k, n));
 }
 
 } // namespace

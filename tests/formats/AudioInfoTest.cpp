@@ -328,6 +328,9 @@ TEST(AudioInfoText, PanelTexts)
     EXPECT_EQ(p.Label15, "4362746 bytes (4.2 MB)");
     EXPECT_FALSE(p.XingVisible);
     EXPECT_EQ(QualityText(info), "128 kbps, 44100 Hz, Joint Stereo MS ");
+    EXPECT_EQ(QualityText(info, QualityForm::Catalog), "128 kbps, 44100 Hz Joint Stereo MS");
+    info.IsXing = true;
+    EXPECT_EQ(QualityText(info, QualityForm::Catalog), "128 kbps VBR, 44100 Hz Joint Stereo MS");
 
     info.FileSize = 0;
     info.IsXing = true;

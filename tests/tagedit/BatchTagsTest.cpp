@@ -149,8 +149,8 @@ TEST(BatchTags, ProgressCountsEveryItemAndUncheckedFilesStayUntouched)
     std::vector<int> positions;
     int messages = 0;
     BatchRunOptions options;
-    options.progress = [&](int p) { positions.push_back(p); };
-    options.processMessages = [&] { ++messages; };
+    options.progress.setPosition = [&](int p) { positions.push_back(p); };
+    options.progress.processEvents = [&] { ++messages; };
     TAudioInfo working;
     const BatchReport report = SaveBatchTags({{a}, {b, false}, {c}}, {.album = "X"}, working, options);
     EXPECT_EQ(report.done, 2);
@@ -206,7 +206,7 @@ TEST(BatchTags, WriteFailureStopsTheRunAndKeepsTheFilesDone)
     const Bytes failingBytes = ReadBytes(failing), afterBytes = ReadBytes(after);
     std::vector<int> positions;
     BatchRunOptions options;
-    options.progress = [&](int p) { positions.push_back(p); };
+    options.progress.setPosition = [&](int p) { positions.push_back(p); };
     TAudioInfo working;
     BatchReport report;
     {

@@ -173,7 +173,7 @@ TEST(PlanRename, NumbersOnlyTheCheckedFilesAndTouchesNothing)
     std::vector<int> positions;
     TAudioInfo info;
     BatchRunOptions run;
-    run.progress = [&positions](int position) { positions.push_back(position); };
+    run.progress.setPosition = [&positions](int position) { positions.push_back(position); };
     const RenamePlan plan = PlanRename(files, {"1", " ", TrackSource::Automatic}, info, run);
     ASSERT_EQ(plan.entries.size(), 105U);
     EXPECT_EQ(plan.entries.front().oldName, "f000.mp3");
@@ -290,7 +290,7 @@ TEST(CarryOutRename, RenamesOnDiskAndCountsWhatFailsOnTheWay)
     };
     std::vector<int> positions;
     BatchRunOptions run;
-    run.progress = [&positions](int position) { positions.push_back(position); };
+    run.progress.setPosition = [&positions](int position) { positions.push_back(position); };
     const RenameReport report = CarryOutRename(plan, run, ops);
 
     EXPECT_EQ(report.done, 3);   // b, e (kept), the non-UTF-8 one

@@ -8,6 +8,7 @@
 #include "shell/ui/QtText.h"
 #include "shell/ui/TForm5.h"
 #include "tagedit/BatchTags.h"
+#include "tagedit/TagInput.h"
 #include "tagedit/WriteAccess.h"
 #include "tagedit/ui/FileCheckList.h"
 
@@ -45,22 +46,16 @@ QPushButton* MakeButton(const char* caption, int number, const char* hint, QWidg
     return button;
 }
 
-// The genre of the combo's text: the entry of that name (any letter case), 255 for an empty text
-// or a name the list does not know.
+// The combo can only offer list names, so a typed name the list does not know stores 255.
 int GenreOfText(const QComboBox* combo)
 {
-    const QString text = combo->currentText().trimmed();
-    if (text.isEmpty())
-        return NoGenre;
-    const int index = combo->findText(text, Qt::MatchFixedString);
-    return index < 0 ? NoGenre : combo->itemData(index).toInt();
+    return ParseGenreText(ToCp1250(combo->currentText().trimmed())).value_or(NoGenre);
 }
 
-// "-" or empty: no track number; otherwise the number typed or chosen.
+// The validator lets through only what ParseTrackText takes.
 int TrackOfText(const QComboBox* combo)
 {
-    const QString text = combo->currentText().trimmed();
-    return text == QStringLiteral("-") ? 0 : text.toInt();
+    return ParseTrackText(ToCp1250(combo->currentText().trimmed())).value_or(0);
 }
 } // namespace
 
@@ -172,10 +167,7 @@ void BatchEditPage::ListNoneChecked()
 void BatchEditPage::Edit9Change()
 {
     const QString text = Edit9->text();
-    QString digits;
-    for (QChar c : text)
-        if (c >= QLatin1Char('0') && c <= QLatin1Char('9'))
-            digits += c;
+    const QString digits = FromUtf8(YearDigits(text.toStdString()));
     if (digits != text)
         Edit9->setText(digits);
 }
@@ -188,8 +180,8 @@ void BatchEditPage::RunBatch(const QString& activity, Run run)
         files.push_back({ToPath(PathInCurrentDirectory(list_.ItemText(row))), list_.ItemChecked(row)});
     BatchRunOptions options;
     options.changeAttributes = settings_.ChangeAttributesAutomatically();
-    options.progress = [this](int position) { busy_.SetProgress(position); };
-    options.processMessages = [this] { busy_.ProcessMessages(); };
+    options.progress.setPosition = [this](int position) { busy_.SetProgress(position); };
+    options.progress.processEvents = [this] { busy_.ProcessMessages(); };
 
     BusyScope busyScope(busy_, activity);
     const BatchReport report = run(files, options);

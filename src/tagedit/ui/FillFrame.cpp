@@ -138,15 +138,15 @@ void FillFrame::FillTagsFromNames(bool fromPreviewButton)
     options.overwrite = CheckBox25->isChecked();
     BatchRunOptions run;
     run.changeAttributes = settings_.ChangeAttributesAutomatically();
-    run.progress = [this](int position) { busy_.SetProgress(position); };
-    run.processMessages = [this] { busy_.ProcessMessages(); };
+    run.progress.setPosition = [this](int position) { busy_.SetProgress(position); };
+    run.progress.processEvents = [this] { busy_.ProcessMessages(); };
 
     FillPlan plan;
     {
         BusyScope preparing(busy_, QString::fromUtf8("Připravuji data..."));
         plan = PlanFill(files, options, info_, run);
         busy_.SetProgress(100);
-        preview_.FillPreview(PreviewSort::None, FillPreviewRows(plan), run.processMessages);
+        preview_.FillPreview(PreviewSort::None, FillPreviewRows(plan), run.progress.processEvents);
     }
     if (PreviewRequested(fromPreviewButton, settings_) && !preview_.ShowPreview())
         return;

@@ -74,9 +74,7 @@ void MpegInfoGroup::Clear()
 
 void MpegInfoGroup::ShowFileSize(int64_t bytes)
 {
-    Label[L15]->setText(bytes == 0 ? QStringLiteral(" ?? ")
-                                   : QString::number(bytes) + QStringLiteral(" bytes (") +
-                                         FromUtf8(FormatMegabytes(bytes)) + QStringLiteral(" MB)"));
+    Label[L15]->setText(FromUtf8(FileSizeText(bytes)));
 }
 
 } // namespace korvan::ui

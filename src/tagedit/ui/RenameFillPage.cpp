@@ -193,8 +193,8 @@ void RenameFillPage::RenameFromTags(bool fromPreviewButton)
     options.track = RadioButton2->isChecked() ? TrackSource::FromTag : TrackSource::Automatic;
     BatchRunOptions run;
     run.changeAttributes = settings_.ChangeAttributesAutomatically();
-    run.progress = [this](int position) { busy_.SetProgress(position); };
-    run.processMessages = [this] { busy_.ProcessMessages(); };
+    run.progress.setPosition = [this](int position) { busy_.SetProgress(position); };
+    run.progress.processEvents = [this] { busy_.ProcessMessages(); };
 
     RenamePlan plan;
     {
@@ -203,7 +203,7 @@ void RenameFillPage::RenameFromTags(bool fromPreviewButton)
             busy_.SetProgress(0);
             busy_.SetActivity(QString::fromUtf8("Vytvářím nové názvy..."));
         });
-        preview_.FillPreview(PreviewSort::ByColumn1, RenamePreviewRows(plan), run.processMessages);
+        preview_.FillPreview(PreviewSort::ByColumn1, RenamePreviewRows(plan), run.progress.processEvents);
         busy_.SetProgress(0);
     }
     if (PreviewRequested(fromPreviewButton, settings_) && !preview_.ShowPreview())

@@ -164,14 +164,14 @@ void ReplacePage::ReplaceInNamesAndTags(bool fromPreviewButton)
     options.comment = CheckBox13->isChecked();
     BatchRunOptions run;
     run.changeAttributes = settings_.ChangeAttributesAutomatically();
-    run.progress = [this](int position) { busy_.SetProgress(position); };
-    run.processMessages = [this] { busy_.ProcessMessages(); };
+    run.progress.setPosition = [this](int position) { busy_.SetProgress(position); };
+    run.progress.processEvents = [this] { busy_.ProcessMessages(); };
 
     ReplacePlan plan;
     {
         BusyScope preparing(busy_, QString::fromUtf8("Připravuji data..."));
         plan = PlanReplace(files, options, info_, run);
-        preview_.FillPreview(PreviewSort::None, ReplacePreviewRows(plan), run.processMessages);
+        preview_.FillPreview(PreviewSort::None, ReplacePreviewRows(plan), run.progress.processEvents);
         busy_.SetProgress(100);
     }
     if (PreviewRequested(fromPreviewButton, settings_) && !preview_.ShowPreview())

@@ -8,6 +8,7 @@
 #include "shell/ui/Platform.h"
 #include "shell/ui/QtText.h"
 #include "shell/ui/TForm5.h"
+#include "tagedit/TagInput.h"
 #include "tagedit/WriteAccess.h"
 
 #include <QComboBox>
@@ -276,11 +277,11 @@ void TagViewPage::SaveTag(const QString& file)
     tag.SetText(tfYear, ToCp1250(Edit[3]->text()));
     tag.SetText(tfComment, ToCp1250(Edit[4]->text()));
     tag.SetGenre(SelectedGenre(ComboBox1));
-    const QString track = ComboBox2->currentText();
-    if (track.isEmpty() || track == QStringLiteral("-"))
+    const int track = ParseTrackText(ToCp1250(ComboBox2->currentText())).value_or(0);
+    if (track == 0)
         tag.SetNoTrack(true);
     else
-        tag.SetTrack(track.toInt());
+        tag.SetTrack(track);
     busy_.SetProgress(50);
     busy_.ProcessMessages();
     if (ReportFailure(file, tag.SaveToFile(ToPath(file))))
@@ -335,10 +336,7 @@ void TagViewPage::PlaySelected()
 void TagViewPage::Edit4Change()
 {
     const QString text = Edit[3]->text();
-    QString digits;
-    for (QChar c : text)
-        if (c >= QLatin1Char('0') && c <= QLatin1Char('9'))
-            digits += c;
+    const QString digits = FromUtf8(YearDigits(text.toStdString()));
     if (digits != text)
         Edit[3]->setText(digits);
 }

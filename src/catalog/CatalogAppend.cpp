@@ -21,11 +21,6 @@ namespace korvan {
 
 namespace {
 
-std::error_code WriteAllAt(int fd, std::string_view bytes, int64_t offset)
-{
-    return WriteFully(fd, bytes.data(), bytes.size(), offset);
-}
-
 std::error_code ReadAt(int fd, int64_t offset, int64_t count, std::string& out)
 {
     out.resize(static_cast<std::size_t>(count));
@@ -128,17 +123,26 @@ std::error_code CatalogAppender::Append(std::string_view line)
     } catch (const std::bad_alloc&) {
         return std::make_error_code(std::errc::not_enough_memory);
     }
-    // One write of the whole text: a record either lands whole or is taken back.
-    ec = WriteAllAt(fd, text, dataEnd);
-    if (ec) {
-        // Nothing more can be done when this fails too; the write error is what the caller must hear.
-        if (::ftruncate(fd, size) == 0 && !tail.empty())
-            (void)WriteAllAt(fd, tail, dataEnd); // into blocks the file held before: no new space
-    } else {
+    ec = PlaceCatalogText(*FileStream::Borrow(fd), dataEnd, text, tail.size());
+    if (!ec)
         searched_ = dataEnd + static_cast<int64_t>(text.size() - tail.size());
-    }
     const std::error_code closeError = lock.Release();
     return ec ? ec : closeError;
+}
+
+std::error_code PlaceCatalogText(Stream& file, int64_t dataEnd, std::string_view text, std::size_t tailSize)
+{
+    const int64_t size = file.Size();
+    // One write of the whole text: a record either lands whole or is taken back.
+    if (file.Seek(dataEnd) && file.Write(text.data(), static_cast<int64_t>(text.size())))
+        return {};
+    const std::error_code ec = file.Error() ? file.Error() : std::make_error_code(std::errc::io_error);
+    // Nothing more can be done when this fails too; the write error is what the caller must hear.
+    if (file.SetSize(size) && tailSize > 0 && file.Seek(dataEnd)) {
+        // Into bytes the file held before: no new space is needed.
+        (void)file.Write(text.data() + text.size() - tailSize, static_cast<int64_t>(tailSize));
+    }
+    return ec;
 }
 
 std::error_code AppendCatalogLine(const std::filesystem::path& catalogPath, std::string_view line,

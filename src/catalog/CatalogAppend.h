@@ -5,6 +5,7 @@
 #include "catalog/CatalogLine.h"
 #include "catalog/CatalogLock.h"
 #include "catalog/CatalogTable.h"
+#include "shell/Stream.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -46,6 +47,11 @@ private:
     uint64_t inode_ = 0;
     int64_t searched_ = 0;
 };
+
+// Writes text, a record followed by the tailSize bytes that stood at dataEnd (the end-of-file mark
+// and what follows it), at dataEnd in one write. When the write fails, the file is cut back to its
+// size and the tail written back: a catalog never keeps half a record.
+std::error_code PlaceCatalogText(Stream& file, int64_t dataEnd, std::string_view text, std::size_t tailSize);
 
 // One record, as CatalogAppender writes it.
 std::error_code AppendCatalogLine(const std::filesystem::path& catalogPath, std::string_view line,

@@ -242,18 +242,25 @@ std::error_code TID3v1Tag::SaveToFile(const std::filesystem::path& path)
     auto file = FileStream::Open(path, OpenMode::ReadWrite, ec);
     if (!file)
         return ec;
-    const int64_t size = file->Size();
-    file->Seek(StreamEndsWithTag(*file, size) ? size - RecordSize : size);
-    if (file->Error())
-        return file->Error();
-    if (!SaveToStream(*file)) {
-        const std::error_code writeError = ErrorOr(*file, std::make_error_code(std::errc::io_error));
+    if (const std::error_code storeError = StoreInStream(*file))
+        return storeError;
+    return file->Close();
+}
+
+std::error_code TID3v1Tag::StoreInStream(Stream& stream)
+{
+    const int64_t size = stream.Size();
+    stream.Seek(StreamEndsWithTag(stream, size) ? size - RecordSize : size);
+    if (stream.Error())
+        return stream.Error();
+    if (!SaveToStream(stream)) {
+        const std::error_code writeError = ErrorOr(stream, std::make_error_code(std::errc::io_error));
         // A tag only partly appended would leave a broken file: cut it back to what it was.
-        if (file->Size() > size)
-            file->SetSize(size);
+        if (stream.Size() > size)
+            stream.SetSize(size);
         return writeError;
     }
-    return file->Close();
+    return {};
 }
 
 std::error_code TID3v1Tag::RemoveFromFile(const std::filesystem::path& path)

@@ -65,6 +65,9 @@ public:
     std::error_code LoadFromFile(const std::filesystem::path& path);
     // Overwrites the file's tag in place, or appends one.
     std::error_code SaveToFile(const std::filesystem::path& path);
+    // SaveToFile's work on an open stream: a tag that could only partly be appended is cut off
+    // again, so the stream keeps its bytes.
+    std::error_code StoreInStream(Stream& stream);
     // Cuts the tag off; a file without one is left byte for byte unchanged.
     std::error_code RemoveFromFile(const std::filesystem::path& path);
 };

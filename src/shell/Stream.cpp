@@ -12,7 +12,6 @@
 
 namespace korvan {
 
-
 std::unique_ptr<FileStream> FileStream::Open(const std::filesystem::path& path, OpenMode mode,
                                                std::error_code& ec)
 {
@@ -27,9 +26,14 @@ std::unique_ptr<FileStream> FileStream::Open(const std::filesystem::path& path, 
     return std::unique_ptr<FileStream>(new FileStream(fd, mode, opened));
 }
 
+std::unique_ptr<FileStream> FileStream::Borrow(int fd)
+{
+    return std::unique_ptr<FileStream>(new FileStream(fd, OpenMode::ReadWrite, {}, false));
+}
+
 FileStream::~FileStream()
 {
-    if (fd_ >= 0)
+    if (fd_ >= 0 && owned_)
         ::close(fd_);
 }
 
@@ -89,7 +93,7 @@ std::error_code FileStream::Close()
 {
     std::error_code ec = Error();
     if (fd_ >= 0) {
-        if (::close(fd_) != 0 && !ec)
+        if (owned_ && ::close(fd_) != 0 && !ec)
             ec = LastErrno();
         fd_ = -1;
     }
@@ -117,17 +121,23 @@ int64_t MemoryStream::Read(void* buffer, int64_t count)
 
 bool MemoryStream::Write(const void* buffer, int64_t count)
 {
+    if (count <= 0)
+        return true;
+    int64_t fits = count;
     if (writeBudget_ >= 0) {
-        if (count > writeBudget_) {
-            Fail(std::make_error_code(std::errc::no_space_on_device));
-            return false;
-        }
-        writeBudget_ -= count;
+        const int64_t added = std::max<int64_t>(0, position_ + count - std::max(position_, Size()));
+        if (added > writeBudget_)
+            fits = count - (added - writeBudget_);
+        writeBudget_ -= std::min(added, writeBudget_);
     }
-    if (position_ + count > Size())
-        data_.resize(static_cast<size_t>(position_ + count));
-    std::memcpy(data_.data() + position_, buffer, static_cast<size_t>(count));
-    position_ += count;
+    if (position_ + fits > Size())
+        data_.resize(static_cast<size_t>(position_ + fits));
+    std::memcpy(data_.data() + position_, buffer, static_cast<size_t>(fits));
+    position_ += fits;
+    if (fits < count) {
+        Fail(std::make_error_code(std::errc::no_space_on_device));
+        return false;
+    }
     return true;
 }
 

@@ -41,6 +41,9 @@ public:
     // Regular files only (OpenRegularFile): a folder, device, FIFO or socket is refused.
     static std::unique_ptr<FileStream> Open(const std::filesystem::path& path, OpenMode mode,
                                              std::error_code& ec);
+    // A stream over a descriptor opened for reading and writing that stays its owner's (a lock
+    // holder's): neither the stream nor Close closes it.
+    static std::unique_ptr<FileStream> Borrow(int fd);
     ~FileStream() override;
     FileStream(const FileStream&) = delete;
     FileStream& operator=(const FileStream&) = delete;
@@ -68,10 +71,14 @@ public:
     const OpenedStatus& Opened() const { return opened_; }
 
 private:
-    FileStream(int fd, OpenMode mode, const OpenedStatus& opened) : fd_(fd), mode_(mode), opened_(opened) {}
+    FileStream(int fd, OpenMode mode, const OpenedStatus& opened, bool owned = true)
+        : fd_(fd), mode_(mode), opened_(opened), owned_(owned)
+    {
+    }
     int fd_ = -1;
     OpenMode mode_ = OpenMode::Read;
     OpenedStatus opened_;
+    bool owned_ = true;
     int64_t position_ = 0;
 };
 
@@ -88,7 +95,10 @@ public:
     bool SetSize(int64_t size) override;
     const std::vector<uint8_t>& Data() const { return data_; }
 
-    // Lets a test make writing fail once this many bytes have been written in all.
+    // Lets a test make writing fail as a full disk does: once this many bytes have been added
+    // beyond the end of the data, a write stores what still fits and fails, and so does every
+    // later write that would add more. Bytes written over existing data need no new space and
+    // still go in.
     void FailWritesAfter(int64_t bytes) { writeBudget_ = bytes; }
 
 private:

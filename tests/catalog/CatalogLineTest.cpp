@@ -3,6 +3,7 @@
 #include "catalog/CatalogLoader.h"
 
 #include "shell/RegularFile.h"
+#include "shell/Stream.h"
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -274,6 +275,41 @@ TEST(CatalogAppender, AFailedWriteGivesTheFileBackItsBytes)
         }
         EXPECT_EQ(ec, std::errc::file_too_large);
         EXPECT_EQ(ReadAll(catalog), before);
+    }
+}
+
+TEST(PlaceCatalogText, AWriteThatFailsAfterAnyByteLeavesTheCatalogsBytes)
+{
+    const std::string record = "E:\\a.mp3;CD;1;;;;0;;;;;;;\r\n";
+    const std::string line = "E:\\new.mp3;CD;1;;;;0;;;;;;;\r\n";
+    const auto bytes = [](const std::string& text) { return std::vector<uint8_t>(text.begin(), text.end()); };
+    const auto text = [](const std::vector<uint8_t>& data) { return std::string(data.begin(), data.end()); };
+    struct Case {
+        const char* name;
+        std::string data; // the catalog's bytes up to its end of data
+        std::string tail; // the end-of-file mark and what follows it, written back after the record
+    };
+    const Case cases[] = {
+        {"plain end", kHeaderLine + record, ""},
+        {"end-of-file mark", kHeaderLine + record, "\x1A"},
+        {"bytes after the mark", kHeaderLine + record, "\x1A" "old tail bytes"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string before = c.data + c.tail;
+        const auto dataEnd = static_cast<int64_t>(c.data.size());
+        // Only the record needs new space: the tail goes over its own old bytes.
+        for (int64_t room = 0; room < static_cast<int64_t>(line.size()); ++room) {
+            MemoryStream file(bytes(before));
+            file.FailWritesAfter(room);
+            EXPECT_EQ(PlaceCatalogText(file, dataEnd, line + c.tail, c.tail.size()), std::errc::no_space_on_device)
+                << room;
+            EXPECT_EQ(text(file.Data()), before) << room;
+        }
+        MemoryStream file(bytes(before));
+        file.FailWritesAfter(static_cast<int64_t>(line.size()));
+        EXPECT_FALSE(PlaceCatalogText(file, dataEnd, line + c.tail, c.tail.size()));
+        EXPECT_EQ(text(file.Data()), c.data + line + c.tail);
     }
 }
 

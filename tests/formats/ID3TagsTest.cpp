@@ -1,5 +1,6 @@
 #include "formats/ID3Tags.h"
 
+#include "shell/Stream.h"
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -239,4 +240,33 @@ TEST(ID3Tags, ResetWorkingTagEmptiesEveryField)
     EXPECT_EQ(tag.Genre, NoGenre);
     EXPECT_TRUE(tag.NoTrack);
     EXPECT_EQ(tag.Track, 0);
+}
+
+TEST(ID3Tags, AnAppendThatFailsAfterAnyByteLeavesTheFileAsItWas)
+{
+    const Bytes audio = Frames(FrameHeader(1, 9, 0), 417, 3);
+    TID3v1Tag tag;
+    tag.SetText(tfTitle, "Title");
+    tag.SetTrack(5);
+    for (int64_t room = 0; room < TID3v1Tag::RecordSize; ++room) {
+        MemoryStream file(audio);
+        file.FailWritesAfter(room);
+        EXPECT_EQ(tag.StoreInStream(file), std::errc::no_space_on_device) << room;
+        EXPECT_EQ(file.Data(), audio) << room;
+    }
+    MemoryStream file(audio);
+    file.FailWritesAfter(TID3v1Tag::RecordSize);
+    ASSERT_FALSE(tag.StoreInStream(file));
+    ASSERT_EQ(file.Data().size(), audio.size() + TID3v1Tag::RecordSize);
+
+    // A tag already there is rewritten over its own bytes, which needs no new space.
+    MemoryStream tagged(file.Data());
+    tagged.FailWritesAfter(0);
+    tag.SetText(tfTitle, "Other");
+    EXPECT_FALSE(tag.StoreInStream(tagged));
+    TID3v1Tag back;
+    back.Load(std::span<const uint8_t>(tagged.Data()).last(TID3v1Tag::RecordSize));
+    EXPECT_EQ(back.Title, "Other");
+    EXPECT_EQ(back.Track, 5);
+    EXPECT_EQ(tagged.Data().size(), audio.size() + TID3v1Tag::RecordSize);
 }

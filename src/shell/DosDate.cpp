@@ -25,8 +25,12 @@ DosDateTime DosDateTime::FromTime(std::time_t time)
     std::tm local{};
     if (::localtime_r(&time, &local) == nullptr)
         return {1980, 0, 0, 0, 0, 0};
-    return {std::clamp(local.tm_year + 1900, 1980, 2107), local.tm_mon + 1, local.tm_mday,
-            local.tm_hour, local.tm_min, std::min(local.tm_sec, 59)};
+    return {std::clamp(local.tm_year + 1900, 1980, 2107),
+            local.tm_mon + 1,
+            local.tm_mday,
+            local.tm_hour,
+            local.tm_min,
+            std::min(local.tm_sec, 59)};
 }
 
 std::optional<DosDateTime> DosDateTime::Unpack(uint32_t packed)

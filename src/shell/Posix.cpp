@@ -12,8 +12,8 @@ std::error_code WriteFully(int fd, const void* data, std::size_t size, int64_t o
     std::error_code ec;
     while (done < size) {
         const ssize_t n = offset < 0 ? ::write(fd, in + done, size - done)
-                                     : ::pwrite(fd, in + done, size - done, static_cast<off_t>(offset) +
-                                                                                static_cast<off_t>(done));
+                                     : ::pwrite(fd, in + done, size - done,
+                                                static_cast<off_t>(offset) + static_cast<off_t>(done));
         if (n < 0) {
             if (errno == EINTR)
                 continue;

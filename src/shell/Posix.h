@@ -16,8 +16,7 @@ inline std::error_code LastErrno()
 }
 
 // Calls again while the call fails with EINTR; for calls that report failure as -1 (open, flock).
-template <typename Call>
-auto RetryInterrupted(Call call)
+template <typename Call> auto RetryInterrupted(Call call)
 {
     auto result = call();
     while (result == -1 && errno == EINTR)

@@ -15,9 +15,19 @@ TEST(TagInput, TrackText)
         std::optional<int> track;
     };
     const Case cases[] = {
-        {"", 0},  {"-", 0},   {"0", 0},   {"7", 7},           {"007", 7},           {"255", 255},
-        {"256", std::nullopt}, {"1000", std::nullopt}, {"--", std::nullopt}, {"1a", std::nullopt},
-        {" 1", std::nullopt},  {"+1", std::nullopt},   {"-1", std::nullopt},
+        {"", 0},
+        {"-", 0},
+        {"0", 0},
+        {"7", 7},
+        {"007", 7},
+        {"255", 255},
+        {"256", std::nullopt},
+        {"1000", std::nullopt},
+        {"--", std::nullopt},
+        {"1a", std::nullopt},
+        {" 1", std::nullopt},
+        {"+1", std::nullopt},
+        {"-1", std::nullopt},
     };
     for (const Case& c : cases)
         EXPECT_EQ(ParseTrackText(c.text), c.track) << '"' << c.text << '"';
@@ -30,9 +40,17 @@ TEST(TagInput, GenreText)
         std::optional<int> genre;
     };
     const Case cases[] = {
-        {"", NoGenre},      {"Blues", 0},        {"blues", 0},          {"ROCK", 17},
-        {"17", 17},         {"0", 0},            {"255", 255},          {"200", 200},
-        {"256", std::nullopt}, {"No such genre", std::nullopt}, {"Rock ", std::nullopt},
+        {"", NoGenre},
+        {"Blues", 0},
+        {"blues", 0},
+        {"ROCK", 17},
+        {"17", 17},
+        {"0", 0},
+        {"255", 255},
+        {"200", 200},
+        {"256", std::nullopt},
+        {"No such genre", std::nullopt},
+        {"Rock ", std::nullopt},
     };
     for (const Case& c : cases)
         EXPECT_EQ(ParseGenreText(c.text), c.genre) << '"' << c.text << '"';

@@ -84,7 +84,7 @@ int RunDelete(const DeleteOptions& options, CliContext& ctx)
         }
         if (numbers.empty()) {
             Complain(ctx) << options.catalog << ": no record has the disk label " << options.disk
-                    << "; nothing was deleted\n";
+                          << "; nothing was deleted\n";
             return kExitFailed;
         }
     }
@@ -97,11 +97,11 @@ int RunDelete(const DeleteOptions& options, CliContext& ctx)
     case CatalogDeleteStatus::NotCatalog:
     case CatalogDeleteStatus::UnknownRecord:
         Complain(ctx) << options.catalog
-                << ": the catalog changed while it was being read; nothing was deleted\n";
+                      << ": the catalog changed while it was being read; nothing was deleted\n";
         return kExitFailed;
     case CatalogDeleteStatus::Failed:
         Complain(ctx) << options.catalog << ": cannot delete: " << result.error.message()
-                << "; the catalog is unchanged\n";
+                      << "; the catalog is unchanged\n";
         return kExitFailed;
     }
     if (options.json) {

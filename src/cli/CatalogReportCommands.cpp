@@ -180,8 +180,8 @@ int RunExport(const ExportOptions& options, CliContext& ctx)
     std::vector<std::size_t> numbers = options.records;
     for (const std::size_t number : numbers) {
         if (number < 1 || number > table.Count()) {
-            Complain(ctx) << "record " << number << ": no such record (the catalog holds "
-                    << table.Count() << ")\n";
+            Complain(ctx) << "record " << number << ": no such record (the catalog holds " << table.Count()
+                          << ")\n";
             return kExitUsage;
         }
     }

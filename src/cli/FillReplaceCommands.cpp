@@ -199,8 +199,8 @@ int RunFill(const FillCommandOptions& o, CliContext& ctx)
     const std::optional<std::string> order = FieldOrderFromNames(o.fields);
     if (!order) {
         Complain(ctx) << "fill: --fields takes a comma list of track, title, album, artist, each at "
-                   "most once: "
-                << o.fields << '\n';
+                         "most once: "
+                      << o.fields << '\n';
         return kExitUsage;
     }
     FillOptions options;
@@ -253,7 +253,7 @@ int RunReplace(const ReplaceCommandOptions& o, CliContext& ctx)
                                               : nullptr;
             if (field == nullptr) {
                 Complain(ctx) << "replace: --tags takes a comma list of title, artist, album, comment: "
-                    << o.tags << '\n';
+                              << o.tags << '\n';
                 return kExitUsage;
             }
             *field = true;
@@ -283,7 +283,7 @@ int RunReplace(const ReplaceCommandOptions& o, CliContext& ctx)
         for (const ReplaceEntry& entry : plan.entries)
             if (entry.problem != NameProblem::None) {
                 Complain(ctx) << "replace: " << entry.OldPath().string() << ": "
-                        << NameProblemCode(entry.problem) << '\n';
+                              << NameProblemCode(entry.problem) << '\n';
                 ++failed;
             }
         return failed == 0 ? kExitOk : kExitFailed;

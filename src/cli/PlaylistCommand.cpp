@@ -49,13 +49,11 @@ int RunPlaylist(const PlaylistOptions& options, CliContext& ctx)
         WritePlaylist(options.name, options.pls ? PlaylistFormat::Pls : PlaylistFormat::M3u,
                       options.absolute ? PlaylistEntries::Absolute : PlaylistEntries::Relative, folder);
     if (!result.created) {
-        Complain(ctx) << "cannot create " << result.path.string() << ": " << result.error.message()
-                << '\n';
+        Complain(ctx) << "cannot create " << result.path.string() << ": " << result.error.message() << '\n';
         return kExitFailed;
     }
     if (result.error) {
-        Complain(ctx) << result.path.string() << ": " << result.error.message()
-                << " (nothing written)\n";
+        Complain(ctx) << result.path.string() << ": " << result.error.message() << " (nothing written)\n";
         return kExitFailed;
     }
     if (result.entries == 0)

@@ -51,8 +51,8 @@ int RunRename(const RenameCommandOptions& o, CliContext& ctx)
     const std::optional<std::string> order = FieldOrderFromNames(o.fields);
     if (!order) {
         Complain(ctx) << "rename: --fields takes a comma list of track, title, album, artist, each "
-                   "at most once: "
-                << o.fields << '\n';
+                         "at most once: "
+                      << o.fields << '\n';
         return kExitUsage;
     }
     options.fieldOrder = *order;
@@ -85,7 +85,7 @@ int RunRename(const RenameCommandOptions& o, CliContext& ctx)
         for (const RenameEntry& entry : plan.entries)
             if (entry.problem != NameProblem::None) {
                 Complain(ctx) << "rename: " << entry.OldPath().string() << ": "
-                        << NameProblemCode(entry.problem) << '\n';
+                              << NameProblemCode(entry.problem) << '\n';
                 ++failed;
             }
         return failed == 0 ? kExitOk : kExitFailed;
@@ -97,8 +97,8 @@ int RunRename(const RenameCommandOptions& o, CliContext& ctx)
         PrintJson(plan, ctx);
     for (const RenameEntry& entry : plan.entries)
         if (!entry.done)
-            Complain(ctx) << "rename: " << entry.OldPath().string() << ": "
-                    << NameProblemCode(entry.problem) << '\n';
+            Complain(ctx) << "rename: " << entry.OldPath().string() << ": " << NameProblemCode(entry.problem)
+                          << '\n';
     failed += report.failed;
     if (failed > 0) {
         ctx.err << WriteErrorsForTerminal(failed) << '\n';

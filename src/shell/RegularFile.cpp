@@ -52,8 +52,9 @@ int OpenRegularFile(const std::filesystem::path& path, int flags, std::error_cod
 {
     ec.clear();
     // O_NONBLOCK: a FIFO without a writer would block open() for ever.
-    const int fd = RetryInterrupted(
-        [&] { return ::open(path.c_str(), flags | O_NONBLOCK | O_CLOEXEC, static_cast<mode_t>(createMode)); });
+    const int fd = RetryInterrupted([&] {
+        return ::open(path.c_str(), flags | O_NONBLOCK | O_CLOEXEC, static_cast<mode_t>(createMode));
+    });
     if (fd < 0) {
         // A folder opened for writing says EISDIR already; a FIFO without a reader opened for
         // writing says ENXIO, which tells a user less than the file's type does.

@@ -59,7 +59,8 @@ int64_t FileStream::Read(void* buffer, int64_t count)
 {
     std::size_t done = 0;
     if (count > 0) {
-        if (const std::error_code ec = ReadFully(fd_, buffer, static_cast<std::size_t>(count), position_, done))
+        if (const std::error_code ec =
+                ReadFully(fd_, buffer, static_cast<std::size_t>(count), position_, done))
             Fail(ec);
     }
     position_ += static_cast<int64_t>(done);

@@ -292,7 +292,9 @@ TEST(PlaceCatalogText, AWriteThatFailsAfterAnyByteLeavesTheCatalogsBytes)
     const Case cases[] = {
         {"plain end", kHeaderLine + record, ""},
         {"end-of-file mark", kHeaderLine + record, "\x1A"},
-        {"bytes after the mark", kHeaderLine + record, "\x1A" "old tail bytes"},
+        {"bytes after the mark", kHeaderLine + record,
+         "\x1A"
+         "old tail bytes"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -302,7 +304,8 @@ TEST(PlaceCatalogText, AWriteThatFailsAfterAnyByteLeavesTheCatalogsBytes)
         for (int64_t room = 0; room < static_cast<int64_t>(line.size()); ++room) {
             MemoryStream file(bytes(before));
             file.FailWritesAfter(room);
-            EXPECT_EQ(PlaceCatalogText(file, dataEnd, line + c.tail, c.tail.size()), std::errc::no_space_on_device)
+            EXPECT_EQ(PlaceCatalogText(file, dataEnd, line + c.tail, c.tail.size()),
+                      std::errc::no_space_on_device)
                 << room;
             EXPECT_EQ(text(file.Data()), before) << room;
         }

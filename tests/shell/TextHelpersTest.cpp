@@ -140,7 +140,7 @@ TEST(DosDateTime, UnpackRefusesPartsThatNameNoMoment)
     const DosDateTime valid{2000, 2, 29, 23, 59, 58};
     ASSERT_TRUE(DosDateTime::Unpack(valid.Pack()));
     const DosDateTime invalid[] = {
-        {2001, 2, 29, 0, 0, 0}, {2004, 0, 1, 0, 0, 0}, {2004, 13, 1, 0, 0, 0}, {2004, 4, 31, 0, 0, 0},
+        {2001, 2, 29, 0, 0, 0}, {2004, 0, 1, 0, 0, 0},  {2004, 13, 1, 0, 0, 0}, {2004, 4, 31, 0, 0, 0},
         {2004, 1, 0, 0, 0, 0},  {2004, 1, 1, 24, 0, 0}, {2004, 1, 1, 0, 60, 0}, {2004, 1, 1, 0, 0, 60},
     };
     for (const DosDateTime& d : invalid) {
@@ -156,9 +156,19 @@ TEST(Rounding, HalvesGoToTheEvenNeighbour)
         uint64_t numerator, denominator, rounded;
     };
     const Case cases[] = {
-        {0, 7, 0},   {5, 2, 2},   {7, 2, 4},    {3, 2, 2},  {1, 2, 0},  {2, 3, 1}, {1, 3, 0},
-        {1536, 1024, 2}, {2560, 1024, 2}, {2561, 1024, 3}, {UINT64_MAX, UINT64_MAX, 1},
-        {UINT64_MAX - 1, UINT64_MAX, 1}, {UINT64_MAX / 2, UINT64_MAX, 0},
+        {0, 7, 0},
+        {5, 2, 2},
+        {7, 2, 4},
+        {3, 2, 2},
+        {1, 2, 0},
+        {2, 3, 1},
+        {1, 3, 0},
+        {1536, 1024, 2},
+        {2560, 1024, 2},
+        {2561, 1024, 3},
+        {UINT64_MAX, UINT64_MAX, 1},
+        {UINT64_MAX - 1, UINT64_MAX, 1},
+        {UINT64_MAX / 2, UINT64_MAX, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.numerator) + "/" + std::to_string(c.denominator));
@@ -168,10 +178,11 @@ TEST(Rounding, HalvesGoToTheEvenNeighbour)
     EXPECT_EQ(RoundHalfEvenSigned(-2560, 1024), -2);
     EXPECT_EQ(RoundHalfEvenSigned(-2561, 1024), -3);
     EXPECT_EQ(RoundHalfEvenSigned(INT64_MIN, 1), INT64_MIN);
-    EXPECT_EQ(PercentHalfEven(1, 8), 12);  // 12.5
-    EXPECT_EQ(PercentHalfEven(3, 8), 38);  // 37.5
+    EXPECT_EQ(PercentHalfEven(1, 8), 12); // 12.5
+    EXPECT_EQ(PercentHalfEven(3, 8), 38); // 37.5
     EXPECT_EQ(PercentHalfEven(2, 3), 67);
-    const double halves[][2] = {{0.5, 0}, {1.5, 2}, {2.5, 2}, {-0.5, 0}, {-1.5, -2}, {2.4999, 2}, {2.5001, 3}};
+    const double halves[][2] = {{0.5, 0},   {1.5, 2},    {2.5, 2},   {-0.5, 0},
+                                {-1.5, -2}, {2.4999, 2}, {2.5001, 3}};
     for (const auto& h : halves)
         EXPECT_EQ(RoundHalfEven(h[0]), h[1]) << h[0];
 }

@@ -61,6 +61,8 @@ private slots:
     void readOnlyFilesAreCountedOrWrittenBack_data();
     void readOnlyFilesAreCountedOrWrittenBack();
     void removeAsksEveryTime();
+    void typedGenreIsAListNameOrANumber_data();
+    void typedGenreIsAListNameOrANumber();
 };
 
 void BatchEditPageTest::buttonsFollowChecksAndFields()
@@ -203,6 +205,29 @@ void BatchEditPageTest::removeAsksEveryTime()
     QVERIFY(!ReadTag(a).HasTag);
     QVERIFY(ReadTag(b).HasTag);
     QCOMPARE(p.platform.questions, QStringList(2, QStringLiteral("Opravdu smazat ID3 tagy ?")));
+}
+
+void BatchEditPageTest::typedGenreIsAListNameOrANumber_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<int>("genre");
+    QTest::newRow("name in another case") << QStringLiteral(" jazz ") << 8;
+    QTest::newRow("number") << QStringLiteral("17") << 17;
+    QTest::newRow("name the list does not know") << QStringLiteral("Nonsense") << 255;
+    QTest::newRow("empty") << QString() << 255;
+}
+
+void BatchEditPageTest::typedGenreIsAListNameOrANumber()
+{
+    QFETCH(QString, typed);
+    QFETCH(int, genre);
+    WindowTestEnv env;
+    const QString file = env.Copy("tag-v11-id3tool.mp3", QStringLiteral("a.mp3"));
+    Page1 p;
+    p.Field(4)->click();
+    p.Editor<QComboBox>("ComboBox3")->setCurrentText(typed);
+    p.Button(3)->click();
+    QCOMPARE(ReadTag(file).Genre, genre);
 }
 
 QTEST_MAIN(BatchEditPageTest)

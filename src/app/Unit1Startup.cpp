@@ -1,16 +1,15 @@
-// Start-up, settings and the menu of the main window.
+// Start-up, catalogs handed over by later starts, settings and the menu of the main window.
 #include "app/Unit1.h"
 
 #include "shell/ui/Help.h"
 #include "shell/ui/HintSwitch.h"
 #include "shell/ui/Platform.h"
 #include "shell/ui/Settings.h"
+#include "shell/ui/StatusIndicators.h"
 #include "shell/ui/TForm3.h"
 #include "shell/ui/TForm4.h"
 #include "shell/ui/TForm5.h"
 #include "tagedit/ui/TagViewPage.h"
-
-#include "shell/ui/StatusIndicators.h"
 
 #include <QApplication>
 #include <QCloseEvent>

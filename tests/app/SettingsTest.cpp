@@ -1,12 +1,12 @@
 // The stored settings: first start, the settings window's OK / "Zrušit" / erase, closing, and the
 // remembered directory at start-up.
-#include "support/ui/WindowTestEnv.h"
 #include "support/ui/ScriptedPlatform.h"
+#include "support/ui/WindowTestEnv.h"
 
+#include "app/Unit1.h"
 #include "shell/ui/HintSwitch.h"
 #include "shell/ui/Settings.h"
 #include "shell/ui/TForm5.h"
-#include "app/Unit1.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -60,7 +60,7 @@ void SettingsTest::okWritesAndCancelPutsTheTicksBack()
     Click(settings, "OKBtn");
     QVERIFY(!settings->isVisible());
     QCOMPARE(ReadStoredSettings().nastaveni, QStringLiteral("11111"));
-    QVERIFY(form.Settings().ChangeAttributesAutomatically());
+    QVERIFY(form.CurrentSettings().changeAttributesAutomatically);
 
     QFile::remove(env.SettingsFile()); // so that a write by "Zrušit" would show
     QVERIFY(OpenSettings(form) == settings);

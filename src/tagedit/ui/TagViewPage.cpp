@@ -199,7 +199,7 @@ void TagViewPage::ClearMpegInfo()
 
 void TagViewPage::ClearEdits()
 {
-    for (QLineEdit* edit : Edit)
+    for (QLineEdit* edit : {Edit1, Edit2, Edit3, Edit4, Edit5})
         edit->clear();
 }
 
@@ -230,7 +230,7 @@ void TagViewPage::ShowTag()
     Edit3->setText(FromCp1250(tag.Album));
     Edit4->setText(FromCp1250(tag.Year));
     Edit5->setText(FromCp1250(tag.Comment));
-    for (QLineEdit* edit : Edit)
+    for (QLineEdit* edit : {Edit1, Edit2, Edit3, Edit4, Edit5})
         edit->setCursorPosition(0);
     SelectReloadedGenreAndTrack();
 }

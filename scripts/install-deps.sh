@@ -11,6 +11,7 @@ packages=(
     qt6-translations-l10n
     xvfb xauth xdg-utils
     desktop-file-utils appstream shared-mime-info dpkg-dev file man-db
+    clang-format
 )
 [ "${KORVAN_EXTRA_PACKAGES:-}" ] && read -r -a extra <<< "$KORVAN_EXTRA_PACKAGES" && packages+=("${extra[@]}")
 

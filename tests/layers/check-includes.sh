@@ -23,28 +23,28 @@ allowed_for() {
 }
 
 status=0
-while IFS= read -r file; do
-    folder=$(dirname "$file")
-    allowed=" $(allowed_for "$folder") "
-    if [ "$allowed" = "  " ]; then
-        echo "$file: folder $folder has no place in the include direction" >&2
+declare -A allowed
+for folder in shell formats compare tagedit catalog shell/ui tagedit/ui compare/ui catalog/ui app cli; do
+    allowed[$folder]=" $(allowed_for "$folder") "
+done
+include_line='^\./(.*)/[^/]+:([0-9]+):[[:space:]]*#[[:space:]]*include[[:space:]]+"([^"]*)"'
+while IFS= read -r line; do
+    [[ $line =~ $include_line ]] || continue
+    folder=${BASH_REMATCH[1]} number=${BASH_REMATCH[2]} target=${BASH_REMATCH[3]}
+    file=${line%%:*}
+    case $target in
+    */ui/*) target_folder=${target%%/ui/*}/ui ;;
+    */*) target_folder=${target%%/*} ;;
+    *) target_folder=$folder ;;
+    esac
+    if [ -z "${allowed[$folder]:-}" ]; then
+        echo "${file#./}: folder $folder has no place in the include direction" >&2
         status=1
-        continue
+    elif [[ ${allowed[$folder]} != *" $target_folder "* ]]; then
+        echo "${file#./}:$number: $folder may not include $target" >&2
+        status=1
     fi
-    while IFS= read -r line; do
-        target=$(sed -E 's/^[0-9]+:#include "([^"]*)".*/\1/' <<<"$line")
-        number=${line%%:*}
-        case $target in
-        */ui/*) target_folder=${target%%/ui/*}/ui ;;
-        */*) target_folder=${target%%/*} ;;
-        *) target_folder=$folder ;;
-        esac
-        if [[ $allowed != *" $target_folder "* ]]; then
-            echo "$file:$number: $folder may not include $target" >&2
-            status=1
-        fi
-    done < <(grep -nE '^[[:space:]]*#[[:space:]]*include[[:space:]]+"' "$file" | sed -E 's/^([0-9]+):[[:space:]]*#[[:space:]]*include[[:space:]]+/\1:#include /')
-done < <(find . -name '*.h' -o -name '*.cpp' | sed 's#^\./##' | sort)
+done < <(grep -rnE --include='*.h' --include='*.cpp' '^[[:space:]]*#[[:space:]]*include[[:space:]]+"' .)
 
 [ $status = 0 ] && echo "include direction: every include points downward"
 exit $status

@@ -18,7 +18,6 @@ public:
     TForm8(IPlatform& platform, CatalogPage& page, QWidget* parent = nullptr);
     ~TForm8() override;
 
-
 protected:
     void showEvent(QShowEvent* event) override;
     void changeEvent(QEvent* event) override;

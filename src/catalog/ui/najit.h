@@ -30,7 +30,6 @@ public:
     TForm7(IPlatform& platform, CatalogPage& page, QWidget* parent = nullptr);
     ~TForm7() override;
 
-
     bool Searching() const { return searching_; }
     // The record numbers of the result rows, in list order.
     std::vector<std::size_t> ResultNumbers() const;

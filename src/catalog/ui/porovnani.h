@@ -33,7 +33,6 @@ public:
     bool Running() const { return running_; }
     int MatchCount() const { return matchCount_; }
 
-
 signals:
     // A run has ended and the window is idle again (after the no-match message, if any).
     void RunFinished();

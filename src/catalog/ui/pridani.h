@@ -42,7 +42,6 @@ public:
 
     bool Written() const { return written_; }
 
-
 signals:
     // The window closed after a record was written: the owner reloads the catalog (NactiKatalog with
     // the table's CatalogPath) so that the new records show.

@@ -20,7 +20,6 @@ class TForm11 : public QDialog {
 public:
     explicit TForm11(IPlatform& platform, QWidget* parent = nullptr);
 
-
 protected:
     void showEvent(QShowEvent* event) override;
     void changeEvent(QEvent* event) override;

@@ -41,25 +41,24 @@ void TForm1::CreatePages()
     page1_->SetPlaylistOpener([this, form11] { platform_.ExecDialog(form11); });
     // Tab 2 "Nahradit / Odstranit": after a run the names may differ, so every file list is read again.
     page2_ = new ReplacePage(platform_, *this, mainAudioInfo_, CurrentSettings(), *form2_);
-    ReplacePage* page2 = page2_;
-    SetPageWidget(2, page2);
-    connect(this, &TForm1::FileListsRefreshed, page2, &ReplacePage::UpdateReplaceButtons);
-    connect(page2, &ReplacePage::FilesRenamed, this, [this] {
+    SetPageWidget(2, page2_);
+    connect(this, &TForm1::FileListsRefreshed, page2_, &ReplacePage::UpdateReplaceButtons);
+    connect(page2_, &ReplacePage::FilesRenamed, this, [this] {
         page0_->ShowDirectory(QDir::currentPath(), true);
         RefreshFileLists();
     });
     // Tab 3 "ID3 <=> Soubor": renaming from tags on the left, filling tags from names on the right.
     page3_ = new RenameFillPage(platform_, *this, mainAudioInfo_, CurrentSettings(), *form2_);
-    RenameFillPage* page3 = page3_;
-    SetPageWidget(3, page3);
-    connect(this, &TForm1::FileListsRefreshed, page3, &RenameFillPage::FileListsRefreshed);
-    connect(page3, &RenameFillPage::FilesRenamed, this, [this] {
+    SetPageWidget(3, page3_);
+    connect(this, &TForm1::FileListsRefreshed, page3_, &RenameFillPage::FileListsRefreshed);
+    connect(page3_, &RenameFillPage::FilesRenamed, this, [this] {
         page0_->ShowDirectory(QDir::currentPath(), true);
         RefreshFileLists();
     });
+    // The fill frame works on the checked files of page 3's list.
     auto* fill =
-        new FillFrame(platform_, *this, mainAudioInfo_, CurrentSettings(), page3->CheckList(), *form2_);
-    page3->SetRightFrame(fill);
+        new FillFrame(platform_, *this, mainAudioInfo_, CurrentSettings(), page3_->CheckList(), *form2_);
+    page3_->SetRightFrame(fill);
     connect(this, &TForm1::FileListsRefreshed, fill, &FillFrame::UpdateFillButtons);
     // Tab 4 "Porovnávání": the two-file comparison and the duplicate finder.
     SetPageWidget(4, new ComparePage(platform_, *this));

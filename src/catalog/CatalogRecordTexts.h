@@ -25,8 +25,8 @@ std::string_view CatalogListText(const CatalogTable& table, std::size_t number, 
 
 // Orders the record numbers by a column's texts with the catalog compare rule, reversed when
 // descending; numbers with equal texts keep the order they had, so a second click on another column
-// sorts within the first. Numbers outside 1..Count() are left where the sort puts texts that are
-// empty. A column outside the list leaves the order as it is.
+// sorts within the first. A number outside 1..Count() sorts as an empty text (in the number
+// column, as its number). A column outside the list leaves the order as it is.
 void SortRecordNumbers(const CatalogTable& table, std::span<uint32_t> numbers, int column, bool descending);
 void SortRecordNumbers(const CatalogTable& table, std::span<std::size_t> numbers, int column,
                        bool descending);

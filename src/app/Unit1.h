@@ -70,6 +70,13 @@ public:
     void SetCatalogPath(const QString& path) { catalogPath_ = path; }
     // The program's first command-line argument; set before the window is shown.
     void SetFirstArgument(const QString& argument) { firstArgument_ = argument; }
+    // Opens a catalog chosen by other means than the page's dialog: a later start of the program
+    // hands its argument over. Unset: such catalogs are refused.
+    void SetCatalogOpener(CatalogLoader opener) { catalogOpener_ = std::move(opener); }
+    // A catalog handed over by a later start: opened a moment later, as the page's open button
+    // opens a file (the "Katalog" tab comes forward when records were loaded). False, and nothing
+    // happens, while a run is busy or a modal window is open: a catalog must not change under them.
+    bool OpenHandedOverCatalog(const QString& path);
 
     // ---- IBusyIndicator ----
     void BeginBusy(const QString& activity) override;
@@ -117,6 +124,7 @@ private:
     void SetStatusPanel(int panel, const QString& text);
     void Form5Closed(int result);
     void FitWindow();
+    bool CanOpenHandedOverCatalog() const;
     // Alt + a menu title's letter that a page's button also carries (Alt+N: "&Nápověda", "&Nic",
     // "&Najít"): the page's button wins while the focus is in that page, the menu otherwise.
     bool RouteMenuMnemonic(QWidget* receiver, const QKeySequence& key);
@@ -126,6 +134,7 @@ private:
     QString catalogPath_;
     QString firstArgument_;
     CatalogLoader catalogLoader_;
+    CatalogLoader catalogOpener_;
     QString lastChosenDirectory_;
     int helpContext_ = 4;
     bool activated_ = false;

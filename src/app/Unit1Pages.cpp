@@ -70,6 +70,7 @@ void TForm1::CreatePages()
     auto* page6 = new CatalogPage(platform_, *this);
     SetPageWidget(6, page6);
     SetCatalogLoader([page6](const QString& path) { return page6->OpenAtStartup(path); });
+    SetCatalogOpener([page6](const QString& path) { return page6->OpenCatalogFile(path); });
     connect(page6, &CatalogPage::CatalogPathChanged, this,
             [this](const QString& path) { SetCatalogPath(path); });
     // The add window ("&Přidat") lives as long as the main window, like every window of the program.

@@ -1,19 +1,22 @@
-// Start-up, settings and the menu of the main window.
+// Start-up, catalogs handed over by later starts, settings and the menu of the main window.
 #include "app/Unit1.h"
 
 #include "shell/ui/Help.h"
 #include "shell/ui/HintSwitch.h"
 #include "shell/ui/Platform.h"
 #include "shell/ui/Settings.h"
+#include "shell/ui/StatusIndicators.h"
 #include "shell/ui/TForm3.h"
 #include "shell/ui/TForm4.h"
 #include "shell/ui/TForm5.h"
 #include "tagedit/ui/TagViewPage.h"
 
+#include <QApplication>
 #include <QCloseEvent>
 #include <QDir>
 #include <QLabel>
 #include <QTabWidget>
+#include <QTimer>
 
 namespace korvan::ui {
 
@@ -54,6 +57,22 @@ void TForm1::FormActivate()
     RefreshFileLists();
     page0_->ShowDirectory(QDir::currentPath(), true);
     helpContext_ = 4 + TabbedNotebook1->currentIndex();
+}
+
+bool TForm1::CanOpenHandedOverCatalog() const
+{
+    return activated_ && catalogOpener_ && !LED1->IsBusy() && QApplication::activeModalWidget() == nullptr;
+}
+
+bool TForm1::OpenHandedOverCatalog(const QString& path)
+{
+    if (!CanOpenHandedOverCatalog())
+        return false;
+    QTimer::singleShot(0, this, [this, path] {
+        if (CanOpenHandedOverCatalog() && catalogOpener_(path))
+            TabbedNotebook1->setCurrentIndex(kCatalogTab);
+    });
+    return true;
 }
 
 void TForm1::ReadSettings()

@@ -1,8 +1,8 @@
 // Korvan2: the desktop program. One copy per user; the main window lives until it is closed.
-#include "shell/ui/QtPlatform.h"
 #include "app/SingleInstance.h"
-#include "shell/ui/TabImages.h"
 #include "app/Unit1.h"
+#include "shell/ui/QtPlatform.h"
+#include "shell/ui/TabImages.h"
 
 #include <QApplication>
 #include <QIcon>
@@ -36,17 +36,18 @@ int main(int argc, char** argv)
     QGuiApplication::setDesktopFileName(QStringLiteral("cz.dulok.Korvan2"));
     QApplication::setWindowIcon(QIcon(QStringLiteral(":/icons/korvan2.png")));
 
+    // A catalog given to a later copy is opened by the running one (a double-click on a catalog).
+    const QString catalogArgument = korvan::ui::CatalogArgument(QApplication::arguments());
     korvan::ui::QtPlatform platform;
     korvan::ui::SingleInstanceGuard guard;
-    if (!guard.Claim(platform))
+    if (!guard.Claim(platform, catalogArgument))
         return 0;
 
     korvan::ui::TForm1 form(platform);
     QObject::connect(&guard, &korvan::ui::SingleInstanceGuard::ActivationRequested, &form,
                      [&form] { korvan::ui::BringToFront(&form); });
-    const QStringList arguments = QApplication::arguments();
-    if (arguments.size() > 1)
-        form.SetFirstArgument(arguments.at(1));
+    guard.SetHandOverHandler([&form](const QString& path) { return form.OpenHandedOverCatalog(path); });
+    form.SetFirstArgument(catalogArgument);
     form.show();
 
     // KORVAN_SCREENSHOTS=<folder>: save a picture of every tab there and end (1 when one failed).

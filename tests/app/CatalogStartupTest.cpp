@@ -1,22 +1,27 @@
 // The main window with the real catalog page: the catalog named by the first argument or by the
-// stored "Katalog" value is loaded at start-up, and closing the program stores the page's path.
-#include "support/ui/WindowTestEnv.h"
+// stored "Katalog" value is loaded at start-up, and closing the program stores the page's path. A
+// later start of the program hands its catalog over to the running window.
 #include "support/ui/ScriptedPlatform.h"
+#include "support/ui/WindowTestEnv.h"
 
+#include "app/SingleInstance.h"
+#include "app/Unit1.h"
 #include "catalog/CatalogFormat.h"
+#include "catalog/CatalogLoader.h"
 #include "catalog/ui/CatalogPage.h"
 #include "shell/ui/Settings.h"
-#include "app/Unit1.h"
 
 #include <QGroupBox>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTest>
+#include <QUuid>
 
 using korvan::test::Find;
 using korvan::test::ScriptedPlatform;
 using korvan::test::WindowTestEnv;
 using korvan::ui::CatalogPage;
+using korvan::ui::SingleInstanceGuard;
 
 namespace {
 
@@ -70,6 +75,84 @@ private slots:
             Find<QPushButton>(page, "BitBtn29")->click();
         form.close();
         QCOMPARE(korvan::ui::ReadStoredSettings().katalog, closeCatalog ? QString() : path);
+        QVERIFY(platform.messages.isEmpty());
+    }
+
+    // A catalog argument that cannot be loaded: the page's own outcome, an empty page, and the
+    // window stays on its first tab.
+    void unusableArgumentLeavesAnEmptyPage_data()
+    {
+        QTest::addColumn<bool>("exists");
+        QTest::addColumn<QStringList>("messages");
+        QTest::newRow("missing") << false << QStringList{};
+        QTest::newRow("not a catalog") << true
+                                       << QStringList{QString::fromUtf8(korvan::kNotCatalogMessage)
+                                                          .replace(QLatin1Char('\r'), QLatin1Char('\n'))};
+    }
+    void unusableArgumentLeavesAnEmptyPage()
+    {
+        QFETCH(bool, exists);
+        QFETCH(QStringList, messages);
+        WindowTestEnv env;
+        const QString path = env.MakeFolder(QStringLiteral("cds")) + QStringLiteral("/cd.kvk");
+        if (exists)
+            korvan::test::WriteText(path.toStdString(), "ID3 tag\r\nnot;a;record\r\n");
+        ScriptedPlatform platform;
+        korvan::ui::TForm1 form(platform);
+        form.SetFirstArgument(path);
+        form.show();
+
+        auto* page = form.findChild<CatalogPage*>();
+        QCOMPARE(platform.messages, messages);
+        QCOMPARE(page->Table().Count(), std::size_t{0});
+        QCOMPARE(Find<QGroupBox>(page, "GroupBox19")->title(),
+                 QString::fromUtf8("Není otevřen žádný katalog."));
+        QCOMPARE(Find<QPushButton>(page, "BitBtn29")->text(), QStringLiteral("&Otevřít"));
+        QCOMPARE(Find<QTabWidget>(&form, "TabbedNotebook1")->currentIndex(), 0);
+    }
+
+    // A later start with a catalog argument: the running window opens it as its open button would
+    // (replacing what was open), unless a run is busy; then the later start shows the program's
+    // "already running" message and nothing changes.
+    void laterStartHandsItsCatalogOver()
+    {
+        WindowTestEnv env;
+        const QString first = WriteCatalog(env, "first.kvk", kCatalog);
+        const QString second =
+            WriteCatalog(env, "second.kvk", kCatalog + "E:\\B\\02.mp3;CD 2;1000;;;;807469057;;;;;;;\r\n");
+        const QString key = QUuid::createUuid().toString();
+        ScriptedPlatform platform;
+        korvan::ui::TForm1 form(platform);
+        SingleInstanceGuard running(key);
+        QVERIFY(running.Claim(platform));
+        running.SetHandOverHandler([&form](const QString& path) { return form.OpenHandedOverCatalog(path); });
+        form.show();
+        auto* page = form.findChild<CatalogPage*>();
+        auto* tabs = Find<QTabWidget>(&form, "TabbedNotebook1");
+        QCOMPARE(page->Table().Count(), std::size_t{0});
+
+        ScriptedPlatform later;
+        QVERIFY(!SingleInstanceGuard(key).Claim(later, first));
+        QVERIFY(later.warnings.isEmpty());
+        QTRY_COMPARE(page->Table().Count(), std::size_t{1});
+        QCOMPARE(page->CatalogPath(), first);
+        QCOMPARE(tabs->currentIndex(), 6);
+
+        tabs->setCurrentIndex(0);
+        form.BeginBusy(QString());
+        QVERIFY(!SingleInstanceGuard(key).Claim(later, second));
+        QCOMPARE(later.warnings, QStringList{QString::fromUtf8("Aplikace už běží...")});
+        form.EndBusy();
+        QTest::qWait(50);
+        QCOMPARE(page->CatalogPath(), first);
+        QCOMPARE(tabs->currentIndex(), 0);
+
+        QVERIFY(!SingleInstanceGuard(key).Claim(later, second));
+        QTRY_COMPARE(page->Table().Count(), std::size_t{2});
+        QCOMPARE(page->CatalogPath(), second);
+        QCOMPARE(later.warnings.size(), 1);
+        form.close();
+        QCOMPARE(korvan::ui::ReadStoredSettings().katalog, second);
         QVERIFY(platform.messages.isEmpty());
     }
 

@@ -1,5 +1,5 @@
-// The stored settings: first start, the settings window's OK / "Zrušit" / erase, closing, and the
-// remembered directory at start-up.
+// The stored settings: first start, the settings window's OK / "Zrušit" / erase, closing, the
+// remembered directory at start-up, and a settings folder that cannot be written.
 #include "support/ui/ScriptedPlatform.h"
 #include "support/ui/WindowTestEnv.h"
 
@@ -44,6 +44,8 @@ private slots:
     void eraseStaysErasedUntilOk();
     void startupReadsTheStoredValues_data();
     void startupReadsTheStoredValues();
+    void unwritableSettingsFolderIsNoObstacle_data();
+    void unwritableSettingsFolderIsNoObstacle();
 };
 
 void SettingsTest::okWritesAndCancelPutsTheTicksBack()
@@ -139,6 +141,44 @@ void SettingsTest::startupReadsTheStoredValues()
     QCOMPARE(loaded, QStringList{QStringLiteral("/music/catalog.kvk")});
     QCOMPARE(form.CatalogPath(), QStringLiteral("/music/catalog.kvk"));
     QCOMPARE(ReadStoredSettings().nastaveni, nastaveni); // reading writes nothing
+}
+
+void SettingsTest::unwritableSettingsFolderIsNoObstacle_data()
+{
+    // A regular file where a folder should be refuses root too, as CI runs.
+    QTest::addColumn<QString>("fileInstead");
+    QTest::newRow("config folder is a file") << QStringLiteral("config");
+    QTest::newRow("program's folder is a file") << QStringLiteral("config/Dulok");
+}
+
+// The program starts and works for the session; nothing is stored, nothing is reported.
+void SettingsTest::unwritableSettingsFolderIsNoObstacle()
+{
+    QFETCH(QString, fileInstead);
+    WindowTestEnv env;
+    const QString root = env.MakeFolder(QStringLiteral("blocked"));
+    QDir(root).mkpath(QStringLiteral("config"));
+    const QString blocker = root + QLatin1Char('/') + fileInstead;
+    QDir(blocker).removeRecursively();
+    korvan::test::WriteText(blocker.toStdString(), "not a folder");
+    qputenv("XDG_CONFIG_HOME", (root + QStringLiteral("/config")).toUtf8());
+    ScriptedPlatform platform;
+    {
+        TForm1 form(platform);
+        form.show();
+        QVERIFY(form.isVisible());
+        TForm5* settings = OpenSettings(form);
+        QVERIFY(settings != nullptr);
+        Click(settings, "CheckBox2");
+        Click(settings, "OKBtn");
+        QVERIFY(!settings->isVisible());
+        QCOMPARE(form.Settings().BuildSettingsString(), QStringLiteral("11110"));
+        form.close();
+    }
+    QVERIFY(!korvan::ui::SettingsExist());
+    QCOMPARE(korvan::test::ReadBytes(blocker.toStdString()).size(), std::size_t{12});
+    QVERIFY(platform.messages.isEmpty());
+    QVERIFY(platform.unexpected.isEmpty());
 }
 
 QTEST_MAIN(SettingsTest)

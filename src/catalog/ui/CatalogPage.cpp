@@ -196,6 +196,21 @@ bool CatalogPage::OpenAtStartup(const QString& path)
     return table_.Count() > 0;
 }
 
+bool CatalogPage::OpenCatalogFile(const QString& path)
+{
+    if (!path.isEmpty()) {
+        ClearRecordDetails();
+        SetCatalogPath(path);
+        // A newly opened catalog starts in file order.
+        sorted_ = false;
+        NactiKatalog(path);
+    }
+    sortColumn_ = -1;
+    ShowSortIndicator();
+    SetButtonsByCount();
+    return table_.Count() > 0;
+}
+
 void CatalogPage::NactiKatalog(const QString& path)
 {
     // The load empties and refills the table while the window repaints: the list lets go of its
@@ -296,19 +311,10 @@ void CatalogPage::BitBtn29Click()
     if (table_.Count() < 1) {
         QString name = platform_.OpenFileName(this, QString::fromUtf8("Otevření katalogu..."), QString(),
                                               QStringLiteral("Korvan katalog|*.kvk"));
-        if (!name.isEmpty()) {
-            // The dialog's default extension: a name typed without one gets ".kvk".
-            if (QFileInfo(name).suffix().isEmpty())
-                name += QStringLiteral(".kvk");
-            ClearRecordDetails();
-            SetCatalogPath(name);
-            // A newly opened catalog starts in file order.
-            sorted_ = false;
-            NactiKatalog(name);
-        }
-        sortColumn_ = -1;
-        ShowSortIndicator();
-        SetButtonsByCount();
+        // The dialog's default extension: a name typed without one gets ".kvk".
+        if (!name.isEmpty() && QFileInfo(name).suffix().isEmpty())
+            name += QStringLiteral(".kvk");
+        OpenCatalogFile(name);
     } else {
         BusyScope scope(busy_, QString::fromUtf8("Uzavírám katalog..."));
         busy_.ProcessMessages();

@@ -8,6 +8,7 @@
 //   auto* page6 = new CatalogPage(platform_, *this);
 //   SetPageWidget(6, page6);
 //   SetCatalogLoader([page6](const QString& path) { return page6->OpenAtStartup(path); });
+//   SetCatalogOpener([page6](const QString& path) { return page6->OpenCatalogFile(path); });
 //   connect(page6, &CatalogPage::CatalogPathChanged, this, &TForm1::SetCatalogPath);
 // and on closing stores page6->CatalogPath() (what CatalogPathChanged last reported).
 
@@ -48,6 +49,9 @@ public:
 
     // Start-up: takes the path as CatalogPath and loads it; true when records were loaded.
     bool OpenAtStartup(const QString& path);
+    // Opens the file as the open button does with the dialog's answer (empty: nothing chosen):
+    // details cleared, the path taken, rows in file order; true when records were loaded.
+    bool OpenCatalogFile(const QString& path);
 
     // Loads the catalog at path into the table, refills the list, sets the captions and buttons.
     // It does not set CatalogPath: callers set it first and pass the same text.

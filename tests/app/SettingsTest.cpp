@@ -172,7 +172,7 @@ void SettingsTest::unwritableSettingsFolderIsNoObstacle()
         Click(settings, "CheckBox2");
         Click(settings, "OKBtn");
         QVERIFY(!settings->isVisible());
-        QCOMPARE(form.Settings().BuildSettingsString(), QStringLiteral("11110"));
+        QCOMPARE(settings->BuildSettingsString(), QStringLiteral("11110"));
         form.close();
     }
     QVERIFY(!korvan::ui::SettingsExist());

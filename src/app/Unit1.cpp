@@ -8,7 +8,10 @@
 #include "shell/ui/TForm3.h"
 #include "shell/ui/TForm4.h"
 #include "shell/ui/TForm5.h"
+#include "tagedit/ui/BatchEditPage.h"
 #include "tagedit/ui/FileCheckList.h"
+#include "tagedit/ui/RenameFillPage.h"
+#include "tagedit/ui/ReplacePage.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -141,11 +144,13 @@ void TForm1::BuildStatusBar()
     QStatusBar* bar = statusBar();
     bar->setObjectName(QStringLiteral("StatusBar1"));
     bar->setSizeGripEnabled(false);
-    for (int i = 0; i < 2; ++i) {
-        StatusPanel[i] = new QLabel(bar);
-        StatusPanel[i]->setObjectName(QStringLiteral("StatusPanel%1").arg(i));
-        StatusPanel[i]->setFixedWidth(kPanelWidths[i]);
-        bar->addWidget(StatusPanel[i]);
+    StatusPanel0 = new QLabel(bar);
+    StatusPanel1 = new QLabel(bar);
+    int panel = 0;
+    for (QLabel* label : {StatusPanel0, StatusPanel1}) {
+        label->setObjectName(QStringLiteral("StatusPanel%1").arg(panel));
+        label->setFixedWidth(kPanelWidths[panel++]);
+        bar->addWidget(label);
     }
     ALProgressBar1 = new PercentBar(bar);
     ALProgressBar1->setFixedWidth(kPanelWidths[2]);
@@ -168,9 +173,16 @@ void TForm1::BuildShortcuts()
     connect(f1, &QShortcut::activated, this, [this] { OpenHelpTopic(platform_, helpContext_); });
 }
 
+const Settings& TForm1::CurrentSettings() const
+{
+    return form5_->Current();
+}
+
 FileCheckList& TForm1::CheckList(int tab)
 {
-    return *checkLists_[std::clamp(tab, 1, 3) - 1];
+    if (tab <= 1)
+        return page1_->CheckList();
+    return tab == 2 ? page2_->CheckList() : page3_->CheckList();
 }
 
 void TForm1::SetPageWidget(int index, QWidget* page)
@@ -186,13 +198,6 @@ void TForm1::SetPageWidget(int index, QWidget* page)
     }
     if (page->objectName().isEmpty())
         page->setObjectName(QStringLiteral("TabSheet%1").arg(index));
-    // A check list the new page did not take stays with the window (unseen), never deleted.
-    for (FileCheckList* list : checkLists_) {
-        if (list != nullptr && old != nullptr && old->isAncestorOf(list)) {
-            list->hide();
-            list->setParent(this);
-        }
-    }
     delete old;
     FitWindow();
 }
@@ -289,12 +294,14 @@ void TForm1::ProcessMessages()
 
 QString TForm1::StatusPanelText(int panel) const
 {
-    return panel >= 0 && panel < 2 ? StatusPanel[panel]->text() : QString();
+    if (panel == 0)
+        return StatusPanel0->text();
+    return panel == 1 ? StatusPanel1->text() : QString();
 }
 
 void TForm1::SetStatusPanel(int panel, const QString& text)
 {
-    StatusPanel[panel]->setText(text);
+    (panel == 0 ? StatusPanel0 : StatusPanel1)->setText(text);
 }
 
 } // namespace korvan::ui

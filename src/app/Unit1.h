@@ -1,14 +1,15 @@
 #pragma once
 // The main window: the current-directory strip, the seven tabs, the menu and the status bar with
 // its busy LED and percent bar. It owns the current directory (the process's working directory),
-// MainAudioInfo, the three file check lists and the settings window, and it is the busy indicator
-// every page reports to.
+// MainAudioInfo and the settings window, and it is the busy indicator every page reports to.
 //
 // Pages are built in one place, TForm1::CreatePages() (Unit1Pages.cpp). A page is a QWidget taking
 // the IPlatform& and IBusyIndicator& (the TForm1 itself) it needs; SetPageWidget puts it into its
-// tab in place of the placeholder. Pages 2 and 3 take their FileCheckList from CheckList().
+// tab in place of the placeholder. Pages 1 to 3 own their file check lists; the window fills them
+// on a directory change (RefreshFileLists).
 
 #include "formats/AudioInfo.h"
+#include "shell/Settings.h"
 #include "shell/ui/BusyIndicator.h"
 
 #include <QMainWindow>
@@ -34,6 +35,8 @@ class TForm5;
 class HintSwitch;
 class Led;
 class PercentBar;
+class RenameFillPage;
+class ReplacePage;
 class TagViewPage;
 
 class TForm1 : public QMainWindow, public IBusyIndicator {
@@ -46,9 +49,9 @@ public:
     IPlatform& Platform() { return platform_; }
     IBusyIndicator& Busy() { return *this; }
     TAudioInfo& MainAudioInfo() { return mainAudioInfo_; }
-    // The settings window's check boxes are the live settings.
-    const TForm5& Settings() const { return *form5_; }
-    // The check list of tab 1, 2 or 3 (ListView1..3 with their buttons).
+    // The live settings: the ticks of the settings window.
+    const Settings& CurrentSettings() const;
+    // The check list of tab 1, 2 or 3 (ListView1..3 with their buttons), owned by that tab's page.
     FileCheckList& CheckList(int tab);
     BatchEditPage& Page1() { return *page1_; }
     // The preview window "Náhled..." of the rename, fill and replace runs; one for the whole run.
@@ -86,13 +89,6 @@ public:
     // The start-up sequence; runs once, at the first showing of the window.
     void FormActivate();
     void RefreshFileLists();
-    void SpeedButton1Click();
-    void TabbedNotebook1Change(int index);
-    void Konec1Click();
-    void Nastaven1Click();
-    void Oprogramu1Click();
-    void Historie1Click();
-    void Index1Click();
     int HelpContext() const { return helpContext_; }
     QString StatusPanelText(int panel) const;
 
@@ -106,6 +102,15 @@ protected:
     void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
+
+private slots:
+    void SpeedButton1Click();
+    void TabbedNotebook1Change(int index);
+    void Konec1Click();
+    void Nastaven1Click();
+    void Oprogramu1Click();
+    void Historie1Click();
+    void Index1Click();
 
 private:
     void BuildMenu();
@@ -140,12 +145,14 @@ private:
     QMenu* Soubor1 = nullptr;
     QMenu* Napoveda1 = nullptr;
     QMenuBar* helpBar_ = nullptr;
-    QLabel* StatusPanel[4] = {};
+    QLabel* StatusPanel0 = nullptr; // the MP3 count
+    QLabel* StatusPanel1 = nullptr; // the activity line
     PercentBar* ALProgressBar1 = nullptr;
     Led* LED1 = nullptr;
-    FileCheckList* checkLists_[3] = {};
     TagViewPage* page0_ = nullptr;
     BatchEditPage* page1_ = nullptr;
+    ReplacePage* page2_ = nullptr;
+    RenameFillPage* page3_ = nullptr;
     TForm2* form2_ = nullptr;
     TForm3* form3_ = nullptr;
     TForm4* form4_ = nullptr;

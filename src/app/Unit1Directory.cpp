@@ -5,7 +5,10 @@
 #include "shell/ui/FileHelpers.h"
 #include "shell/ui/Platform.h"
 #include "shell/ui/QtText.h"
+#include "tagedit/ui/BatchEditPage.h"
 #include "tagedit/ui/FileCheckList.h"
+#include "tagedit/ui/RenameFillPage.h"
+#include "tagedit/ui/ReplacePage.h"
 #include "tagedit/ui/TagViewPage.h"
 
 #include <QDir>
@@ -30,7 +33,7 @@ void TForm1::ShowMp3Count(int spaces)
 void TForm1::RefreshFileLists()
 {
     const QStringList names = Mp3FileNames(QDir::currentPath());
-    for (FileCheckList* list : checkLists_)
+    for (FileCheckList* list : {&page1_->CheckList(), &page2_->CheckList(), &page3_->CheckList()})
         list->Fill(names);
     emit FileListsRefreshed();
 }

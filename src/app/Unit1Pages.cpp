@@ -11,7 +11,6 @@
 #include "compare/ui/ComparePage.h"
 #include "compare/ui/SearchPage.h"
 #include "shell/ui/Platform.h"
-#include "shell/ui/TForm5.h"
 #include "tagedit/ui/BatchEditPage.h"
 #include "tagedit/ui/FileCheckList.h"
 #include "tagedit/ui/FillFrame.h"
@@ -27,16 +26,12 @@ namespace korvan::ui {
 
 void TForm1::CreatePages()
 {
-    checkLists_[0] = new FileCheckList(1, 4, 5, 6);
-    checkLists_[1] = new FileCheckList(2, 8, 9, 10);
-    checkLists_[2] = new FileCheckList(3, 12, 13, 14);
-
     // The preview window serves tabs 2 and 3; created once, like every window of the program.
     form2_ = new TForm2(platform_, this);
 
-    page0_ = new TagViewPage(platform_, *this, mainAudioInfo_, *form5_);
+    page0_ = new TagViewPage(platform_, *this, mainAudioInfo_, CurrentSettings());
     SetPageWidget(0, page0_);
-    page1_ = new BatchEditPage(platform_, *this, mainAudioInfo_, *form5_, *checkLists_[0]);
+    page1_ = new BatchEditPage(platform_, *this, mainAudioInfo_, CurrentSettings());
     SetPageWidget(1, page1_);
     connect(this, &TForm1::FileListsRefreshed, page1_, &BatchEditPage::FileListsRefreshed);
     connect(this, &TForm1::DirectoryChanged, page1_, &BatchEditPage::UpdateBatchEditButtons);
@@ -45,23 +40,25 @@ void TForm1::CreatePages()
     auto* form11 = new TForm11(platform_, this);
     page1_->SetPlaylistOpener([this, form11] { platform_.ExecDialog(form11); });
     // Tab 2 "Nahradit / Odstranit": after a run the names may differ, so every file list is read again.
-    auto* page2 = new ReplacePage(platform_, *this, mainAudioInfo_, *form5_, *checkLists_[1], *form2_);
-    SetPageWidget(2, page2);
-    connect(this, &TForm1::FileListsRefreshed, page2, &ReplacePage::UpdateReplaceButtons);
-    connect(page2, &ReplacePage::FilesRenamed, this, [this] {
+    page2_ = new ReplacePage(platform_, *this, mainAudioInfo_, CurrentSettings(), *form2_);
+    SetPageWidget(2, page2_);
+    connect(this, &TForm1::FileListsRefreshed, page2_, &ReplacePage::UpdateReplaceButtons);
+    connect(page2_, &ReplacePage::FilesRenamed, this, [this] {
         page0_->ShowDirectory(QDir::currentPath(), true);
         RefreshFileLists();
     });
     // Tab 3 "ID3 <=> Soubor": renaming from tags on the left, filling tags from names on the right.
-    auto* page3 = new RenameFillPage(platform_, *this, mainAudioInfo_, *form5_, *checkLists_[2], *form2_);
-    SetPageWidget(3, page3);
-    connect(this, &TForm1::FileListsRefreshed, page3, &RenameFillPage::FileListsRefreshed);
-    connect(page3, &RenameFillPage::FilesRenamed, this, [this] {
+    page3_ = new RenameFillPage(platform_, *this, mainAudioInfo_, CurrentSettings(), *form2_);
+    SetPageWidget(3, page3_);
+    connect(this, &TForm1::FileListsRefreshed, page3_, &RenameFillPage::FileListsRefreshed);
+    connect(page3_, &RenameFillPage::FilesRenamed, this, [this] {
         page0_->ShowDirectory(QDir::currentPath(), true);
         RefreshFileLists();
     });
-    auto* fill = new FillFrame(platform_, *this, mainAudioInfo_, *form5_, *checkLists_[2], *form2_);
-    page3->SetRightFrame(fill);
+    // The fill frame works on the checked files of page 3's list.
+    auto* fill =
+        new FillFrame(platform_, *this, mainAudioInfo_, CurrentSettings(), page3_->CheckList(), *form2_);
+    page3_->SetRightFrame(fill);
     connect(this, &TForm1::FileListsRefreshed, fill, &FillFrame::UpdateFillButtons);
     // Tab 4 "Porovnávání": the two-file comparison and the duplicate finder.
     SetPageWidget(4, new ComparePage(platform_, *this));
@@ -69,7 +66,7 @@ void TForm1::CreatePages()
     SetPageWidget(5, page5);
     // "&Informace" is offered when the current directory holds an MP3 file (ListView2 not empty).
     connect(this, &TForm1::FileListsRefreshed, page5,
-            [this, page5] { page5->SetDirectoryHasMp3(checkLists_[1]->Count() > 0); });
+            [this, page5] { page5->SetDirectoryHasMp3(page2_->CheckList().Count() > 0); });
     auto* page6 = new CatalogPage(platform_, *this);
     SetPageWidget(6, page6);
     SetCatalogLoader([page6](const QString& path) { return page6->OpenAtStartup(path); });

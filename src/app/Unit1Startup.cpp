@@ -81,13 +81,13 @@ void TForm1::ReadSettings()
         const StoredSettings stored = ReadStoredSettings();
         catalogPath_ = stored.katalog;
         // A remembered directory that no longer exists is silently ignored.
-        if (!stored.cesta.isEmpty() && SettingTicked(stored.nastaveni, 3))
+        if (!stored.cesta.isEmpty() && SettingsFromString(stored.nastaveni).rememberDirectory)
             QDir::setCurrent(stored.cesta);
         form5_->ApplySettingsString(stored.nastaveni);
     } else {
         WriteSettings(QDir::currentPath(), kDefaultSettingsString, catalogPath_);
     }
-    hints_->SetEnabled(form5_->ShowHints());
+    hints_->SetEnabled(form5_->Current().showHints);
 }
 
 void TForm1::closeEvent(QCloseEvent* event)
@@ -114,7 +114,7 @@ void TForm1::Form5Closed(int result)
     if (result != QDialog::Accepted)
         return; // the window has put its ticks back
     WriteSettings(QDir::currentPath(), form5_->BuildSettingsString(), catalogPath_);
-    hints_->SetEnabled(form5_->ShowHints());
+    hints_->SetEnabled(form5_->Current().showHints);
 }
 
 void TForm1::Oprogramu1Click()

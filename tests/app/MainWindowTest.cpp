@@ -1,11 +1,11 @@
 // The main window: start-up state, directory change, tab change, busy indicator, help, "&Konec".
-#include "support/ui/WindowTestEnv.h"
 #include "support/ui/ScriptedPlatform.h"
+#include "support/ui/WindowTestEnv.h"
 
+#include "app/Unit1.h"
 #include "shell/ui/FileHelpers.h"
 #include "shell/ui/Settings.h"
 #include "shell/ui/StatusIndicators.h"
-#include "app/Unit1.h"
 #include "tagedit/ui/FileCheckList.h"
 #include "tagedit/ui/nahled1.h"
 
@@ -180,7 +180,7 @@ void MainWindowTest::sameDirectoryKeepsTheSelectionAndEdits()
     // Confirming the same folder, and cancelling, both keep what is shown.
     for (const QString& answer : {env.Music(), QString()}) {
         platform.directories = {answer};
-        form.SpeedButton1Click();
+        Find<QToolButton>(&form, "SpeedButton1")->click();
         QCOMPARE(title->text(), QStringLiteral("typed, not saved"));
         QVERIFY(Find<QPushButton>(page0, "BitBtn1")->isEnabled());
         QVERIFY(Find<QPushButton>(page0, "BitBtn2")->isEnabled());

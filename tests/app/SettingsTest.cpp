@@ -62,7 +62,7 @@ void SettingsTest::okWritesAndCancelPutsTheTicksBack()
     Click(settings, "OKBtn");
     QVERIFY(!settings->isVisible());
     QCOMPARE(ReadStoredSettings().nastaveni, QStringLiteral("11111"));
-    QVERIFY(form.Settings().ChangeAttributesAutomatically());
+    QVERIFY(form.CurrentSettings().changeAttributesAutomatically);
 
     QFile::remove(env.SettingsFile()); // so that a write by "Zrušit" would show
     QVERIFY(OpenSettings(form) == settings);
@@ -172,7 +172,7 @@ void SettingsTest::unwritableSettingsFolderIsNoObstacle()
         Click(settings, "CheckBox2");
         Click(settings, "OKBtn");
         QVERIFY(!settings->isVisible());
-        QCOMPARE(form.Settings().BuildSettingsString(), QStringLiteral("11110"));
+        QCOMPARE(settings->BuildSettingsString(), QStringLiteral("11110"));
         form.close();
     }
     QVERIFY(!korvan::ui::SettingsExist());

@@ -1,6 +1,6 @@
 #include "catalog/ui/CatalogListModel.h"
 
-#include "catalog/CatalogFormat.h"
+#include "catalog/CatalogRecordTexts.h"
 #include "shell/ui/QtText.h"
 
 #include <QApplication>
@@ -41,21 +41,6 @@ void CatalogListModel::Empty()
     emit MarksChanged();
 }
 
-std::string_view CatalogListModel::ColumnText(std::size_t number, int column, std::string& scratch) const
-{
-    switch (column) {
-    case 0:
-        return FileNameOfPath(table_.Field(number, CatalogField::Path));
-    case 1:
-        return FolderNameOfPath(table_.Field(number, CatalogField::Path));
-    case 2:
-        return table_.Field(number, CatalogField::DiskLabel);
-    default:
-        scratch = std::to_string(number);
-        return scratch;
-    }
-}
-
 void CatalogListModel::SortRows(int column, bool descending)
 {
     if (column < 0 || column >= columnCount())
@@ -67,21 +52,7 @@ void CatalogListModel::SortRows(int column, bool descending)
     for (const QModelIndex& index : persistent)
         persistentRecords.push_back(rows_[static_cast<std::size_t>(index.row())]);
 
-    // The column's texts once per record, then the rows ordered by them.
-    std::vector<std::string> numberTexts(column == kNumberColumn ? table_.Count() + 1 : 0);
-    std::vector<std::string_view> keys(table_.Count() + 1);
-    for (uint32_t number : rows_) {
-        std::string scratch;
-        keys[number] = ColumnText(number, column, scratch);
-        if (column == kNumberColumn) {
-            numberTexts[number] = std::move(scratch);
-            keys[number] = numberTexts[number];
-        }
-    }
-    std::stable_sort(rows_.begin(), rows_.end(), [&](uint32_t a, uint32_t b) {
-        const int order = CompareCatalogText(keys[a], keys[b]);
-        return descending ? order > 0 : order < 0;
-    });
+    SortRecordNumbers(table_, rows_, column, descending);
 
     std::vector<int> rowOf(table_.Count() + 1, -1);
     for (std::size_t row = 0; row < rows_.size(); ++row)
@@ -147,7 +118,8 @@ QVariant CatalogListModel::data(const QModelIndex& index, int role) const
     switch (role) {
     case Qt::DisplayRole: {
         std::string scratch;
-        return FromCp1250(ColumnText(number, index.column(), scratch));
+        return FromCp1250(
+            CatalogListText(table_, number, static_cast<CatalogListColumn>(index.column()), scratch));
     }
     case Qt::CheckStateRole:
         if (index.column() == 0)

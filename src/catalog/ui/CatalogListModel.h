@@ -4,6 +4,7 @@
 // number, which the view keeps hidden. The model holds only the display order and the marks; the
 // texts come from the CatalogTable when a row is painted, so 100 000 rows cost a few megabytes.
 
+#include "catalog/CatalogRecordTexts.h"
 #include "catalog/CatalogTable.h"
 
 #include <QAbstractTableModel>
@@ -17,7 +18,7 @@ namespace korvan::ui {
 class CatalogListModel : public QAbstractTableModel {
     Q_OBJECT
 public:
-    static constexpr int kNumberColumn = 3;
+    static constexpr int kNumberColumn = static_cast<int>(CatalogListColumn::Number);
 
     explicit CatalogListModel(const CatalogTable& table, QObject* parent = nullptr);
 
@@ -52,8 +53,6 @@ signals:
     void MarksChanged();
 
 private:
-    std::string_view ColumnText(std::size_t number, int column, std::string& scratch) const;
-
     const CatalogTable& table_;
     std::vector<uint32_t> rows_;  // record number of each row
     std::vector<uint8_t> marked_; // by record number (index 0 unused)

@@ -2,6 +2,7 @@
 
 #include "catalog/CatalogFormat.h"
 #include "catalog/CatalogLoader.h"
+#include "catalog/CatalogRecordTexts.h"
 #include "catalog/ui/CatalogListModel.h"
 #include "shell/ui/BusyIndicator.h"
 #include "shell/ui/Platform.h"
@@ -30,12 +31,12 @@ const char* const kCloseCaption = "&Zavřít";
 const char* const kCloseHint = "Uzavře aktuální katalog...";
 const char* const kNoCatalog = "Není otevřen žádný katalog";
 
-// The details panel: label, edit name and the field it shows, in the panel's order.
+// The details panel: label and edit name, in the order of RecordDetail.
 struct DetailRow {
     const char* label;
     const char* edit;
 };
-constexpr std::array<DetailRow, 14> kDetailRows{{
+constexpr std::array<DetailRow, kRecordDetailCount> kDetailRows{{
     {"Název:", "Edit19"},
     {"Disk:", "Edit20"},
     {"Velikost:", "Edit22"},
@@ -51,43 +52,6 @@ constexpr std::array<DetailRow, 14> kDetailRows{{
     {"#", "Edit30"},
     {"Comm. :", "Edit32"},
 }};
-
-// What each edit of the panel shows for a record; nothing leaves the edit empty.
-std::optional<std::string> DetailText(const CatalogRecord& r, std::size_t row)
-{
-    switch (row) {
-    case 0:
-        return std::string(r.Path());
-    case 1:
-        return std::string(r.DiskLabel());
-    case 2: {
-        std::optional<std::string> kb = KilobytesText(r.SizeBytes());
-        return kb ? std::optional<std::string>(*kb + " kB") : std::nullopt;
-    }
-    case 3:
-        return std::string(r.Quality());
-    case 4:
-        return CrcHexText(r.Crc());
-    case 5:
-        return FileDateText(r.FileDate());
-    case 6:
-        return std::string(r.Length());
-    case 7:
-        return std::string(r.Title());
-    case 8:
-        return std::string(r.Album());
-    case 9:
-        return std::string(r.Artist());
-    case 10:
-        return std::string(r.GenreName());
-    case 11:
-        return std::string(r.Year());
-    case 12:
-        return std::string(r.Track());
-    default:
-        return std::string(r.Comment());
-    }
-}
 
 QString Hint(const char* text)
 {
@@ -303,10 +267,10 @@ void CatalogPage::ShowRecordDetails(std::size_t number)
     ClearRecordDetails();
     if (number < 1 || number > table_.Count())
         return;
-    const CatalogRecord record = table_.Record(number);
+    const RecordDetailTextArray texts = RecordDetailTexts(table_.Record(number));
     for (std::size_t i = 0; i < details_.size(); ++i) {
-        if (const std::optional<std::string> text = DetailText(record, i))
-            details_[i]->setText(QLatin1Char(' ') + FromCp1250(*text));
+        if (texts[i])
+            details_[i]->setText(QLatin1Char(' ') + FromCp1250(*texts[i]));
     }
 }
 

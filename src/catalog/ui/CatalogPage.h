@@ -12,6 +12,7 @@
 //   connect(page6, &CatalogPage::CatalogPathChanged, this, &TForm1::SetCatalogPath);
 // and on closing stores page6->CatalogPath() (what CatalogPathChanged last reported).
 
+#include "catalog/CatalogRecordTexts.h"
 #include "catalog/CatalogTable.h"
 
 #include <QWidget>
@@ -69,7 +70,13 @@ public:
     void SetStatisticsHook(Hook hook) { statisticsHook_ = std::move(hook); }
     void SetExportHook(Hook hook) { exportHook_ = std::move(hook); }
 
-    // Handlers, public so the main window and tests can run them as a click would.
+    int SortColumn() const { return sortColumn_; }
+    bool SortDescending() const { return sortDescending_; }
+
+signals:
+    void CatalogPathChanged(const QString& path);
+
+private slots:
     void BitBtn24Click();
     void BitBtn25Click();
     void BitBtn26Click();
@@ -79,12 +86,6 @@ public:
     void BitBtn30Click();
     void ListView6SelectItem();
     void ListView6ColumnClick(int column);
-
-    int SortColumn() const { return sortColumn_; }
-    bool SortDescending() const { return sortDescending_; }
-
-signals:
-    void CatalogPathChanged(const QString& path);
 
 private:
     QWidget* BuildListGroup();
@@ -107,9 +108,10 @@ private:
 
     QGroupBox* GroupBox19 = nullptr;
     QTreeView* ListView6 = nullptr;
-    // Edit19 Path, Edit20 DiskLabel, Edit22 size, Edit23 Quality, Edit24 CRC, Edit25 date, Edit33 Length,
-    // Edit26 Title, Edit27 Album, Edit28 Artist, Edit29 GenreName, Edit31 Year, Edit30 Track, Edit32 Comment.
-    std::array<QLineEdit*, 14> details_{};
+    // Indexed by RecordDetail: Edit19 Path, Edit20 DiskLabel, Edit22 size, Edit23 Quality, Edit24 CRC,
+    // Edit25 date, Edit33 Length, Edit26 Title, Edit27 Album, Edit28 Artist, Edit29 GenreName, Edit31 Year,
+    // Edit30 Track, Edit32 Comment.
+    std::array<QLineEdit*, kRecordDetailCount> details_{};
     QPushButton* BitBtn24 = nullptr;
     QPushButton* BitBtn25 = nullptr;
     QPushButton* BitBtn26 = nullptr;

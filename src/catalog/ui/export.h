@@ -27,6 +27,7 @@ public:
     // Its question alone: true when the window may be shown.
     bool ConfirmOpening();
 
+private slots:
     void BitBtn1Click(); // Start
 
 private:

@@ -18,11 +18,12 @@ public:
     TForm8(IPlatform& platform, CatalogPage& page, QWidget* parent = nullptr);
     ~TForm8() override;
 
-    void FormActivate();
-
 protected:
     void showEvent(QShowEvent* event) override;
     void changeEvent(QEvent* event) override;
+
+private slots:
+    void FormActivate();
 
 private:
     IPlatform& platform_;

@@ -5,6 +5,7 @@
 #include "catalog/CatalogAppend.h"
 #include "catalog/CatalogFind.h"
 #include "catalog/CatalogFormat.h"
+#include "catalog/CatalogRecordTexts.h"
 #include "catalog/ui/CatalogListModel.h"
 #include "catalog/ui/CatalogPage.h"
 #include "shell/ui/FindAnimation.h"
@@ -89,17 +90,7 @@ public:
     void SortRows(int column, bool descending)
     {
         emit layoutAboutToBeChanged({}, QAbstractItemModel::VerticalSortHint);
-        std::vector<std::string> scratch(rows_.size());
-        std::vector<std::pair<std::string_view, std::size_t>> keyed;
-        keyed.reserve(rows_.size());
-        for (std::size_t i = 0; i < rows_.size(); ++i)
-            keyed.emplace_back(Text(rows_[i], column, scratch[i]), rows_[i]);
-        std::stable_sort(keyed.begin(), keyed.end(), [descending](const auto& a, const auto& b) {
-            const int order = CompareCatalogText(a.first, b.first);
-            return descending ? order > 0 : order < 0;
-        });
-        for (std::size_t i = 0; i < rows_.size(); ++i)
-            rows_[i] = keyed[i].second;
+        SortRecordNumbers(table_, rows_, column, descending);
         emit layoutChanged({}, QAbstractItemModel::VerticalSortHint);
     }
 
@@ -121,7 +112,8 @@ public:
         if (role != Qt::DisplayRole)
             return {};
         std::string scratch;
-        return FromCp1250(Text(number, index.column(), scratch));
+        return FromCp1250(
+            CatalogListText(table_, number, static_cast<CatalogListColumn>(index.column()), scratch));
     }
 
     QVariant headerData(int section, Qt::Orientation orientation, int role) const override
@@ -133,23 +125,6 @@ public:
     }
 
 private:
-    std::string_view Text(std::size_t number, int column, std::string& scratch) const
-    {
-        if (number < 1 || number > table_.Count())
-            return {};
-        switch (column) {
-        case 0:
-            return FileNameOfPath(table_.Field(number, CatalogField::Path));
-        case 1:
-            return FolderNameOfPath(table_.Field(number, CatalogField::Path));
-        case 2:
-            return table_.Field(number, CatalogField::DiskLabel);
-        default:
-            scratch = std::to_string(number);
-            return scratch;
-        }
-    }
-
     const CatalogTable& table_;
     std::vector<std::size_t> rows_;
     QIcon icon_;

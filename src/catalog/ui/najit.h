@@ -30,14 +30,6 @@ public:
     TForm7(IPlatform& platform, CatalogPage& page, QWidget* parent = nullptr);
     ~TForm7() override;
 
-    // ---- Handlers ----
-    void FormActivate();
-    void Edit1Change();
-    void BitBtn26Click(); // Start, also Enter in Edit1
-    void BitBtn1Click();  // Stop, also Esc while a search runs
-    void ListView1ColumnClick(int column);
-    void ListView1SelectItem();
-
     bool Searching() const { return searching_; }
     // The record numbers of the result rows, in list order.
     std::vector<std::size_t> ResultNumbers() const;
@@ -52,6 +44,14 @@ public slots:
 protected:
     void showEvent(QShowEvent* event) override;
     void changeEvent(QEvent* event) override;
+
+private slots:
+    void FormActivate();
+    void Edit1Change();
+    void BitBtn26Click(); // Start, also Enter in Edit1
+    void BitBtn1Click();  // Stop, also Esc while a search runs
+    void ListView1ColumnClick(int column);
+    void ListView1SelectItem();
 
 private:
     void BuildControls();

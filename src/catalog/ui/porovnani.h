@@ -33,13 +33,6 @@ public:
     bool Running() const { return running_; }
     int MatchCount() const { return matchCount_; }
 
-    // ---- Handlers ----
-    void SpeedButton5Click();
-    void BitBtn1Click(); // Start
-    void BitBtn2Click(); // Stop
-    void FindFile1Found(const QString& path);
-    void FindFile1Complete(bool stopped);
-
 signals:
     // A run has ended and the window is idle again (after the no-match message, if any).
     void RunFinished();
@@ -51,6 +44,13 @@ public slots:
 protected:
     // Esc presses "Sto&p" while a run goes; idle, it closes the window.
     void keyPressEvent(QKeyEvent* event) override;
+
+private slots:
+    void FindFile1Found(const QString& path);
+    void FindFile1Complete(bool stopped);
+    void SpeedButton5Click();
+    void BitBtn1Click(); // Start
+    void BitBtn2Click(); // Stop
 
 private:
     void BuildControls();

@@ -42,18 +42,6 @@ public:
 
     bool Written() const { return written_; }
 
-    // ---- Handlers ----
-    void FormActivate();
-    void SpeedButton5Click();
-    void UpdateStartButton(); // Edit15Change and Edit1Change
-    void CheckBox2Click();
-    void BitBtn1Click(); // Start
-    void BitBtn2Click(); // Stop
-    void FindFile1Found();
-    void FindFile1Complete(bool stopped);
-    void FindFile2Found(const korvan::FoundFile& file);
-    void FindFile2Complete(bool stopped);
-
 signals:
     // The window closed after a record was written: the owner reloads the catalog (NactiKatalog with
     // the table's CatalogPath) so that the new records show.
@@ -69,6 +57,18 @@ public slots:
 protected:
     void showEvent(QShowEvent* event) override;
     void changeEvent(QEvent* event) override;
+
+private slots:
+    void FormActivate();
+    void UpdateStartButton(); // Edit15Change and Edit1Change
+    void FindFile1Found();
+    void FindFile1Complete(bool stopped);
+    void FindFile2Found(const korvan::FoundFile& file);
+    void FindFile2Complete(bool stopped);
+    void SpeedButton5Click();
+    void CheckBox2Click();
+    void BitBtn1Click(); // Start
+    void BitBtn2Click(); // Stop
 
 private:
     void BuildControls();

@@ -23,7 +23,7 @@ class ComparePage : public QWidget {
 public:
     ComparePage(IPlatform& platform, IBusyIndicator& busy, QWidget* parent = nullptr);
 
-    // Handlers, public so the main window and tests can run them as a click would.
+private slots:
     void SpeedButton5Click();
     void SpeedButton6Click();
     void RadioButton3Click();

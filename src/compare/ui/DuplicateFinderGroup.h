@@ -29,7 +29,7 @@ public:
     DuplicateFinderGroup(IPlatform& platform, IBusyIndicator& busy, QWidget* parent = nullptr);
     ~DuplicateFinderGroup() override;
 
-    // Handlers, public so tests can run them as a click would.
+private slots:
     void SpeedButton7Click();
     void BitBtn18Click();
     void BitBtn19Click();

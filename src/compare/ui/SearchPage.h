@@ -48,7 +48,10 @@ public:
     // reload of its file lists. "&Informace" follows it.
     void SetDirectoryHasMp3(bool has);
 
-    // Handlers, public so the main window and tests can run them as a click would.
+    bool IsSearching() const { return searching_; }
+    bool IsListing() const { return listing_; }
+
+private slots:
     void BitBtn22Click(); // search Start
     void BitBtn23Click(); // search Stop
     void BitBtn20Click(); // listing "&Informace"
@@ -61,9 +64,6 @@ public:
     void CheckBox33Click();
     void DateTimePicker1Change();
     void DateTimePicker2Change();
-
-    bool IsSearching() const { return searching_; }
-    bool IsListing() const { return listing_; }
 
 private:
     struct FieldPair {

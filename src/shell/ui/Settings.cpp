@@ -55,10 +55,11 @@ void EraseSettings()
     QFile::remove(SettingsFilePath());
 }
 
-bool SettingTicked(const QString& settingsString, int position)
+Settings SettingsFromString(const QString& settingsString)
 {
-    return position >= 1 && position <= settingsString.size()
-        && settingsString.at(position - 1) == QLatin1Char('1');
+    // A character outside Latin-1 becomes "?", which does not tick, and keeps the positions after
+    // it where they were.
+    return ParseSettingsString(settingsString.toLatin1().toStdString());
 }
 
 } // namespace korvan::ui

@@ -4,11 +4,14 @@
 // characters "1"/"0", one per setting) and "Katalog" (the catalog loaded at start-up). The file
 // existing is what "the program's key exists" means; erasing deletes it.
 
+#include "shell/Settings.h"
+
 #include <QString>
 
 namespace korvan::ui {
 
-inline const QString kDefaultSettingsString = QStringLiteral("10110");
+inline const QString kDefaultSettingsString = QString::fromLatin1(
+    korvan::kDefaultSettingsString.data(), qsizetype(korvan::kDefaultSettingsString.size()));
 
 struct StoredSettings {
     QString cesta;
@@ -24,7 +27,7 @@ StoredSettings ReadStoredSettings();
 void WriteSettings(const QString& directory, const QString& settingsString, const QString& catalogPath);
 void EraseSettings();
 
-// Position 1..5 of the settings string is "1"; any other character, or a short string, is "not ticked".
-bool SettingTicked(const QString& settingsString, int position);
+// The settings a stored settings string holds, one character per position.
+Settings SettingsFromString(const QString& settingsString);
 
 } // namespace korvan::ui

@@ -14,13 +14,13 @@ namespace korvan::ui {
 namespace {
 constexpr int kHelpContext = 13;
 
-const char* const kCaptions[5] = {
-    "Dotazovat se před smazáním jednotlivých tagů",
-    "Pokusit se automaticky změnit atributy u souborů chráněných proti zápisu",
-    "Pamatovat si naposledy navštívený adresář",
-    "Zobrazovat bublinkovou nápovědu",
-    "Vždy zobrazovat nejprve náhled (pouze u funkcí s náhledem)",
-};
+QCheckBox* MakeCheckBox(const char* name, const char* caption, QWidget* parent)
+{
+    auto* box = new QCheckBox(QString::fromUtf8(caption), parent);
+    box->setObjectName(QString::fromLatin1(name));
+    parent->layout()->addWidget(box);
+    return box;
+}
 } // namespace
 
 TForm5::TForm5(QWidget* parent) : QDialog(parent)
@@ -31,15 +31,20 @@ TForm5::TForm5(QWidget* parent) : QDialog(parent)
     setWindowModality(Qt::ApplicationModal);
 
     auto* settingsGroup = new QGroupBox(this);
-    auto* settingsLayout = new QVBoxLayout(settingsGroup);
-    for (int i = 0; i < 5; ++i) {
-        CheckBox[i] = new QCheckBox(QString::fromUtf8(kCaptions[i]), settingsGroup);
-        CheckBox[i]->setObjectName(QStringLiteral("CheckBox%1").arg(i + 1));
-        settingsLayout->addWidget(CheckBox[i]);
-    }
+    new QVBoxLayout(settingsGroup);
+    CheckBox1 = MakeCheckBox("CheckBox1", "Dotazovat se před smazáním jednotlivých tagů", settingsGroup);
+    CheckBox2 =
+        MakeCheckBox("CheckBox2", "Pokusit se automaticky změnit atributy u souborů chráněných proti zápisu",
+                     settingsGroup);
+    CheckBox3 = MakeCheckBox("CheckBox3", "Pamatovat si naposledy navštívený adresář", settingsGroup);
+    CheckBox4 = MakeCheckBox("CheckBox4", "Zobrazovat bublinkovou nápovědu", settingsGroup);
+    CheckBox5 = MakeCheckBox("CheckBox5", "Vždy zobrazovat nejprve náhled (pouze u funkcí s náhledem)",
+                             settingsGroup);
+    for (QCheckBox* box : {CheckBox1, CheckBox2, CheckBox3, CheckBox4, CheckBox5})
+        connect(box, &QCheckBox::toggled, this, &TForm5::ReadTicks);
     auto* eraseGroup = new QGroupBox(this);
-    Button1 = new QPushButton(QString::fromUtf8("Odstranit z registrů všechny údaje uložené Korvanem"),
-                              eraseGroup);
+    Button1 =
+        new QPushButton(QString::fromUtf8("Odstranit z registrů všechny údaje uložené Korvanem"), eraseGroup);
     Button1->setObjectName(QStringLiteral("Button1"));
     (new QVBoxLayout(eraseGroup))->addWidget(Button1);
 
@@ -63,28 +68,33 @@ TForm5::TForm5(QWidget* parent) : QDialog(parent)
     connect(new QShortcut(QKeySequence::HelpContents, this), &QShortcut::activated, this,
             [this] { emit HelpRequested(kHelpContext); });
     ApplySettingsString(kDefaultSettingsString);
+    ReadTicks();
     before_ = kDefaultSettingsString;
 }
 
 QString TForm5::BuildSettingsString() const
 {
-    QString s;
-    for (const QCheckBox* box : CheckBox)
-        s += box->isChecked() ? QLatin1Char('1') : QLatin1Char('0');
-    return s;
+    return QString::fromStdString(FormatSettingsString(current_));
 }
 
 void TForm5::ApplySettingsString(const QString& settings)
 {
-    for (int i = 0; i < 5; ++i)
-        CheckBox[i]->setChecked(SettingTicked(settings, i + 1));
+    const Settings ticks = SettingsFromString(settings);
+    CheckBox1->setChecked(ticks.askBeforeDeletingTag);
+    CheckBox2->setChecked(ticks.changeAttributesAutomatically);
+    CheckBox3->setChecked(ticks.rememberDirectory);
+    CheckBox4->setChecked(ticks.showHints);
+    CheckBox5->setChecked(ticks.previewFirst);
 }
 
-bool TForm5::AskBeforeDeletingTag() const { return CheckBox[0]->isChecked(); }
-bool TForm5::ChangeAttributesAutomatically() const { return CheckBox[1]->isChecked(); }
-bool TForm5::RememberDirectory() const { return CheckBox[2]->isChecked(); }
-bool TForm5::ShowHints() const { return CheckBox[3]->isChecked(); }
-bool TForm5::PreviewFirst() const { return CheckBox[4]->isChecked(); }
+void TForm5::ReadTicks()
+{
+    current_.askBeforeDeletingTag = CheckBox1->isChecked();
+    current_.changeAttributesAutomatically = CheckBox2->isChecked();
+    current_.rememberDirectory = CheckBox3->isChecked();
+    current_.showHints = CheckBox4->isChecked();
+    current_.previewFirst = CheckBox5->isChecked();
+}
 
 void TForm5::OpenSettings()
 {

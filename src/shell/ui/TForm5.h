@@ -1,6 +1,8 @@
 #pragma once
 // The settings window ("nastaveni"). Its five check boxes are the program's live settings for the
-// whole run; other windows read them through the accessors below.
+// whole run; other windows read them through Current(), which follows every tick.
+
+#include "shell/Settings.h"
 
 #include <QDialog>
 
@@ -14,16 +16,12 @@ class TForm5 : public QDialog {
 public:
     explicit TForm5(QWidget* parent = nullptr);
 
+    // The ticks of the five check boxes; the reference stays valid as long as the window.
+    const Settings& Current() const { return current_; }
     // "1"/"0" per check box, CheckBox1 first.
     QString BuildSettingsString() const;
     // Ticks the boxes from a settings string; other characters than "1" untick.
     void ApplySettingsString(const QString& settings);
-
-    bool AskBeforeDeletingTag() const;     // CheckBox1
-    bool ChangeAttributesAutomatically() const; // CheckBox2
-    bool RememberDirectory() const;        // CheckBox3
-    bool ShowHints() const;                // CheckBox4
-    bool PreviewFirst() const;             // CheckBox5
 
     // Shows the window modally without blocking the caller; finished() reports the outcome
     // (Accepted only for OK). Any other way out puts the ticks back as they were.
@@ -32,12 +30,20 @@ public:
 signals:
     void HelpRequested(int context);
 
-private:
+private slots:
     void Button1Click();
-    void Closed(int result);
 
-    QCheckBox* CheckBox[5] = {};
+private:
+    void Closed(int result);
+    void ReadTicks();
+
+    QCheckBox* CheckBox1 = nullptr; // ask before deleting a tag
+    QCheckBox* CheckBox2 = nullptr; // change attributes automatically
+    QCheckBox* CheckBox3 = nullptr; // remember the directory
+    QCheckBox* CheckBox4 = nullptr; // show hints
+    QCheckBox* CheckBox5 = nullptr; // preview first
     QPushButton* Button1 = nullptr;
+    Settings current_;
     QString before_;
 };
 

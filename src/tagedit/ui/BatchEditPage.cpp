@@ -6,7 +6,6 @@
 #include "shell/ui/FileHelpers.h"
 #include "shell/ui/Platform.h"
 #include "shell/ui/QtText.h"
-#include "shell/ui/TForm5.h"
 #include "tagedit/BatchTags.h"
 #include "tagedit/TagInput.h"
 #include "tagedit/WriteAccess.h"
@@ -25,8 +24,6 @@
 namespace korvan::ui {
 
 namespace {
-const char* const kFieldCaptions[7] = {"Title:", "Artist:", "Album:", "Genre:", "Year:", "Track:", "Comment:"};
-
 QComboBox* MakeEditableCombo(const char* name, QWidget* parent)
 {
     auto* combo = new QComboBox(parent);
@@ -60,8 +57,9 @@ int TrackOfText(const QComboBox* combo)
 } // namespace
 
 BatchEditPage::BatchEditPage(IPlatform& platform, IBusyIndicator& busy, TAudioInfo& workingInfo,
-                               const TForm5& settings, FileCheckList& list, QWidget* parent)
-    : QWidget(parent), platform_(platform), busy_(busy), info_(workingInfo), settings_(settings), list_(list)
+                             const Settings& settings, QWidget* parent)
+    : QWidget(parent), platform_(platform), busy_(busy), info_(workingInfo), settings_(settings),
+      list_(*new FileCheckList(1, 4, 5, 6, this))
 {
     setObjectName(QStringLiteral("BatchEditPage"));
     auto* right = new QVBoxLayout;
@@ -100,17 +98,26 @@ QWidget* BatchEditPage::BuildFieldGroup()
     ComboBox4->setValidator(new QRegularExpressionValidator(
         QRegularExpression(QStringLiteral("-|[0-9]{0,2}|1[0-9][0-9]|2[0-4][0-9]|25[0-5]")), ComboBox4));
     Edit10 = MakeEdit(10, 30, group);
-    QWidget* editors[7] = {Edit6, Edit7, Edit8, ComboBox3, Edit9, ComboBox4, Edit10};
+    CheckBox1 = new QCheckBox(QStringLiteral("Title:"), group);
+    CheckBox2 = new QCheckBox(QStringLiteral("Artist:"), group);
+    CheckBox3 = new QCheckBox(QStringLiteral("Album:"), group);
+    CheckBox4 = new QCheckBox(QStringLiteral("Genre:"), group);
+    CheckBox5 = new QCheckBox(QStringLiteral("Year:"), group);
+    CheckBox6 = new QCheckBox(QStringLiteral("Track:"), group);
+    CheckBox7 = new QCheckBox(QStringLiteral("Comment:"), group);
 
     auto* grid = new QGridLayout(group);
-    for (int i = 0; i < 7; ++i) {
-        CheckBox[i] = new QCheckBox(QString::fromLatin1(kFieldCaptions[i]), group);
-        CheckBox[i]->setObjectName(QStringLiteral("CheckBox%1").arg(i + 1));
-        Editor[i] = editors[i];
-        Editor[i]->setEnabled(false);
-        grid->addWidget(CheckBox[i], i, 0);
-        grid->addWidget(Editor[i], i, 1);
-        connect(CheckBox[i], &QCheckBox::clicked, this, [this, i] { FieldTicked(i); });
+    int row = 0;
+    for (const auto& [box, editor] : Fields()) {
+        box->setObjectName(QStringLiteral("CheckBox%1").arg(row + 1));
+        editor->setEnabled(false);
+        grid->addWidget(box, row, 0);
+        grid->addWidget(editor, row, 1);
+        ++row;
+        connect(box, &QCheckBox::clicked, this, [this, box = box, editor = editor] {
+            editor->setEnabled(box->isChecked());
+            UpdateBatchEditButtons();
+        });
     }
     return group;
 }
@@ -129,18 +136,23 @@ QWidget* BatchEditPage::BuildButtons()
     return box;
 }
 
-void BatchEditPage::FieldTicked(int field)
+std::array<std::pair<QCheckBox*, QWidget*>, 7> BatchEditPage::Fields() const
 {
-    Editor[field]->setEnabled(CheckBox[field]->isChecked());
-    UpdateBatchEditButtons();
+    return {{{CheckBox1, Edit6},
+             {CheckBox2, Edit7},
+             {CheckBox3, Edit8},
+             {CheckBox4, ComboBox3},
+             {CheckBox5, Edit9},
+             {CheckBox6, ComboBox4},
+             {CheckBox7, Edit10}}};
 }
 
 void BatchEditPage::UpdateBatchEditButtons()
 {
     const int count = CountMp3Files().count;
     bool anyField = false;
-    for (const QCheckBox* box : CheckBox)
-        anyField = anyField || box->isChecked();
+    for (const auto& field : Fields())
+        anyField = anyField || field.first->isChecked();
     BitBtn3->setEnabled(anyField && count > 0 && list_.AnyFileChecked());
     BitBtn31->setEnabled(count >= 1);
 }
@@ -172,14 +184,13 @@ void BatchEditPage::Edit9Change()
         Edit9->setText(digits);
 }
 
-template <typename Run>
-void BatchEditPage::RunBatch(const QString& activity, Run run)
+template <typename Run> void BatchEditPage::RunBatch(const QString& activity, Run run)
 {
     std::vector<BatchFile> files;
     for (int row = 0; row < list_.Count(); ++row)
         files.push_back({ToPath(PathInCurrentDirectory(list_.ItemText(row))), list_.ItemChecked(row)});
     BatchRunOptions options;
-    options.changeAttributes = settings_.ChangeAttributesAutomatically();
+    options.changeAttributes = settings_.changeAttributesAutomatically;
     options.progress.setPosition = [this](int position) { busy_.SetProgress(position); };
     options.progress.processEvents = [this] { busy_.ProcessMessages(); };
 
@@ -199,23 +210,24 @@ void BatchEditPage::RunBatch(const QString& activity, Run run)
 void BatchEditPage::BitBtn3Click()
 {
     BatchTagFields fields;
-    if (CheckBox[0]->isChecked())
+    if (CheckBox1->isChecked())
         fields.title = ToCp1250(Edit6->text());
-    if (CheckBox[1]->isChecked())
+    if (CheckBox2->isChecked())
         fields.artist = ToCp1250(Edit7->text());
-    if (CheckBox[2]->isChecked())
+    if (CheckBox3->isChecked())
         fields.album = ToCp1250(Edit8->text());
-    if (CheckBox[3]->isChecked())
+    if (CheckBox4->isChecked())
         fields.genre = GenreOfText(ComboBox3);
-    if (CheckBox[4]->isChecked())
+    if (CheckBox5->isChecked())
         fields.year = ToCp1250(Edit9->text());
-    if (CheckBox[5]->isChecked())
+    if (CheckBox6->isChecked())
         fields.track = TrackOfText(ComboBox4);
-    if (CheckBox[6]->isChecked())
+    if (CheckBox7->isChecked())
         fields.comment = ToCp1250(Edit10->text());
-    RunBatch(QStringLiteral("Zapisuji..."), [&](const std::vector<BatchFile>& files, const BatchRunOptions& options) {
-        return SaveBatchTags(files, fields, info_, options);
-    });
+    RunBatch(QStringLiteral("Zapisuji..."),
+             [&](const std::vector<BatchFile>& files, const BatchRunOptions& options) {
+                 return SaveBatchTags(files, fields, info_, options);
+             });
 }
 
 void BatchEditPage::BitBtn7Click()

@@ -2,9 +2,13 @@
 // Page 1 of the main window, "Hromadná úprava": chosen tag fields set to the same values in every
 // checked file, tags removed from every checked file, and the "&Playlist" button.
 
+#include "shell/Settings.h"
+
 #include <QWidget>
 
+#include <array>
 #include <functional>
+#include <utility>
 
 class QCheckBox;
 class QComboBox;
@@ -20,15 +24,17 @@ namespace korvan::ui {
 class IBusyIndicator;
 class IPlatform;
 class FileCheckList;
-class TForm5;
 
 class BatchEditPage : public QWidget {
     Q_OBJECT
 public:
-    // workingInfo is the main window's MainAudioInfo; list is ListView1 with its buttons, which
-    // the page takes into its layout.
-    BatchEditPage(IPlatform& platform, IBusyIndicator& busy, TAudioInfo& workingInfo, const TForm5& settings,
-                   FileCheckList& list, QWidget* parent = nullptr);
+    // workingInfo is the main window's MainAudioInfo. The page builds its own check list, ListView1
+    // with its buttons.
+    BatchEditPage(IPlatform& platform, IBusyIndicator& busy, TAudioInfo& workingInfo,
+                  const Settings& settings, QWidget* parent = nullptr);
+
+    // The page's check list; the main window fills it with the current directory's names.
+    FileCheckList& CheckList() { return list_; }
 
     // Opens the playlist window; unset, "&Playlist" does nothing.
     void SetPlaylistOpener(std::function<void()> opener) { openPlaylist_ = std::move(opener); }
@@ -37,28 +43,35 @@ public:
     void FileListsRefreshed();
     void UpdateBatchEditButtons();
 
+private slots:
     void BitBtn3Click(); // "&Uložit"
     void BitBtn7Click(); // "O&dstranit"
 
 private:
     QWidget* BuildFieldGroup();
     QWidget* BuildButtons();
-    void FieldTicked(int field);
+    // The seven fields, check box and editor, in the group's order.
+    std::array<std::pair<QCheckBox*, QWidget*>, 7> Fields() const;
     void ListChecksChanged();
     void ListNoneChecked();
     void Edit9Change();
-    template <typename Run>
-    void RunBatch(const QString& activity, Run run);
+    template <typename Run> void RunBatch(const QString& activity, Run run);
 
     IPlatform& platform_;
     IBusyIndicator& busy_;
     TAudioInfo& info_;
-    const TForm5& settings_;
+    const Settings& settings_;
     FileCheckList& list_;
     std::function<void()> openPlaylist_;
 
-    QCheckBox* CheckBox[7] = {};  // CheckBox1 .. CheckBox7
-    QWidget* Editor[7] = {};      // Edit6, Edit7, Edit8, ComboBox3, Edit9, ComboBox4, Edit10
+    // Each field's check box enables the editor beside it.
+    QCheckBox* CheckBox1 = nullptr; // Title, Edit6
+    QCheckBox* CheckBox2 = nullptr; // Artist, Edit7
+    QCheckBox* CheckBox3 = nullptr; // Album, Edit8
+    QCheckBox* CheckBox4 = nullptr; // Genre, ComboBox3
+    QCheckBox* CheckBox5 = nullptr; // Year, Edit9
+    QCheckBox* CheckBox6 = nullptr; // Track, ComboBox4
+    QCheckBox* CheckBox7 = nullptr; // Comment, Edit10
     QLineEdit* Edit6 = nullptr;
     QLineEdit* Edit7 = nullptr;
     QLineEdit* Edit8 = nullptr;

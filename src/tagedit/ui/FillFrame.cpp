@@ -6,7 +6,6 @@
 #include "shell/ui/FileHelpers.h"
 #include "shell/ui/Platform.h"
 #include "shell/ui/QtText.h"
-#include "shell/ui/TForm5.h"
 #include "tagedit/FillPlan.h"
 #include "tagedit/RenameFromTags.h"
 #include "tagedit/WriteAccess.h"
@@ -29,7 +28,7 @@
 namespace korvan::ui {
 
 FillFrame::FillFrame(IPlatform& platform, IBusyIndicator& busy, TAudioInfo& workingInfo,
-                       const TForm5& settings, FileCheckList& list, TForm2& preview, QWidget* parent)
+                     const Settings& settings, FileCheckList& list, TForm2& preview, QWidget* parent)
     : QGroupBox(QString::fromUtf8("Vyplnění ID3 tagu podle názvu souboru"), parent), platform_(platform),
       busy_(busy), info_(workingInfo), settings_(settings), list_(list), preview_(preview)
 {
@@ -137,7 +136,7 @@ void FillFrame::FillTagsFromNames(bool fromPreviewButton)
     options.separator = Edit14->text().toStdString();
     options.overwrite = CheckBox25->isChecked();
     BatchRunOptions run;
-    run.changeAttributes = settings_.ChangeAttributesAutomatically();
+    run.changeAttributes = settings_.changeAttributesAutomatically;
     run.progress.setPosition = [this](int position) { busy_.SetProgress(position); };
     run.progress.processEvents = [this] { busy_.ProcessMessages(); };
 

@@ -4,6 +4,8 @@
 // the fields were ticked, with the preview. Page 3 hosts it beside its rename frame; the frame
 // follows the page's file check list ListView3 by itself.
 
+#include "shell/Settings.h"
+
 #include <QGroupBox>
 
 #include <string>
@@ -24,15 +26,14 @@ class IBusyIndicator;
 class IPlatform;
 class FileCheckList;
 class TForm2;
-class TForm5;
 
 class FillFrame : public QGroupBox {
     Q_OBJECT
 public:
     // workingInfo is the main window's MainAudioInfo, list is ListView3, preview the program's one
     // preview window.
-    FillFrame(IPlatform& platform, IBusyIndicator& busy, TAudioInfo& workingInfo, const TForm5& settings,
-               FileCheckList& list, TForm2& preview, QWidget* parent = nullptr);
+    FillFrame(IPlatform& platform, IBusyIndicator& busy, TAudioInfo& workingInfo, const Settings& settings,
+              FileCheckList& list, TForm2& preview, QWidget* parent = nullptr);
 
     void UpdateFillButtons();
     // The run: read, parse, preview (when asked for), write, report.
@@ -47,7 +48,7 @@ private:
     IPlatform& platform_;
     IBusyIndicator& busy_;
     TAudioInfo& info_;
-    const TForm5& settings_;
+    const Settings& settings_;
     FileCheckList& list_;
     TForm2& preview_;
 

@@ -26,7 +26,14 @@ public:
     void ShowFileSize(int64_t bytes);
 
 private:
-    QLabel* Label[8] = {}; // Label9 .. Label16
+    QLabel* Label9 = nullptr;
+    QLabel* Label10 = nullptr;
+    QLabel* Label11 = nullptr;
+    QLabel* Label12 = nullptr;
+    QLabel* Label13 = nullptr;
+    QLabel* Label14 = nullptr;
+    QLabel* Label15 = nullptr;
+    QLabel* Label16 = nullptr; // the Xing notice
 };
 
 } // namespace korvan::ui

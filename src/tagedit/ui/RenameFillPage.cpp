@@ -4,7 +4,6 @@
 #include "shell/ui/FileHelpers.h"
 #include "shell/ui/Platform.h"
 #include "shell/ui/QtText.h"
-#include "shell/ui/TForm5.h"
 #include "tagedit/RenameFromTags.h"
 #include "tagedit/WriteAccess.h"
 #include "tagedit/ui/FileCheckList.h"
@@ -35,10 +34,9 @@ QCheckBox* MakeFieldBox(const char* caption, int number, bool ticked, QWidget* p
 } // namespace
 
 RenameFillPage::RenameFillPage(IPlatform& platform, IBusyIndicator& busy, TAudioInfo& workingInfo,
-                                 const TForm5& settings, FileCheckList& list, TForm2& preview,
-                                 QWidget* parent)
-    : QWidget(parent), platform_(platform), busy_(busy), info_(workingInfo), settings_(settings), list_(list),
-      preview_(preview)
+                               const Settings& settings, TForm2& preview, QWidget* parent)
+    : QWidget(parent), platform_(platform), busy_(busy), info_(workingInfo), settings_(settings),
+      list_(*new FileCheckList(3, 12, 13, 14, this)), preview_(preview)
 {
     setObjectName(QStringLiteral("RenameFillPage"));
     frames_ = new QHBoxLayout;
@@ -192,7 +190,7 @@ void RenameFillPage::RenameFromTags(bool fromPreviewButton)
     options.separator = Edit13->text().toStdString();
     options.track = RadioButton2->isChecked() ? TrackSource::FromTag : TrackSource::Automatic;
     BatchRunOptions run;
-    run.changeAttributes = settings_.ChangeAttributesAutomatically();
+    run.changeAttributes = settings_.changeAttributesAutomatically;
     run.progress.setPosition = [this](int position) { busy_.SetProgress(position); };
     run.progress.processEvents = [this] { busy_.ProcessMessages(); };
 

@@ -4,6 +4,8 @@
 // slot for the right frame (tags filled from file names), a widget of its own set with
 // SetRightFrame.
 
+#include "shell/Settings.h"
+
 #include <QWidget>
 
 #include <string>
@@ -27,15 +29,17 @@ class IBusyIndicator;
 class IPlatform;
 class FileCheckList;
 class TForm2;
-class TForm5;
 
 class RenameFillPage : public QWidget {
     Q_OBJECT
 public:
-    // workingInfo is the main window's MainAudioInfo, list is ListView3 with its buttons, preview
-    // the one preview window of the program; the page takes the list into its layout.
+    // workingInfo is the main window's MainAudioInfo, preview the one preview window of the program.
+    // The page builds its own check list, ListView3 with its buttons, which the right frame shares.
     RenameFillPage(IPlatform& platform, IBusyIndicator& busy, TAudioInfo& workingInfo,
-                    const TForm5& settings, FileCheckList& list, TForm2& preview, QWidget* parent = nullptr);
+                   const Settings& settings, TForm2& preview, QWidget* parent = nullptr);
+
+    // The page's check list; the main window fills it with the current directory's names.
+    FileCheckList& CheckList() { return list_; }
 
     // Puts the right frame beside the left one, in place of the empty slot; the page takes it.
     void SetRightFrame(QWidget* frame);
@@ -62,7 +66,7 @@ private:
     IPlatform& platform_;
     IBusyIndicator& busy_;
     TAudioInfo& info_;
-    const TForm5& settings_;
+    const Settings& settings_;
     FileCheckList& list_;
     TForm2& preview_;
 

@@ -6,7 +6,6 @@
 #include "shell/ui/FileHelpers.h"
 #include "shell/ui/Platform.h"
 #include "shell/ui/QtText.h"
-#include "shell/ui/TForm5.h"
 #include "tagedit/ReplacePlan.h"
 #include "tagedit/WriteAccess.h"
 #include "tagedit/ui/FileCheckList.h"
@@ -26,9 +25,9 @@
 namespace korvan::ui {
 
 ReplacePage::ReplacePage(IPlatform& platform, IBusyIndicator& busy, TAudioInfo& workingInfo,
-                           const TForm5& settings, FileCheckList& list, TForm2& preview, QWidget* parent)
-    : QWidget(parent), platform_(platform), busy_(busy), info_(workingInfo), settings_(settings), list_(list),
-      preview_(preview)
+                         const Settings& settings, TForm2& preview, QWidget* parent)
+    : QWidget(parent), platform_(platform), busy_(busy), info_(workingInfo), settings_(settings),
+      list_(*new FileCheckList(2, 8, 9, 10, this)), preview_(preview)
 {
     setObjectName(QStringLiteral("ReplacePage"));
     auto* right = new QVBoxLayout;
@@ -163,7 +162,7 @@ void ReplacePage::ReplaceInNamesAndTags(bool fromPreviewButton)
     options.album = CheckBox12->isChecked();
     options.comment = CheckBox13->isChecked();
     BatchRunOptions run;
-    run.changeAttributes = settings_.ChangeAttributesAutomatically();
+    run.changeAttributes = settings_.changeAttributesAutomatically;
     run.progress.setPosition = [this](int position) { busy_.SetProgress(position); };
     run.progress.processEvents = [this] { busy_.ProcessMessages(); };
 

@@ -3,6 +3,8 @@
 // names and chosen tag texts of the checked files, runs of spaces squeezed, leading track numbers
 // stripped, all computed first and shown in the preview window when asked for.
 
+#include "shell/Settings.h"
+
 #include <QWidget>
 
 class QCheckBox;
@@ -22,15 +24,17 @@ class IBusyIndicator;
 class IPlatform;
 class FileCheckList;
 class TForm2;
-class TForm5;
 
 class ReplacePage : public QWidget {
     Q_OBJECT
 public:
-    // workingInfo is the main window's MainAudioInfo, list is ListView2 with its buttons (the page
-    // takes it into its layout), preview the program's one preview window.
-    ReplacePage(IPlatform& platform, IBusyIndicator& busy, TAudioInfo& workingInfo, const TForm5& settings,
-                 FileCheckList& list, TForm2& preview, QWidget* parent = nullptr);
+    // workingInfo is the main window's MainAudioInfo, preview the program's one preview window. The
+    // page builds its own check list, ListView2 with its buttons.
+    ReplacePage(IPlatform& platform, IBusyIndicator& busy, TAudioInfo& workingInfo, const Settings& settings,
+                TForm2& preview, QWidget* parent = nullptr);
+
+    // The page's check list; the main window fills it with the current directory's names.
+    FileCheckList& CheckList() { return list_; }
 
     // After the main window refilled the check lists, and after a change of directory.
     void UpdateReplaceButtons();
@@ -51,7 +55,7 @@ private:
     IPlatform& platform_;
     IBusyIndicator& busy_;
     TAudioInfo& info_;
-    const TForm5& settings_;
+    const Settings& settings_;
     FileCheckList& list_;
     TForm2& preview_;
 

@@ -4,12 +4,11 @@
 #include "formats/AudioInfo.h"
 #include "shell/ui/BusyIndicator.h"
 #include "shell/ui/FileHelpers.h"
-#include "tagedit/ui/MpegInfoGroup.h"
 #include "shell/ui/Platform.h"
 #include "shell/ui/QtText.h"
-#include "shell/ui/TForm5.h"
 #include "tagedit/TagInput.h"
 #include "tagedit/WriteAccess.h"
+#include "tagedit/ui/MpegInfoGroup.h"
 
 #include <QComboBox>
 #include <QDir>
@@ -43,7 +42,7 @@ QComboBox* MakePickList(const char* name, QWidget* parent)
 } // namespace
 
 TagViewPage::TagViewPage(IPlatform& platform, IBusyIndicator& busy, TAudioInfo& audioInfo,
-                           const TForm5& settings, QWidget* parent)
+                         const Settings& settings, QWidget* parent)
     : QWidget(parent), platform_(platform), busy_(busy), info_(audioInfo), settings_(settings)
 {
     setObjectName(QStringLiteral("TagViewPage"));
@@ -66,10 +65,10 @@ TagViewPage::TagViewPage(IPlatform& platform, IBusyIndicator& busy, TAudioInfo& 
     connect(FileListBox1, &QListWidget::itemDoubleClicked, this, [this] { PlaySelected(); });
     connect(BitBtn1, &QPushButton::clicked, this, &TagViewPage::BitBtn1Click);
     connect(BitBtn2, &QPushButton::clicked, this, &TagViewPage::BitBtn2Click);
-    connect(Edit[3], &QLineEdit::textChanged, this, &TagViewPage::Edit4Change);
+    connect(Edit4, &QLineEdit::textChanged, this, &TagViewPage::Edit4Change);
     connect(ComboBox1, &QComboBox::activated, this, &TagViewPage::ComboBox1Activated);
     FileListBox1->installEventFilter(this);
-    Edit[0]->installEventFilter(this);
+    Edit1->installEventFilter(this);
 }
 
 QWidget* TagViewPage::BuildFileGroup()
@@ -91,12 +90,14 @@ QWidget* TagViewPage::BuildTagGroup()
 {
     auto* group = new QGroupBox(QStringLiteral("ID3 Tag"), this);
     group->setObjectName(QStringLiteral("GroupBox2"));
-    const int limits[5] = {30, 30, 30, 4, 30};
-    for (int i = 0; i < 5; ++i)
-        Edit[i] = MakeEdit(i + 1, limits[i], group);
-    for (int i : {0, 1, 2, 4})
-        Edit[i]->setMinimumWidth(EditWidthFor(Edit[i], 30));
-    Edit[0]->setToolTip(QString::fromUtf8("Dvojklikem se zkopíruje\nnázev souboru"));
+    Edit1 = MakeEdit(1, 30, group);
+    Edit2 = MakeEdit(2, 30, group);
+    Edit3 = MakeEdit(3, 30, group);
+    Edit4 = MakeEdit(4, 4, group);
+    Edit5 = MakeEdit(5, 30, group);
+    for (QLineEdit* edit : {Edit1, Edit2, Edit3, Edit5})
+        edit->setMinimumWidth(EditWidthFor(edit, 30));
+    Edit1->setToolTip(QString::fromUtf8("Dvojklikem se zkopíruje\nnázev souboru"));
     ComboBox1 = MakePickList("ComboBox1", group);
     FillGenreCombo(ComboBox1);
     ComboBox2 = MakePickList("ComboBox2", group);
@@ -104,13 +105,13 @@ QWidget* TagViewPage::BuildTagGroup()
     ComboBox2->setCurrentIndex(0);
 
     auto* form = new QFormLayout;
-    form->addRow(QStringLiteral("Title:"), Edit[0]);
-    form->addRow(QStringLiteral("Artist:"), Edit[1]);
-    form->addRow(QStringLiteral("Album:"), Edit[2]);
+    form->addRow(QStringLiteral("Title:"), Edit1);
+    form->addRow(QStringLiteral("Artist:"), Edit2);
+    form->addRow(QStringLiteral("Album:"), Edit3);
     form->addRow(QStringLiteral("Genre:"), ComboBox1);
-    form->addRow(QStringLiteral("Year:"), Edit[3]);
+    form->addRow(QStringLiteral("Year:"), Edit4);
     form->addRow(QStringLiteral("Track:"), ComboBox2);
-    form->addRow(QStringLiteral("Comment:"), Edit[4]);
+    form->addRow(QStringLiteral("Comment:"), Edit5);
 
     BitBtn1 = new QPushButton(QString::fromUtf8("&Uložit"), group);
     BitBtn1->setObjectName(QStringLiteral("BitBtn1"));
@@ -199,7 +200,7 @@ void TagViewPage::ClearMpegInfo()
 
 void TagViewPage::ClearEdits()
 {
-    for (QLineEdit* edit : Edit)
+    for (QLineEdit* edit : {Edit1, Edit2, Edit3, Edit4, Edit5})
         edit->clear();
 }
 
@@ -225,12 +226,12 @@ void TagViewPage::FileListBox1Click()
 void TagViewPage::ShowTag()
 {
     const TID3v1Tag& tag = info_.Tag;
-    Edit[0]->setText(FromCp1250(tag.Title));
-    Edit[1]->setText(FromCp1250(tag.Artist));
-    Edit[2]->setText(FromCp1250(tag.Album));
-    Edit[3]->setText(FromCp1250(tag.Year));
-    Edit[4]->setText(FromCp1250(tag.Comment));
-    for (QLineEdit* edit : Edit)
+    Edit1->setText(FromCp1250(tag.Title));
+    Edit2->setText(FromCp1250(tag.Artist));
+    Edit3->setText(FromCp1250(tag.Album));
+    Edit4->setText(FromCp1250(tag.Year));
+    Edit5->setText(FromCp1250(tag.Comment));
+    for (QLineEdit* edit : {Edit1, Edit2, Edit3, Edit4, Edit5})
         edit->setCursorPosition(0);
     SelectReloadedGenreAndTrack();
 }
@@ -256,7 +257,7 @@ void TagViewPage::WithWriteProtectionRule(const std::function<void(const QString
     const QString file = SelectedFile();
     if (file.isEmpty())
         return;
-    const WriteAccessResult access = WithWriteAccess(ToPath(file), settings_.ChangeAttributesAutomatically(),
+    const WriteAccessResult access = WithWriteAccess(ToPath(file), settings_.changeAttributesAutomatically,
                                                      [&](const std::filesystem::path&) {
                                                          work(file);
                                                          return WriteWorkResult{};
@@ -271,11 +272,11 @@ void TagViewPage::SaveTag(const QString& file)
     busy_.ProcessMessages();
     TID3v1Tag& tag = info_.Tag;
     // Comment last among the texts: its width (28 or 30) follows the track state of the last load.
-    tag.SetText(tfTitle, ToCp1250(Edit[0]->text()));
-    tag.SetText(tfArtist, ToCp1250(Edit[1]->text()));
-    tag.SetText(tfAlbum, ToCp1250(Edit[2]->text()));
-    tag.SetText(tfYear, ToCp1250(Edit[3]->text()));
-    tag.SetText(tfComment, ToCp1250(Edit[4]->text()));
+    tag.SetText(tfTitle, ToCp1250(Edit1->text()));
+    tag.SetText(tfArtist, ToCp1250(Edit2->text()));
+    tag.SetText(tfAlbum, ToCp1250(Edit3->text()));
+    tag.SetText(tfYear, ToCp1250(Edit4->text()));
+    tag.SetText(tfComment, ToCp1250(Edit5->text()));
     tag.SetGenre(SelectedGenre(ComboBox1));
     const int track = ParseTrackText(ToCp1250(ComboBox2->currentText())).value_or(0);
     if (track == 0)
@@ -296,7 +297,7 @@ void TagViewPage::SaveTag(const QString& file)
 
 void TagViewPage::RemoveTag(const QString& file)
 {
-    if (settings_.AskBeforeDeletingTag() &&
+    if (settings_.askBeforeDeletingTag &&
         !platform_.Potvrzeni(this, QString::fromUtf8("Opravdu chcete vymazat ID3 tag ?")))
         return;
     BusyScope busyScope(busy_, QString());
@@ -323,7 +324,7 @@ void TagViewPage::Edit1DblClick()
 {
     const QListWidgetItem* item = SelectedItem();
     if (item != nullptr)
-        Edit[0]->setText(item->text().chopped(std::min<qsizetype>(4, item->text().size())));
+        Edit1->setText(item->text().chopped(std::min<qsizetype>(4, item->text().size())));
 }
 
 void TagViewPage::PlaySelected()
@@ -335,10 +336,10 @@ void TagViewPage::PlaySelected()
 
 void TagViewPage::Edit4Change()
 {
-    const QString text = Edit[3]->text();
+    const QString text = Edit4->text();
     const QString digits = FromUtf8(YearDigits(text.toStdString()));
     if (digits != text)
-        Edit[3]->setText(digits);
+        Edit4->setText(digits);
 }
 
 void TagViewPage::ComboBox1Activated()
@@ -358,7 +359,7 @@ bool TagViewPage::ReportFailure(const QString& what, const std::error_code& erro
 
 bool TagViewPage::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched == Edit[0] && event->type() == QEvent::MouseButtonDblClick) {
+    if (watched == Edit1 && event->type() == QEvent::MouseButtonDblClick) {
         Edit1DblClick();
         return true;
     }

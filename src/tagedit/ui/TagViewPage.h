@@ -2,6 +2,8 @@
 // Page 0 of the main window, "Prohlížení / Úprava": the current directory's MP3 files, the selected
 // file's ID3v1 tag in editable fields ("&Uložit", "&Odstranit") and its "MPEG Info" group.
 
+#include "shell/Settings.h"
+
 #include <QWidget>
 
 #include <functional>
@@ -20,15 +22,14 @@ namespace korvan::ui {
 
 class IBusyIndicator;
 class IPlatform;
-class TForm5;
 class MpegInfoGroup;
 
 class TagViewPage : public QWidget {
     Q_OBJECT
 public:
-    // audioInfo is the main window's MainAudioInfo; settings are the live check boxes of TForm5.
-    TagViewPage(IPlatform& platform, IBusyIndicator& busy, TAudioInfo& audioInfo, const TForm5& settings,
-                 QWidget* parent = nullptr);
+    // audioInfo is the main window's MainAudioInfo; settings are the live settings (the ticks of TForm5).
+    TagViewPage(IPlatform& platform, IBusyIndicator& busy, TAudioInfo& audioInfo, const Settings& settings,
+                QWidget* parent = nullptr);
 
     // Points the file list at a folder; the list is read again when the folder differs from the
     // one shown, or always when reread is set (a list kept for the same folder keeps its selection).
@@ -46,15 +47,16 @@ public:
     void ClearView();
     void ClearMpegInfo();
 
-    // Handlers, public so the main window and tests can run them as a click would.
-    void FileListBox1Click();
-    void BitBtn1Click();
-    void BitBtn2Click();
-    void Edit1DblClick();
     void PlaySelected();
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
+
+private slots:
+    void FileListBox1Click();
+    void BitBtn1Click();
+    void BitBtn2Click();
+    void Edit1DblClick();
 
 private:
     QWidget* BuildFileGroup();
@@ -75,11 +77,15 @@ private:
     IPlatform& platform_;
     IBusyIndicator& busy_;
     TAudioInfo& info_;
-    const TForm5& settings_;
+    const Settings& settings_;
     QString folder_;
 
     QListWidget* FileListBox1 = nullptr;
-    QLineEdit* Edit[5] = {}; // Edit1 .. Edit5: Title, Artist, Album, Year, Comment
+    QLineEdit* Edit1 = nullptr; // Title
+    QLineEdit* Edit2 = nullptr; // Artist
+    QLineEdit* Edit3 = nullptr; // Album
+    QLineEdit* Edit4 = nullptr; // Year
+    QLineEdit* Edit5 = nullptr; // Comment
     QComboBox* ComboBox1 = nullptr;
     QComboBox* ComboBox2 = nullptr;
     QPushButton* BitBtn1 = nullptr;

@@ -3,7 +3,6 @@
 #include "shell/ui/Help.h"
 #include "shell/ui/Platform.h"
 #include "shell/ui/QtText.h"
-#include "shell/ui/TForm5.h"
 
 #include <QBrush>
 #include <QFrame>
@@ -113,9 +112,9 @@ QStringList TForm2::RowTexts(int row) const
     return {item->text(0), item->text(1), item->text(2)};
 }
 
-bool PreviewRequested(bool fromPreviewButton, const TForm5& settings)
+bool PreviewRequested(bool fromPreviewButton, const Settings& settings)
 {
-    return fromPreviewButton || settings.PreviewFirst();
+    return fromPreviewButton || settings.previewFirst;
 }
 
 } // namespace korvan::ui

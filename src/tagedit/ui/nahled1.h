@@ -5,6 +5,7 @@
 // planner), decides whether to show it, and reads which button closed it. Created once by the main
 // window and reused; the rows stay until the next FillPreview.
 
+#include "shell/Settings.h"
 #include "tagedit/PreviewRow.h"
 
 #include <QDialog>
@@ -18,7 +19,6 @@ class QTreeWidget;
 namespace korvan::ui {
 
 class IPlatform;
-class TForm5;
 
 class TForm2 : public QDialog {
     Q_OBJECT
@@ -48,6 +48,6 @@ private:
 
 // True when the run was started from its preview button, or when the setting "Vždy zobrazovat
 // nejprve náhled (pouze u funkcí s náhledem)" is on.
-bool PreviewRequested(bool fromPreviewButton, const TForm5& settings);
+bool PreviewRequested(bool fromPreviewButton, const Settings& settings);
 
 } // namespace korvan::ui

@@ -20,14 +20,14 @@ class TForm11 : public QDialog {
 public:
     explicit TForm11(IPlatform& platform, QWidget* parent = nullptr);
 
-    // ---- Handlers ----
-    void FormActivate();
-    void Edit1Change();
-    void BitBtn1Click(); // "&Proveď"
-
 protected:
     void showEvent(QShowEvent* event) override;
     void changeEvent(QEvent* event) override;
+
+private slots:
+    void FormActivate();
+    void Edit1Change();
+    void BitBtn1Click(); // "&Proveď"
 
 private:
     QGroupBox* BuildGroup(QGroupBox*& group, const char* name, const char* caption, QRadioButton*& first,

@@ -2,6 +2,7 @@
 // file's message, sorting, marking rows, the details panel and closing.
 #include "support/TestSupport.h"
 #include "support/ui/ScriptedPlatform.h"
+#include "support/ui/WindowTestEnv.h"
 
 #include "catalog/CatalogFormat.h"
 #include "catalog/ui/CatalogListModel.h"
@@ -236,7 +237,7 @@ private slots:
     {
         Page6 p;
         p.page.OpenAtStartup(p.Write("cd.kvk", kCatalog));
-        p.page.ListView6ColumnClick(2); // marks follow the records, not the row positions
+        korvan::test::ClickHeader(&p.page, "ListView6", 2); // marks follow the records, not the row positions
         p.Mark(0, true);
         QVERIFY(p.Button("BitBtn25")->isEnabled());
         p.Mark(2, true);

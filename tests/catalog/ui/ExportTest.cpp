@@ -2,6 +2,7 @@
 // are written in which order.
 #include "support/TestSupport.h"
 #include "support/ui/ScriptedPlatform.h"
+#include "support/ui/WindowTestEnv.h"
 
 #include "catalog/CatalogExport.h"
 #include "catalog/CatalogFormat.h"
@@ -102,7 +103,7 @@ private slots:
         Fixture f;
         // Sorted by disk: records 2 ("CD 10"), 1 ("CD 2"), 3 ("cd 1") ... compared without case:
         // "CD 1" < "CD 10" < "CD 2".
-        f.page.ListView6ColumnClick(2);
+        korvan::test::ClickHeader(&f.page, "ListView6", 2);
         f.Start();
         QVERIFY(f.platform.questions.isEmpty());
         QCOMPARE(ReadString(f.dir / "cd.html"), f.Expected(korvan::ExportFormat::Html, {3, 2, 1}));

@@ -46,7 +46,7 @@ private slots:
         page.SetCatalogPath(path);
         page.NactiKatalog(path);
 
-        form.FormActivate();
+        form.show(); // showing the window reads the catalog
         QCOMPARE(form.windowTitle(), Text("Informace o aktuálním katalogu"));
         QCOMPARE(value("Label7"), path);
         QVERIFY(!value("Label8").isEmpty());
@@ -57,7 +57,8 @@ private slots:
 
         // The file vanished since loading: no time to show, the rest still from the table.
         std::filesystem::remove(dir / "cd.kvk");
-        form.FormActivate();
+        form.hide();
+        form.show();
         QCOMPARE(value("Label8"), QString());
         QCOMPARE(value("Label10"), Text("2"));
     }

@@ -2,6 +2,7 @@
 // not-found message, sorting, and choosing a result on the catalog tab.
 #include "support/TestSupport.h"
 #include "support/ui/ScriptedPlatform.h"
+#include "support/ui/WindowTestEnv.h"
 
 #include "catalog/CatalogFormat.h"
 #include "catalog/ui/CatalogListModel.h"
@@ -117,9 +118,9 @@ private slots:
         f.Child<QCheckBox>("CheckBox1")->setChecked(false);
         f.Search("jazz");
         QCOMPARE(f.Column(0), (QStringList{Text("A.mp3"), Text("c.mp3")}));
-        f.form.ListView1ColumnClick(0);
+        korvan::test::ClickHeader(&f.form, "ListView1", 0);
         QCOMPARE(f.Column(0), (QStringList{Text("c.mp3"), Text("A.mp3")}));
-        f.form.ListView1ColumnClick(2);
+        korvan::test::ClickHeader(&f.form, "ListView1", 2);
         QCOMPARE(f.Column(2), (QStringList{Text("CD 10"), Text("cd 2")}));
         // A new search comes in record order again.
         f.Search("jazz");
@@ -158,7 +159,7 @@ private slots:
             QTest::mouseClick(f.Stop(), Qt::LeftButton);
         });
         f.Keyword()->setText(Text("mp3"));
-        f.form.BitBtn26Click();
+        f.Start()->click();
         QCOMPARE(f.Results()->model()->rowCount(), 0);
         QCOMPARE(f.platform.messages, QStringList{Text("Požadovaný záznam nebyl nalezen.")});
         QVERIFY(f.Start()->isEnabled());
@@ -170,7 +171,7 @@ private slots:
     {
         Fixture f;
         // The catalog list sorted by disk: record 2 ("CD 10") stands in the first row.
-        f.page.ListView6ColumnClick(2);
+        korvan::test::ClickHeader(&f.page, "ListView6", 2);
         f.form.show();
         QVERIFY(QTest::qWaitForWindowExposed(&f.form));
         f.Search("a.mp3");

@@ -7,6 +7,7 @@
 #include "shell/ui/StatusIndicators.h"
 #include "support/TestSupport.h"
 #include "support/ui/ScriptedPlatform.h"
+#include "support/ui/WindowTestEnv.h"
 
 #include <QCheckBox>
 #include <QLabel>
@@ -397,7 +398,7 @@ private slots:
     void EscapeMidRunStopsTheWalkBeforeTheReload()
     {
         CatalogTabWithAddWindow tab(platform_, catalog_, 130);
-        tab.page.ListView6ColumnClick(0); // sorted, as a user leaves it
+        korvan::test::ClickHeader(&tab.page, "ListView6", 0); // sorted, as a user leaves it
         const fs::path folder = ManyFiles(dir_->path(), 1000);
         FileSearchThread* second = tab.Walk("FindFile2");
         int handed = 0;

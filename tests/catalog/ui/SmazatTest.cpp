@@ -2,6 +2,7 @@
 // that change nothing (No, a write-protected catalog, a failing rewrite, a file changed on disk).
 #include "support/TestSupport.h"
 #include "support/ui/ScriptedPlatform.h"
+#include "support/ui/WindowTestEnv.h"
 
 #include "catalog/CatalogAppend.h"
 #include "catalog/CatalogFormat.h"
@@ -86,7 +87,7 @@ private slots:
     void yesDeletesTheMarkedRecordsAndReloads()
     {
         Page6 p;
-        p.page.ListView6ColumnClick(2); // by disk
+        korvan::test::ClickHeader(&p.page, "ListView6", 2); // by disk
         QCOMPARE(p.Names(), (QStringList{Text("c.mp3"), Text("b.mp3"), Text("a.mp3")}));
         p.Mark(0); // c.mp3, record 2
         p.Mark(2); // a.mp3, record 3

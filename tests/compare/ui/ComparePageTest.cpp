@@ -79,7 +79,7 @@ public:
         for (const char* name : {"BitBtn17", "SpeedButton5", "SpeedButton6"})
             anyEnabledWhileBusy =
                 anyEnabledWhileBusy || page->findChild<QWidget*>(QString::fromLatin1(name))->isEnabled();
-        page->BitBtn17Click();
+        QMetaObject::invokeMethod(page, "BitBtn17Click");
     }
 
 private:

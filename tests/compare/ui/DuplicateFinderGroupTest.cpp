@@ -157,7 +157,8 @@ private slots:
         QCOMPARE(Rows().size(), 2);
         // Stop pressed while the first file is handed over.
         auto* search = Find<FileSearchThread>("FindFile1");
-        connect(search, &FileSearchThread::FileFound, group_.get(), [this] { group_->BitBtn19Click(); });
+        connect(search, &FileSearchThread::FileFound, group_.get(),
+                [this] { Find<QPushButton>("BitBtn19")->click(); });
         QSignalSpy completed(search, &FileSearchThread::Completed);
         Find<QPushButton>("BitBtn18")->click();
         QVERIFY(completed.wait(10000));

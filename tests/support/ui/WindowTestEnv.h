@@ -6,8 +6,10 @@
 
 #include <QByteArray>
 #include <QDir>
+#include <QHeaderView>
 #include <QObject>
 #include <QString>
+#include <QTreeView>
 
 namespace korvan::test {
 
@@ -38,8 +40,7 @@ public:
     }
     QString Copy(const char* fixture, const QString& asName = {}) const
     {
-        return QString::fromStdString(
-            CopyFixture(fixture, music_.path(), asName.toStdString()).string());
+        return QString::fromStdString(CopyFixture(fixture, music_.path(), asName.toStdString()).string());
     }
 
 private:
@@ -48,10 +49,16 @@ private:
 };
 
 // A control by its name below root; nullptr when there is none.
-template <typename T>
-T* Find(const QObject* root, const char* name)
+template <typename T> T* Find(const QObject* root, const char* name)
 {
     return root->findChild<T*>(QString::fromLatin1(name));
+}
+
+// A click on a column header of the list view of that name, as its header reports the click.
+inline void ClickHeader(const QObject* root, const char* listName, int column)
+{
+    QTreeView* list = Find<QTreeView>(root, listName);
+    emit list->header()->sectionClicked(column);
 }
 
 } // namespace korvan::test

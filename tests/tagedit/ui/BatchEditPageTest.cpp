@@ -1,13 +1,13 @@
 // Page 1, "Hromadná úprava": the enabling rules of its buttons and editors, and save / remove runs
 // over real MP3 copies, read back from disk.
-#include "support/ui/WindowTestEnv.h"
 #include "support/ui/ScriptedPlatform.h"
+#include "support/ui/WindowTestEnv.h"
 
 #include "formats/AudioInfo.h"
 #include "formats/ID3Tags.h"
 #include "shell/FileAttributes.h"
+#include "shell/Settings.h"
 #include "shell/ui/FileHelpers.h"
-#include "shell/ui/TForm5.h"
 #include "tagedit/ui/BatchEditPage.h"
 #include "tagedit/ui/FileCheckList.h"
 
@@ -29,20 +29,25 @@ struct Page1 {
     ScriptedPlatform platform;
     RecordingBusy busy;
     korvan::TAudioInfo info;
-    korvan::ui::TForm5 settings;
-    korvan::ui::FileCheckList* list = new korvan::ui::FileCheckList(1, 4, 5, 6);
-    korvan::ui::BatchEditPage page{platform, busy, info, settings, *list};
+    korvan::Settings settings;
+    korvan::ui::BatchEditPage page{platform, busy, info, settings};
+    korvan::ui::FileCheckList* list = &page.CheckList();
 
     explicit Page1(const QString& settingsString = QStringLiteral("10110"))
     {
-        settings.ApplySettingsString(settingsString);
+        settings = korvan::ParseSettingsString(settingsString.toStdString());
         list->Fill(korvan::ui::Mp3FileNames(QDir::currentPath()));
         page.FileListsRefreshed();
     }
-    QPushButton* Button(int n) { return Find<QPushButton>(&page, qPrintable(QStringLiteral("BitBtn%1").arg(n))); }
-    QCheckBox* Field(int n) { return Find<QCheckBox>(&page, qPrintable(QStringLiteral("CheckBox%1").arg(n))); }
-    template <typename T>
-    T* Editor(const char* name) { return Find<T>(&page, name); }
+    QPushButton* Button(int n)
+    {
+        return Find<QPushButton>(&page, qPrintable(QStringLiteral("BitBtn%1").arg(n)));
+    }
+    QCheckBox* Field(int n)
+    {
+        return Find<QCheckBox>(&page, qPrintable(QStringLiteral("CheckBox%1").arg(n)));
+    }
+    template <typename T> T* Editor(const char* name) { return Find<T>(&page, name); }
 };
 
 korvan::TID3v1Tag ReadTag(const QString& path)

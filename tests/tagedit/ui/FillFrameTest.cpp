@@ -1,12 +1,12 @@
 // Page 3's right frame, "Vyplnění ID3 tagu podle názvu souboru": its field order and pattern, the
 // enabling rule, and fill runs over real MP3 files with the preview shown, cancelled or skipped.
-#include "support/ui/WindowTestEnv.h"
 #include "support/ui/ScriptedPlatform.h"
+#include "support/ui/WindowTestEnv.h"
 
 #include "formats/AudioInfo.h"
 #include "formats/ID3Tags.h"
+#include "shell/Settings.h"
 #include "shell/ui/FileHelpers.h"
-#include "shell/ui/TForm5.h"
 #include "tagedit/ui/FileCheckList.h"
 #include "tagedit/ui/FillFrame.h"
 #include "tagedit/ui/nahled1.h"
@@ -32,14 +32,14 @@ struct Frame {
     ScriptedPlatform platform;
     RecordingBusy busy;
     korvan::TAudioInfo info;
-    korvan::ui::TForm5 settings;
+    korvan::Settings settings;
     korvan::ui::TForm2 preview{platform};
     korvan::ui::FileCheckList list{3, 12, 13, 14};
     korvan::ui::FillFrame frame{platform, busy, info, settings, list, preview};
 
     explicit Frame(const QString& settingsString = QStringLiteral("10110"))
     {
-        settings.ApplySettingsString(settingsString);
+        settings = korvan::ParseSettingsString(settingsString.toStdString());
         list.Fill(korvan::ui::Mp3FileNames(QDir::currentPath()));
         frame.UpdateFillButtons();
     }

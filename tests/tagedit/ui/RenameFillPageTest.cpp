@@ -1,11 +1,11 @@
 // Page 3, "ID3 <=> Soubor", its left frame: the field order and its pattern, the enabling rules,
 // and renaming runs over real MP3 files with the preview shown or not.
-#include "support/ui/WindowTestEnv.h"
 #include "support/ui/ScriptedPlatform.h"
+#include "support/ui/WindowTestEnv.h"
 
 #include "formats/AudioInfo.h"
+#include "shell/Settings.h"
 #include "shell/ui/FileHelpers.h"
-#include "shell/ui/TForm5.h"
 #include "tagedit/ui/FileCheckList.h"
 #include "tagedit/ui/RenameFillPage.h"
 #include "tagedit/ui/nahled1.h"
@@ -30,14 +30,14 @@ struct Page3 {
     ScriptedPlatform platform;
     RecordingBusy busy;
     korvan::TAudioInfo info;
-    korvan::ui::TForm5 settings;
+    korvan::Settings settings;
     korvan::ui::TForm2 preview{platform};
-    korvan::ui::FileCheckList* list = new korvan::ui::FileCheckList(3, 12, 13, 14);
-    korvan::ui::RenameFillPage page{platform, busy, info, settings, *list, preview};
+    korvan::ui::RenameFillPage page{platform, busy, info, settings, preview};
+    korvan::ui::FileCheckList* list = &page.CheckList();
 
     explicit Page3(const QString& settingsString = QStringLiteral("10110"))
     {
-        settings.ApplySettingsString(settingsString);
+        settings = korvan::ParseSettingsString(settingsString.toStdString());
         Refill();
     }
     void Refill()

@@ -1,12 +1,12 @@
 // Page 2, "Nahradit / Odstranit": the enabling rules of its boxes and buttons, and replace runs over
 // real MP3 files with the preview shown, cancelled or skipped.
-#include "support/ui/WindowTestEnv.h"
 #include "support/ui/ScriptedPlatform.h"
+#include "support/ui/WindowTestEnv.h"
 
 #include "formats/AudioInfo.h"
 #include "formats/ID3Tags.h"
+#include "shell/Settings.h"
 #include "shell/ui/FileHelpers.h"
-#include "shell/ui/TForm5.h"
 #include "tagedit/ui/FileCheckList.h"
 #include "tagedit/ui/ReplacePage.h"
 #include "tagedit/ui/nahled1.h"
@@ -31,14 +31,14 @@ struct Page2 {
     ScriptedPlatform platform;
     RecordingBusy busy;
     korvan::TAudioInfo info;
-    korvan::ui::TForm5 settings;
+    korvan::Settings settings;
     korvan::ui::TForm2 preview{platform};
-    korvan::ui::FileCheckList* list = new korvan::ui::FileCheckList(2, 8, 9, 10);
-    korvan::ui::ReplacePage page{platform, busy, info, settings, *list, preview};
+    korvan::ui::ReplacePage page{platform, busy, info, settings, preview};
+    korvan::ui::FileCheckList* list = &page.CheckList();
 
     explicit Page2(const QString& settingsString = QStringLiteral("10110"))
     {
-        settings.ApplySettingsString(settingsString);
+        settings = korvan::ParseSettingsString(settingsString.toStdString());
         list->Fill(korvan::ui::Mp3FileNames(QDir::currentPath()));
         page.UpdateReplaceButtons();
     }

@@ -1,12 +1,12 @@
 // Page 0, "Prohlížení / Úprava": reading, saving and removing one file's tag on real MP3 copies,
 // the write-protection rule, and the "MPEG Info" group.
-#include "support/ui/WindowTestEnv.h"
 #include "support/ui/ScriptedPlatform.h"
+#include "support/ui/WindowTestEnv.h"
 
 #include "formats/AudioInfo.h"
 #include "formats/ID3Tags.h"
 #include "shell/FileAttributes.h"
-#include "shell/ui/TForm5.h"
+#include "shell/Settings.h"
 #include "tagedit/ui/TagViewPage.h"
 
 #include <QComboBox>
@@ -33,12 +33,12 @@ struct Page0 {
     ScriptedPlatform platform;
     RecordingBusy busy;
     korvan::TAudioInfo info;
-    korvan::ui::TForm5 settings;
+    korvan::Settings settings;
     korvan::ui::TagViewPage page{platform, busy, info, settings};
 
     explicit Page0(const QString& folder, const QString& settingsString = QStringLiteral("10110"))
     {
-        settings.ApplySettingsString(settingsString);
+        settings = korvan::ParseSettingsString(settingsString.toStdString());
         page.ShowDirectory(folder, true);
     }
     void Select(const QString& name)
@@ -308,7 +308,8 @@ void TagViewPageTest::focusAloneChoosesNoFile()
         QCOMPARE(p.Label(9), QString());
         QVERIFY(!p.Button("BitBtn1")->isEnabled());
         QVERIFY(!p.Button("BitBtn2")->isEnabled());
-        p.page.BitBtn1Click();
+        // The handler run although its button is disabled: with nothing selected it does nothing.
+        QMetaObject::invokeMethod(&p.page, "BitBtn1Click");
         p.page.TabChanged();
         QVERIFY(!p.Button("BitBtn1")->isEnabled());
     }

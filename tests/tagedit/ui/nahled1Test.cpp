@@ -1,9 +1,9 @@
 // The preview window "Náhled...": rows as the callers hand them, sorted or not, refused rows in red
 // with their reason, and the answer of "&Proveď" / "&Zrušit" / the close box.
-#include "support/ui/WindowTestEnv.h"
 #include "support/ui/ScriptedPlatform.h"
+#include "support/ui/WindowTestEnv.h"
 
-#include "shell/ui/TForm5.h"
+#include "shell/Settings.h"
 #include "tagedit/ui/nahled1.h"
 
 #include <QHeaderView>
@@ -104,11 +104,10 @@ void Nahled1Test::answersProvedOnlyForProved()
 
 void Nahled1Test::previewRequestedByButtonOrSetting()
 {
-    korvan::ui::TForm5 settings;
-    settings.ApplySettingsString(QStringLiteral("10110"));
+    korvan::Settings settings = korvan::ParseSettingsString("10110");
     QVERIFY(korvan::ui::PreviewRequested(true, settings));
     QVERIFY(!korvan::ui::PreviewRequested(false, settings));
-    settings.ApplySettingsString(QStringLiteral("10111"));
+    settings = korvan::ParseSettingsString("10111");
     QVERIFY(korvan::ui::PreviewRequested(false, settings));
 }
 

@@ -120,6 +120,7 @@ private:
     void BuildShortcuts();
     void CreatePages();
     void ReadSettings();
+    void ReportMissingCatalog(const QString& path);
     void ShowMp3Count(int spaces);
     void SetStatusPanel(int panel, const QString& text);
     void Form5Closed(int result);

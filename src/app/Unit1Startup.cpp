@@ -14,6 +14,7 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QDir>
+#include <QFileInfo>
 #include <QLabel>
 #include <QTabWidget>
 #include <QTimer>
@@ -42,8 +43,10 @@ void TForm1::FormActivate()
     SetStatusPanel(1, QString());
     form3_->SetBuildLabel(QStringLiteral("build " KORVAN_VERSION));
     ReadSettings();
-    if (!firstArgument_.isEmpty())
+    if (!firstArgument_.isEmpty()) {
         catalogPath_ = firstArgument_;
+        ReportMissingCatalog(firstArgument_);
+    }
     bool catalogOpen = false;
     if (!catalogPath_.isEmpty() && catalogLoader_)
         catalogOpen = catalogLoader_(catalogPath_);
@@ -69,10 +72,23 @@ bool TForm1::OpenHandedOverCatalog(const QString& path)
     if (!CanOpenHandedOverCatalog())
         return false;
     QTimer::singleShot(0, this, [this, path] {
-        if (CanOpenHandedOverCatalog() && catalogOpener_(path))
+        if (!CanOpenHandedOverCatalog())
+            return;
+        ReportMissingCatalog(path);
+        if (catalogOpener_(path))
             TabbedNotebook1->setCurrentIndex(kCatalogTab);
     });
     return true;
+}
+
+// A remembered catalog that is gone loads as no catalog without a word; one the user named on the
+// command line (or by opening a file from the desktop) gets an answer.
+void TForm1::ReportMissingCatalog(const QString& path)
+{
+    if (!QFileInfo::exists(path))
+        platform_.ShowMessage(
+            this,
+            QString::fromUtf8("Soubor katalogu nebyl nalezen:\r%1").arg(QDir::toNativeSeparators(path)));
 }
 
 void TForm1::ReadSettings()

@@ -78,13 +78,14 @@ private slots:
         QVERIFY(platform.messages.isEmpty());
     }
 
-    // A catalog argument that cannot be loaded: the page's own outcome, an empty page, and the
-    // window stays on its first tab.
+    // A catalog argument that cannot be loaded: a message saying why, an empty page, and the
+    // window stays on its first tab. ("%1" stands for the argument.)
     void unusableArgumentLeavesAnEmptyPage_data()
     {
         QTest::addColumn<bool>("exists");
         QTest::addColumn<QStringList>("messages");
-        QTest::newRow("missing") << false << QStringList{};
+        QTest::newRow("missing") << false
+                                 << QStringList{QString::fromUtf8("Soubor katalogu nebyl nalezen:\n%1")};
         QTest::newRow("not a catalog") << true
                                        << QStringList{QString::fromUtf8(korvan::kNotCatalogMessage)
                                                           .replace(QLatin1Char('\r'), QLatin1Char('\n'))};
@@ -103,6 +104,8 @@ private slots:
         form.show();
 
         auto* page = form.findChild<CatalogPage*>();
+        for (QString& message : messages)
+            message.replace(QStringLiteral("%1"), path);
         QCOMPARE(platform.messages, messages);
         QCOMPARE(page->Table().Count(), std::size_t{0});
         QCOMPARE(Find<QGroupBox>(page, "GroupBox19")->title(),

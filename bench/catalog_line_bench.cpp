@@ -11,8 +11,10 @@ namespace {
 
 // A record as the program writes it: a deep path, a quality text, a tag.
 const std::string kLine =
-    "E:\\Hudba\\Interpret 07\\Album 3 (1999)\\07 - P\xEDse\xF2 o \xE8" "ase.mp3;CD 12;4362746;"
-    "128 kbps, 44100 Hz Joint Stereo MS;-1270083134;0:04:32;1429367722;P\xEDse\xF2 o \xE8" "ase;"
+    "E:\\Hudba\\Interpret 07\\Album 3 (1999)\\07 - P\xEDse\xF2 o \xE8"
+    "ase.mp3;CD 12;4362746;"
+    "128 kbps, 44100 Hz Joint Stereo MS;-1270083134;0:04:32;1429367722;P\xEDse\xF2 o \xE8"
+    "ase;"
     "Album 3;Interpret 07;Rock;7;1999;ripped 2003";
 
 std::string Catalog(int records)

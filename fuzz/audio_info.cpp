@@ -18,7 +18,8 @@ void Check(korvan::TAudioInfo& info, korvan::MemoryStream& stream, int64_t start
     const int64_t examined = std::max<int64_t>(0, std::min(size, stream.Size() - start));
     if (info.FirstFrameOffset < -1 || info.FirstFrameOffset >= examined)
         __builtin_trap();
-    if (info.Header.Valid && (info.FirstFrameOffset < 0 || info.DurationMs < 0 || info.DurationMs % 1000 != 0))
+    if (info.Header.Valid &&
+        (info.FirstFrameOffset < 0 || info.DurationMs < 0 || info.DurationMs % 1000 != 0))
         __builtin_trap();
     if (info.IsXing && !info.Header.Valid)
         __builtin_trap();

@@ -13,7 +13,10 @@
 
 namespace {
 
-int Sign(int v) { return (v > 0) - (v < 0); }
+int Sign(int v)
+{
+    return (v > 0) - (v < 0);
+}
 
 int Reference(std::string_view a, std::string_view b)
 {

@@ -32,8 +32,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     korvan::CatalogLineReader reader(text);
     bool allCatalogLines = true;
     for (std::string_view line; reader.Next(line);) {
-        if (line.find('\r') != std::string_view::npos || line.find('\x1A') != std::string_view::npos
-            || lines.size() > size)
+        if (line.find('\r') != std::string_view::npos || line.find('\x1A') != std::string_view::npos ||
+            lines.size() > size)
             __builtin_trap();
         lines.push_back(line);
         const korvan::CatalogFields fields = korvan::SplitCatalogLine(line);

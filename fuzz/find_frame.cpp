@@ -18,8 +18,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         __builtin_trap();
 
     korvan::TMpegFrameHdr alone;
-    if (!alone.Decode(data + found, 4) || alone.Bitrate != header.Bitrate
-        || alone.SampleRate != header.SampleRate || alone.FrameLength != header.FrameLength)
+    if (!alone.Decode(data + found, 4) || alone.Bitrate != header.Bitrate ||
+        alone.SampleRate != header.SampleRate || alone.FrameLength != header.FrameLength)
         __builtin_trap();
     // The names index fixed tables; reading them all catches an index out of range.
     (void)header.VersionText();

@@ -10,9 +10,9 @@ namespace {
 
 bool SameFields(const korvan::TID3v1Tag& a, const korvan::TID3v1Tag& b)
 {
-    return a.Title == b.Title && a.Artist == b.Artist && a.Album == b.Album && a.Year == b.Year
-        && a.Comment == b.Comment && a.NoTrack == b.NoTrack && a.Track == b.Track && a.Genre == b.Genre
-        && a.GenreName == b.GenreName;
+    return a.Title == b.Title && a.Artist == b.Artist && a.Album == b.Album && a.Year == b.Year &&
+           a.Comment == b.Comment && a.NoTrack == b.NoTrack && a.Track == b.Track && a.Genre == b.Genre &&
+           a.GenreName == b.GenreName;
 }
 
 } // namespace
@@ -23,8 +23,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     tag.Load(std::span<const uint8_t>(data, size));
     if (!tag.HasTag)
         return 0;
-    if (tag.Title.size() > 30 || tag.Artist.size() > 30 || tag.Album.size() > 30 || tag.Year.size() > 4
-        || tag.Comment.size() > (tag.NoTrack ? 30u : 28u) || tag.Genre < 0 || tag.Genre > 255)
+    if (tag.Title.size() > 30 || tag.Artist.size() > 30 || tag.Album.size() > 30 || tag.Year.size() > 4 ||
+        tag.Comment.size() > (tag.NoTrack ? 30u : 28u) || tag.Genre < 0 || tag.Genre > 255)
         __builtin_trap();
 
     std::array<uint8_t, korvan::TID3v1Tag::RecordSize> record{};

@@ -39,15 +39,15 @@ MpegInfoPanelTexts MpegInfoPanel(const TAudioInfo& info)
     p.XingVisible = info.IsXing;
     p.Label10 = DurationText(info.DurationMs);
     p.Label9 = "MPEG " + std::string(h.VersionText()) + " layer " + std::string(h.LayerText());
-    p.Label12 = std::string("(") + (h.IsSync() ? "Sync" : "No sync") + (h.HasCrc() ? ", CRC" : ", No CRC")
-        + (h.IsCopyright() ? ", Copyright" : ", No Copyright") + (h.IsOriginal() ? ", Original" : ", No Original")
-        + ")";
+    p.Label12 = std::string("(") + (h.IsSync() ? "Sync" : "No sync") + (h.HasCrc() ? ", CRC" : ", No CRC") +
+                (h.IsCopyright() ? ", Copyright" : ", No Copyright") +
+                (h.IsOriginal() ? ", Original" : ", No Original") + ")";
     p.Label11 = std::to_string(h.Bitrate) + " kbps," + std::to_string(h.SampleRate) + " Hz";
     p.Label15 = FileSizeText(info.FileSize);
     p.Label13 = std::string(h.ChannelModeText()) + " " + std::string(h.ModeExtensionText()) + " ";
     p.Label14 = h.FrameLength == 0 ? "Frame length= ??"
-                                   : "Frame length=" + std::to_string(h.FrameLength) + ", "
-            + std::to_string(info.FileSize / h.FrameLength) + " frames";
+                                   : "Frame length=" + std::to_string(h.FrameLength) + ", " +
+                                         std::to_string(info.FileSize / h.FrameLength) + " frames";
     return p;
 }
 
@@ -61,8 +61,8 @@ std::string QualityText(const TAudioInfo& info, QualityForm form)
     }
     if (!h.Valid)
         return "neznámá";
-    return std::to_string(h.Bitrate) + " kbps, " + std::to_string(h.SampleRate) + " Hz, "
-        + std::string(h.ChannelModeText()) + " " + std::string(h.ModeExtensionText()) + " ";
+    return std::to_string(h.Bitrate) + " kbps, " + std::to_string(h.SampleRate) + " Hz, " +
+           std::string(h.ChannelModeText()) + " " + std::string(h.ModeExtensionText()) + " ";
 }
 
 } // namespace korvan

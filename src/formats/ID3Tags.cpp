@@ -10,6 +10,7 @@ namespace korvan {
 
 namespace {
 
+// clang-format off
 constexpr std::array<std::string_view, 148> kGenreNames = {
     "Blues", "Classic Rock", "Country", "Dance", "Disco", "Funk", "Grunge", "Hip-Hop", "Jazz",
     "Metal", "New Age", "Oldies", "Other", "Pop", "R&B", "Rap", "Reggae", "Rock", "Techno",
@@ -32,10 +33,14 @@ constexpr std::array<std::string_view, 148> kGenreNames = {
     "Crossover", "Contemporary Ch?", "Cristian Rock", "Merengue", "Salsa", "Thrash Metal", "Anime",
     "JPop", "Synthpop",
 };
+// clang-format on
 
 constexpr std::string_view kMarker = "TAG";
 
-bool HasMarker(const uint8_t* bytes) { return std::memcmp(bytes, kMarker.data(), 3) == 0; }
+bool HasMarker(const uint8_t* bytes)
+{
+    return std::memcmp(bytes, kMarker.data(), 3) == 0;
+}
 
 // Reads the 3 marker bytes of the last 128 bytes, or "NON" when the stream is shorter than a tag.
 bool StreamEndsWithTag(Stream& stream, int64_t size)
@@ -119,12 +124,23 @@ void TID3v1Tag::SetText(int field, std::string_view value)
     std::string* target = nullptr;
     size_t width = 0;
     switch (field) {
-    case tfTitle: target = &Title, width = 30; break;
-    case tfArtist: target = &Artist, width = 30; break;
-    case tfYear: target = &Year, width = 4; break;
-    case tfAlbum: target = &Album, width = 30; break;
-    case tfComment: target = &Comment, width = NoTrack ? 30 : 28; break;
-    default: return;
+    case tfTitle:
+        target = &Title, width = 30;
+        break;
+    case tfArtist:
+        target = &Artist, width = 30;
+        break;
+    case tfYear:
+        target = &Year, width = 4;
+        break;
+    case tfAlbum:
+        target = &Album, width = 30;
+        break;
+    case tfComment:
+        target = &Comment, width = NoTrack ? 30 : 28;
+        break;
+    default:
+        return;
     }
     const std::string_view cut = value.substr(0, std::min(value.size(), width));
     if (*target != cut) {

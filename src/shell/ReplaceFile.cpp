@@ -27,8 +27,7 @@ std::string RandomSuffix()
 
 } // namespace
 
-std::unique_ptr<ReplacingFile> ReplacingFile::Create(const std::filesystem::path& target,
-                                                       std::error_code& ec)
+std::unique_ptr<ReplacingFile> ReplacingFile::Create(const std::filesystem::path& target, std::error_code& ec)
 {
     ec.clear();
     std::filesystem::path real = target;

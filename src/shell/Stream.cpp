@@ -13,7 +13,7 @@
 namespace korvan {
 
 std::unique_ptr<FileStream> FileStream::Open(const std::filesystem::path& path, OpenMode mode,
-                                               std::error_code& ec)
+                                             std::error_code& ec)
 {
     // The status the open took serves the size, date and mode, without asking again.
     struct stat st {};

@@ -40,7 +40,7 @@ class FileStream final : public Stream {
 public:
     // Regular files only (OpenRegularFile): a folder, device, FIFO or socket is refused.
     static std::unique_ptr<FileStream> Open(const std::filesystem::path& path, OpenMode mode,
-                                             std::error_code& ec);
+                                            std::error_code& ec);
     // A stream over a descriptor opened for reading and writing that stays its owner's (a lock
     // holder's): neither the stream nor Close closes it.
     static std::unique_ptr<FileStream> Borrow(int fd);

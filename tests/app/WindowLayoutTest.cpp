@@ -1,8 +1,8 @@
 // The main window at the default font: every control of every tab shows its text whole (its size
 // hint is met), page 0 keeps its column widths whatever file it shows, and the drop-down lists
 // show the rows they are made for.
-#include "support/ui/WindowTestEnv.h"
 #include "support/ui/ScriptedPlatform.h"
+#include "support/ui/WindowTestEnv.h"
 
 #include "app/Unit1.h"
 

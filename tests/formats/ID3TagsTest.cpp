@@ -198,12 +198,13 @@ TEST(ID3v1Tag, FixturesFromOtherTaggers)
         const char* genreName;
     };
     const Case cases[] = {
-        {"tag-v11-id3tool.mp3", "Title with exactly 30 chars...", "Artist of the fixture", "2001", 7, 17, "Rock"},
+        {"tag-v11-id3tool.mp3", "Title with exactly 30 chars...", "Artist of the fixture", "2001", 7, 17,
+         "Rock"},
         {"tag-v10-comment30-id3tool.mp3", "Version 1.0 tag", "No track number", "1999", 0, 0, "Blues"},
         {"tag-genre147-id3v2.mp3", "Genre 147", "Written by id3v2", "2003", 12, 147, "Synthpop"},
         {"tag-leading-space-lame.mp3", " Leading space", "Space padded fields", "2002", 0, 255, ""},
-        {"tag-cp1250-id3tool.mp3", "P\xF8\xEDli\x9A \x9Elu\x9Dou\xE8k\xFD k\xF9\xF2", "Anton\xEDn Dvo\xF8\xE1k", "1893",
-         3, 32, "Classical"},
+        {"tag-cp1250-id3tool.mp3", "P\xF8\xEDli\x9A \x9Elu\x9Dou\xE8k\xFD k\xF9\xF2",
+         "Anton\xEDn Dvo\xF8\xE1k", "1893", 3, 32, "Classical"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.file);

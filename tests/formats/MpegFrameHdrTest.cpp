@@ -22,12 +22,12 @@ const HeaderCase kHeaders[] = {
     {{0xFF, 0xE3, 0x40, 0xC4}, true, 3, 3, 32, 11025, 208},
     {{0xFF, 0xFF, 0x10, 0x00}, true, 1, 1, 32, 44100, 32},
     {{0xFF, 0xFD, 0xA0, 0x00}, true, 1, 2, 192, 44100, 626},
-    {{0xFF, 0xFB, 0x00, 0x00}, true, 1, 3, 0, 44100, 0},     // free format
-    {{0xFF, 0xFB, 0x02, 0x00}, true, 1, 3, 0, 44100, 1},     // free format, padded
-    {{0xFF, 0xFB, 0xF0, 0x00}, false, 1, 3, -1, 44100, -3},  // bit-rate index 15
-    {{0xFF, 0xFB, 0x9C, 0x00}, false, 1, 3, 128, -1, 0},     // sampling-rate index 3
-    {{0xFF, 0xEB, 0x90, 0x00}, false, 0, 3, -1, -1, 0},      // version bits 01
-    {{0xFF, 0xF9, 0x90, 0x00}, false, 1, 0, -1, 44100, -3},  // layer bits 00
+    {{0xFF, 0xFB, 0x00, 0x00}, true, 1, 3, 0, 44100, 0},      // free format
+    {{0xFF, 0xFB, 0x02, 0x00}, true, 1, 3, 0, 44100, 1},      // free format, padded
+    {{0xFF, 0xFB, 0xF0, 0x00}, false, 1, 3, -1, 44100, -3},   // bit-rate index 15
+    {{0xFF, 0xFB, 0x9C, 0x00}, false, 1, 3, 128, -1, 0},      // sampling-rate index 3
+    {{0xFF, 0xEB, 0x90, 0x00}, false, 0, 3, -1, -1, 0},       // version bits 01
+    {{0xFF, 0xF9, 0x90, 0x00}, false, 1, 0, -1, 44100, -3},   // layer bits 00
     {{0xFF, 0xE0, 0x00, 0x00}, false, 3, 0, -1, 11025, -13},  // in sync, reserved layer
     {{0xFE, 0xFB, 0x90, 0x64}, false, 1, 3, 128, 44100, 417}, // no sync
 };
@@ -103,11 +103,11 @@ TEST(MpegFrameHdr, FindFrame)
     };
     const Case cases[] = {
         {{}, -1},
-        {{0xFF, 0xFB, 0x90}, -1},                               // fewer than 4 bytes
-        {{0x00, 0x00, 0x00, 0xFF}, -1},                         // the only 0xFF is the last byte
-        {{0x00, 0xFF, 0xFB, 0x90}, -1},                         // a header cut by the end
-        {{0xFF, 0xE0, 0x00, 0x00, 0xFF, 0xFB, 0x90, 0x64}, 4},  // in sync but invalid, then valid
-        {{0x12, 0xFF, 0xFF, 0xFB, 0x90, 0x64}, 2},              // 0xFF 0xFF is tried, then found
+        {{0xFF, 0xFB, 0x90}, -1},                              // fewer than 4 bytes
+        {{0x00, 0x00, 0x00, 0xFF}, -1},                        // the only 0xFF is the last byte
+        {{0x00, 0xFF, 0xFB, 0x90}, -1},                        // a header cut by the end
+        {{0xFF, 0xE0, 0x00, 0x00, 0xFF, 0xFB, 0x90, 0x64}, 4}, // in sync but invalid, then valid
+        {{0x12, 0xFF, 0xFF, 0xFB, 0x90, 0x64}, 2},             // 0xFF 0xFF is tried, then found
     };
     for (const Case& c : cases) {
         TMpegFrameHdr h;

@@ -18,8 +18,7 @@ QPushButton* MakeButton(const char* caption, int number, QWidget* parent)
 }
 } // namespace
 
-FileCheckList::FileCheckList(int listNumber, int allButton, int noneButton, int invertButton,
-                               QWidget* parent)
+FileCheckList::FileCheckList(int listNumber, int allButton, int noneButton, int invertButton, QWidget* parent)
     : QWidget(parent)
 {
     setObjectName(QStringLiteral("FileCheckList%1").arg(listNumber));

@@ -1,7 +1,7 @@
 // The playlist window TForm11: its enabling rule, the file it writes into the current folder, the
 // message on a name that cannot be created, and the choices it keeps between openings.
-#include "support/ui/WindowTestEnv.h"
 #include "support/ui/ScriptedPlatform.h"
+#include "support/ui/WindowTestEnv.h"
 
 #include "tagedit/ui/playlist.h"
 

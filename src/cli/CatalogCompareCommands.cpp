@@ -37,7 +37,7 @@ bool LoadOrSay(const std::string& path, CatalogTable& table, CliContext& ctx)
     const CatalogLoadResult load = LoadCatalog(path, table);
     if (load.status == CatalogLoadStatus::Loaded)
         return true;
-    ctx.err << LoadFailureText(path, load);
+    Complain(ctx) << LoadFailureText(path, load) << '\n';
     return false;
 }
 

@@ -66,7 +66,7 @@ int RunDelete(const DeleteOptions& options, CliContext& ctx)
     CatalogTable table;
     const CatalogLoadResult load = LoadCatalog(options.catalog, table);
     if (load.status != CatalogLoadStatus::Loaded) {
-        ctx.err << LoadFailureText(options.catalog, load);
+        Complain(ctx) << LoadFailureText(options.catalog, load) << '\n';
         return kExitFailed;
     }
     if (byRecords) {

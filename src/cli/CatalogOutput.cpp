@@ -75,7 +75,7 @@ std::string LoadFailureText(const std::string& path, const CatalogLoadResult& re
     case CatalogLoadStatus::Loaded:
         break;
     }
-    return "korvan2-cli: " + path + ": " + reason + "\n";
+    return path + ": " + reason;
 }
 
 } // namespace korvan::cli

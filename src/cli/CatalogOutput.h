@@ -23,7 +23,7 @@ void AppendRecordText(std::string& out, std::size_t number, std::string_view lin
 // genre, track, year, comment, as the file holds them, in UTF-8.
 void AppendRecordJson(std::string& out, std::size_t number, const CatalogRecord& record);
 
-// "korvan2-cli: PATH: reason\n" for a load that did not end in Loaded.
+// "PATH: reason" for a load that did not end in Loaded (the caller starts the line with Complain).
 std::string LoadFailureText(const std::string& path, const CatalogLoadResult& result);
 
 } // namespace korvan::cli

@@ -37,7 +37,7 @@ bool Load(const std::string& path, CatalogTable& table, CliContext& ctx)
         table.CatalogPath = path;
         return true;
     }
-    ctx.err << LoadFailureText(path, result);
+    Complain(ctx) << LoadFailureText(path, result) << '\n';
     return false;
 }
 
@@ -98,7 +98,7 @@ int RunFind(const FindOptions& options, CliContext& ctx)
                 Flush(buffer, ctx.out);
         });
     if (result.status != CatalogLoadStatus::Loaded) {
-        ctx.err << LoadFailureText(options.catalog, result);
+        Complain(ctx) << LoadFailureText(options.catalog, result) << '\n';
         return kExitFailed;
     }
     Flush(buffer, ctx.out);
@@ -130,7 +130,7 @@ int RunStats(const StatsOptions& options, CliContext& ctx)
             records = number;
         });
     if (result.status != CatalogLoadStatus::Loaded) {
-        ctx.err << LoadFailureText(options.catalog, result);
+        Complain(ctx) << LoadFailureText(options.catalog, result) << '\n';
         return kExitFailed;
     }
     const std::string changed = FileModifiedText(options.catalog).value_or(std::string());

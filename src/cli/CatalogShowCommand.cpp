@@ -2,6 +2,7 @@
 
 #include "catalog/CatalogLoader.h"
 #include "cli/CatalogOutput.h"
+#include "cli/TerminalProgress.h"
 
 #include <CLI/CLI.hpp>
 #include <nlohmann/json.hpp>
@@ -27,7 +28,7 @@ int RunShow(const ShowOptions& options, CliContext& ctx)
     CatalogTable table;
     const CatalogLoadResult result = LoadCatalog(options.catalog, table);
     if (result.status != CatalogLoadStatus::Loaded) {
-        ctx.err << LoadFailureText(options.catalog, result);
+        Complain(ctx) << LoadFailureText(options.catalog, result) << '\n';
         return kExitFailed;
     }
     // Written in blocks: a catalog of 100 000 records is a few tens of megabytes of text.

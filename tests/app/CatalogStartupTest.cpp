@@ -86,9 +86,7 @@ private slots:
         QTest::addColumn<QStringList>("messages");
         QTest::newRow("missing") << false
                                  << QStringList{QString::fromUtf8("Soubor katalogu nebyl nalezen:\r%1")};
-        QTest::newRow("not a catalog") << true
-                                       << QStringList{QString::fromUtf8(korvan::kNotCatalogMessage)
-                                                          .replace(QLatin1Char('\r'), QLatin1Char('\n'))};
+        QTest::newRow("not a catalog") << true << QStringList{QString::fromUtf8(korvan::kNotCatalogMessage)};
     }
     void unusableArgumentLeavesAnEmptyPage()
     {

@@ -230,8 +230,7 @@ void CatalogPage::NactiKatalog(const QString& path)
     ShowSortIndicator();
     if (result.status == CatalogLoadStatus::NotCatalog) {
         scope.End();
-        platform_.ShowMessage(
-            this, QString::fromUtf8(kNotCatalogMessage).replace(QLatin1Char('\r'), QLatin1Char('\n')));
+        platform_.ShowMessage(this, QString::fromUtf8(kNotCatalogMessage));
     }
     GroupBox19->setTitle(table_.Count() == 0 ? QString::fromUtf8(kNoCatalog) + QLatin1Char('.')
                                              : QString::fromUtf8("Aktuální katalog : ") + path);

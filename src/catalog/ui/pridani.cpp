@@ -237,8 +237,7 @@ bool TForm6::CatalogUsable()
     case CatalogAppendStatus::Appendable:
         return true;
     case CatalogAppendStatus::NotCatalog:
-        platform_.ShowMessage(this,
-                              FromUtf8(kNotCatalogMessage).replace(QLatin1Char('\r'), QLatin1Char('\n')));
+        platform_.ShowMessage(this, FromUtf8(kNotCatalogMessage));
         return false;
     case CatalogAppendStatus::Unreadable:
     case CatalogAppendStatus::NotWritable:

@@ -182,7 +182,7 @@ private slots:
 
         const QStringList expected =
             message ? QStringList{Text(
-                          "Chyba načítání souboru, pravděpodobně\nse nejedná o soubor katalogu Korvan")}
+                          "Chyba načítání souboru, pravděpodobně\rse nejedná o soubor katalogu Korvan")}
                     : QStringList{};
         QCOMPARE(p.platform.messages, expected);
         QCOMPARE(p.page.Table().Count(), std::size_t{0});

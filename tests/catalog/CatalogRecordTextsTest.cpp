@@ -1,22 +1,17 @@
 // The catalog tab's texts: the order of a sorted column and the details panel of one record.
 #include "catalog/CatalogRecordTexts.h"
 
+#include "catalog/TableOfLines.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
 using namespace korvan;
+using korvan::test::Table;
 
 namespace {
-
-CatalogTable Table(const std::vector<std::string>& lines)
-{
-    CatalogTable table;
-    for (const std::string& line : lines)
-        EXPECT_TRUE(table.AddLine(line)) << line;
-    return table;
-}
 
 std::string Line(const std::string& path, const std::string& disk)
 {

@@ -7,6 +7,7 @@
 #include "catalog/CatalogStatistics.h"
 #include "catalog/CatalogTable.h"
 
+#include "catalog/TableOfLines.h"
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -23,14 +24,6 @@ using namespace korvan::test;
 namespace fs = std::filesystem;
 
 namespace {
-
-CatalogTable Table(const std::vector<std::string>& lines)
-{
-    CatalogTable table;
-    for (const std::string& line : lines)
-        EXPECT_TRUE(table.AddLine(line)) << line;
-    return table;
-}
 
 std::string ReadString(const fs::path& path)
 {

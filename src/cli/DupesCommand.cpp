@@ -2,6 +2,7 @@
 
 #include "cli/JsonText.h"
 #include "cli/TerminalProgress.h"
+#include "cli/TextEscape.h"
 #include "compare/Duplicates.h"
 #include "shell/FileSearch.h"
 
@@ -70,7 +71,8 @@ int RunDupes(const DupesOptions& options, CliContext& ctx)
             obj["crc"] = Hex8(file.crc);
             ctx.out << JsonLine(obj) << '\n';
         } else {
-            ctx.out << file.path << " = " << partner.path << '\n';
+            // A line feed in a name would otherwise split the row in two.
+            ctx.out << EscapeControls(file.path) << " = " << EscapeControls(partner.path) << '\n';
         }
     }
     if (rows.empty())

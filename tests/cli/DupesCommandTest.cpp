@@ -108,6 +108,17 @@ TEST(DupesCommand, NoDuplicatesAndBadArguments)
     EXPECT_EQ(RunCliInProcess({"dupes"}).code, kExitUsage);
 }
 
+TEST(DupesCommand, ControlCharactersInNamesAreEscapedInTextRows)
+{
+    TempDir dir;
+    WriteBytes(dir / "a\nb.mp3", Bytes(10, 1));
+    WriteBytes(dir / "c.mp3", Bytes(10, 1));
+    const std::string root = dir.path().string();
+    const CliResult r = RunCliInProcess({"dupes", root});
+    EXPECT_EQ(r.code, kExitOk);
+    EXPECT_EQ(r.out, root + "/a\\nb.mp3 = " + root + "/c.mp3\n" + root + "/c.mp3 = " + root + "/a\\nb.mp3\n");
+}
+
 TEST(DupesCommand, AudioPairsCopiesWithDifferentTags)
 {
     TempDir dir;

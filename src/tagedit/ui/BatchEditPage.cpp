@@ -8,7 +8,7 @@
 #include "shell/ui/QtText.h"
 #include "tagedit/BatchTags.h"
 #include "tagedit/TagInput.h"
-#include "tagedit/WriteAccess.h"
+#include "tagedit/ui/BatchRun.h"
 #include "tagedit/ui/FileCheckList.h"
 
 #include <QCheckBox>
@@ -186,25 +186,14 @@ void BatchEditPage::Edit9Change()
 
 template <typename Run> void BatchEditPage::RunBatch(const QString& activity, Run run)
 {
-    std::vector<BatchFile> files;
-    for (int row = 0; row < list_.Count(); ++row)
-        files.push_back({ToPath(PathInCurrentDirectory(list_.ItemText(row))), list_.ItemChecked(row)});
-    BatchRunOptions options;
-    options.changeAttributes = settings_.changeAttributesAutomatically;
-    options.progress.setPosition = [this](int position) { busy_.SetProgress(position); };
-    options.progress.processEvents = [this] { busy_.ProcessMessages(); };
+    const std::vector<BatchFile> files = ListedFiles(list_);
+    const BatchRunOptions options = WindowRunOptions(settings_, busy_);
 
     BusyScope busyScope(busy_, activity);
     const BatchReport report = run(files, options);
     busy_.SetProgress(100);
     busyScope.End();
-    if (report.Stopped())
-        platform_.ShowMessage(this, FromUtf8(BatchErrorText(report)));
-    if (!report.failed.empty()) {
-        busy_.SetActivity(QString::fromUtf8(kWriteErrorActivity));
-        platform_.ShowMessage(this, FromUtf8(ReportWriteErrorsText(static_cast<int>(report.failed.size()))));
-        busy_.SetActivity(QString());
-    }
+    ReportBatchEnd(this, platform_, busy_, report);
 }
 
 void BatchEditPage::BitBtn3Click()

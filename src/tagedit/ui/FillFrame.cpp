@@ -8,7 +8,7 @@
 #include "shell/ui/QtText.h"
 #include "tagedit/FillPlan.h"
 #include "tagedit/RenameFromTags.h"
-#include "tagedit/WriteAccess.h"
+#include "tagedit/ui/BatchRun.h"
 #include "tagedit/ui/FileCheckList.h"
 #include "tagedit/ui/nahled1.h"
 
@@ -128,17 +128,12 @@ void FillFrame::UpdateFillButtons()
 
 void FillFrame::FillTagsFromNames(bool fromPreviewButton)
 {
-    std::vector<BatchFile> files;
-    for (int row = 0; row < list_.Count(); ++row)
-        files.push_back({ToPath(PathInCurrentDirectory(list_.ItemText(row))), list_.ItemChecked(row)});
+    const std::vector<BatchFile> files = ListedFiles(list_);
     FillOptions options;
     options.fieldOrder = FieldOrder();
     options.separator = Edit14->text().toStdString();
     options.overwrite = CheckBox25->isChecked();
-    BatchRunOptions run;
-    run.changeAttributes = settings_.changeAttributesAutomatically;
-    run.progress.setPosition = [this](int position) { busy_.SetProgress(position); };
-    run.progress.processEvents = [this] { busy_.ProcessMessages(); };
+    const BatchRunOptions run = WindowRunOptions(settings_, busy_);
 
     FillPlan plan;
     {
@@ -154,13 +149,7 @@ void FillFrame::FillTagsFromNames(bool fromPreviewButton)
     const BatchReport report = CarryOutFill(plan, info_, run);
     busy_.SetProgress(100);
     writing.End();
-    if (report.Stopped())
-        platform_.ShowMessage(this, FromUtf8(BatchErrorText(report)));
-    if (!report.failed.empty()) {
-        busy_.SetActivity(QString::fromUtf8(kWriteErrorActivity));
-        platform_.ShowMessage(this, FromUtf8(ReportWriteErrorsText(static_cast<int>(report.failed.size()))));
-        busy_.SetActivity(QString());
-    }
+    ReportBatchEnd(this, platform_, busy_, report);
 }
 
 } // namespace korvan::ui

@@ -5,7 +5,7 @@
 #include "shell/ui/Platform.h"
 #include "shell/ui/QtText.h"
 #include "tagedit/RenameFromTags.h"
-#include "tagedit/WriteAccess.h"
+#include "tagedit/ui/BatchRun.h"
 #include "tagedit/ui/FileCheckList.h"
 #include "tagedit/ui/nahled1.h"
 
@@ -182,17 +182,12 @@ void RenameFillPage::FileListsRefreshed()
 
 void RenameFillPage::RenameFromTags(bool fromPreviewButton)
 {
-    std::vector<BatchFile> files;
-    for (int row = 0; row < list_.Count(); ++row)
-        files.push_back({ToPath(PathInCurrentDirectory(list_.ItemText(row))), list_.ItemChecked(row)});
+    const std::vector<BatchFile> files = ListedFiles(list_);
     RenameOptions options;
     options.fieldOrder = FieldOrder();
     options.separator = Edit13->text().toStdString();
     options.track = RadioButton2->isChecked() ? TrackSource::FromTag : TrackSource::Automatic;
-    BatchRunOptions run;
-    run.changeAttributes = settings_.changeAttributesAutomatically;
-    run.progress.setPosition = [this](int position) { busy_.SetProgress(position); };
-    run.progress.processEvents = [this] { busy_.ProcessMessages(); };
+    const BatchRunOptions run = WindowRunOptions(settings_, busy_);
 
     RenamePlan plan;
     {
@@ -211,11 +206,7 @@ void RenameFillPage::RenameFromTags(bool fromPreviewButton)
     const RenameReport report = CarryOutRename(plan, run);
     busy_.SetProgress(100);
     writing.End();
-    if (report.failed > 0) {
-        busy_.SetActivity(QString::fromUtf8(kWriteErrorActivity));
-        platform_.ShowMessage(this, FromUtf8(ReportWriteErrorsText(report.failed)));
-        busy_.SetActivity(QString());
-    }
+    ReportWriteErrors(this, platform_, busy_, report.failed);
     emit FilesRenamed();
 }
 

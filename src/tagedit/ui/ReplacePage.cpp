@@ -7,7 +7,7 @@
 #include "shell/ui/Platform.h"
 #include "shell/ui/QtText.h"
 #include "tagedit/ReplacePlan.h"
-#include "tagedit/WriteAccess.h"
+#include "tagedit/ui/BatchRun.h"
 #include "tagedit/ui/FileCheckList.h"
 #include "tagedit/ui/nahled1.h"
 
@@ -146,9 +146,7 @@ void ReplacePage::CheckBox9Click()
 
 void ReplacePage::ReplaceInNamesAndTags(bool fromPreviewButton)
 {
-    std::vector<BatchFile> files;
-    for (int row = 0; row < list_.Count(); ++row)
-        files.push_back({ToPath(PathInCurrentDirectory(list_.ItemText(row))), list_.ItemChecked(row)});
+    const std::vector<BatchFile> files = ListedFiles(list_);
     ReplaceOptions options;
     options.steps.find = Edit11->text().toStdString();
     options.steps.with = Edit12->text().toStdString();
@@ -161,10 +159,7 @@ void ReplacePage::ReplaceInNamesAndTags(bool fromPreviewButton)
     options.artist = CheckBox11->isChecked();
     options.album = CheckBox12->isChecked();
     options.comment = CheckBox13->isChecked();
-    BatchRunOptions run;
-    run.changeAttributes = settings_.changeAttributesAutomatically;
-    run.progress.setPosition = [this](int position) { busy_.SetProgress(position); };
-    run.progress.processEvents = [this] { busy_.ProcessMessages(); };
+    const BatchRunOptions run = WindowRunOptions(settings_, busy_);
 
     ReplacePlan plan;
     {
@@ -180,13 +175,7 @@ void ReplacePage::ReplaceInNamesAndTags(bool fromPreviewButton)
     const BatchReport report = CarryOutReplace(plan, info_, run);
     busy_.SetProgress(100);
     writing.End();
-    if (report.Stopped())
-        platform_.ShowMessage(this, FromUtf8(BatchErrorText(report)));
-    if (!report.failed.empty()) {
-        busy_.SetActivity(QString::fromUtf8(kWriteErrorActivity));
-        platform_.ShowMessage(this, FromUtf8(ReportWriteErrorsText(static_cast<int>(report.failed.size()))));
-        busy_.SetActivity(QString());
-    }
+    ReportBatchEnd(this, platform_, busy_, report);
     emit FilesRenamed();
 }
 

@@ -22,36 +22,27 @@
 
 namespace korvan::ui {
 
-namespace {
-
-QString U(const char* utf8)
-{
-    return QString::fromUtf8(utf8);
-}
-
-} // namespace
-
 TForm10::TForm10(IPlatform& platform, CatalogPage& page, QWidget* parent)
     : QDialog(parent), platform_(platform), page_(page)
 {
     setObjectName(QStringLiteral("Form10"));
-    setWindowTitle(U("Export katalogu"));
+    setWindowTitle(FromUtf8("Export katalogu"));
     setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint);
     setModal(true);
 
     auto* layout = new QVBoxLayout(this);
-    GroupBox1 = new QGroupBox(U("Výstupní formát"));
+    GroupBox1 = new QGroupBox(FromUtf8("Výstupní formát"));
     GroupBox1->setObjectName(QStringLiteral("GroupBox1"));
     auto* group = new QVBoxLayout(GroupBox1);
     RadioButton1 = new QRadioButton(QStringLiteral("HTML"));
     RadioButton1->setObjectName(QStringLiteral("RadioButton1"));
     RadioButton1->setChecked(true);
-    RadioButton2 = new QRadioButton(U("CSV (Excel atd...)"));
+    RadioButton2 = new QRadioButton(FromUtf8("CSV (Excel atd...)"));
     RadioButton2->setObjectName(QStringLiteral("RadioButton2"));
     group->addWidget(RadioButton1);
     group->addWidget(RadioButton2);
     layout->addWidget(GroupBox1);
-    BitBtn1 = new QPushButton(U("&Start"));
+    BitBtn1 = new QPushButton(FromUtf8("&Start"));
     BitBtn1->setObjectName(QStringLiteral("BitBtn1"));
     layout->addWidget(BitBtn1);
     ALProgressBar1 = new PercentBar; // named ALProgressBar1 by its class
@@ -72,7 +63,8 @@ bool TForm10::ConfirmOpening()
 {
     if (page_.ListModel().AnyMarked())
         return true;
-    return platform_.Potvrzeni(this, U("Nejsou vybrány žádné soubory.Chcete exportovat CELÝ katalog ??"));
+    return platform_.Potvrzeni(this,
+                               FromUtf8("Nejsou vybrány žádné soubory.Chcete exportovat CELÝ katalog ??"));
 }
 
 void TForm10::ShowForCatalog()
@@ -101,7 +93,7 @@ void TForm10::BitBtn1Click()
 
     std::error_code exists;
     if (std::filesystem::exists(std::filesystem::symlink_status(target, exists)) &&
-        !platform_.Potvrzeni(this, U("Soubor již existuje. Přepsat ??"))) {
+        !platform_.Potvrzeni(this, FromUtf8("Soubor již existuje. Přepsat ??"))) {
         BitBtn1->setEnabled(true);
         accept();
         return;
@@ -122,8 +114,8 @@ void TForm10::BitBtn1Click()
     BitBtn1->setEnabled(true);
     if (ec) {
         // The old file, if any, is untouched: the export writes beside it and replaces it only whole.
-        platform_.ShowMessage(this, U("Export se nezdařil:\n") + FromPath(target) + QStringLiteral("\n") +
-                                        FromUtf8(ec.message()));
+        platform_.ShowMessage(this, FromUtf8("Export se nezdařil:\n") + FromPath(target) +
+                                        QStringLiteral("\n") + FromUtf8(ec.message()));
         return;
     }
     accept();

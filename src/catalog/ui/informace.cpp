@@ -15,20 +15,11 @@
 
 namespace korvan::ui {
 
-namespace {
-
-QString U(const char* utf8)
-{
-    return QString::fromUtf8(utf8);
-}
-
-} // namespace
-
 TForm8::TForm8(IPlatform& platform, CatalogPage& page, QWidget* parent)
     : QDialog(parent), platform_(platform), page_(page)
 {
     setObjectName(QStringLiteral("Form8"));
-    setWindowTitle(U("Informace o aktuálním katalogu"));
+    setWindowTitle(FromUtf8("Informace o aktuálním katalogu"));
     setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint);
     setModal(true);
 
@@ -48,7 +39,7 @@ TForm8::TForm8(IPlatform& platform, CatalogPage& page, QWidget* parent)
     };
     int row = 0;
     for (const auto& r : rows) {
-        grid->addWidget(new QLabel(U(r.caption)), row, 0, Qt::AlignRight);
+        grid->addWidget(new QLabel(FromUtf8(r.caption)), row, 0, Qt::AlignRight);
         *r.value = new QLabel;
         (*r.value)->setObjectName(QString::fromLatin1(r.name));
         (*r.value)->setTextInteractionFlags(Qt::TextSelectableByMouse);

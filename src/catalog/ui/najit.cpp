@@ -44,14 +44,9 @@ constexpr int kHelpContext = 11;
 // once, rarely enough that a search of 100 000 records takes no longer than the search itself.
 constexpr std::size_t kSlice = 2048;
 
-QString U(const char* utf8)
-{
-    return QString::fromUtf8(utf8);
-}
-
 QString Hint(const char* text)
 {
-    return U(text).replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    return FromUtf8(text).replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
 }
 
 } // namespace
@@ -121,7 +116,7 @@ public:
         if (orientation != Qt::Horizontal || role != Qt::DisplayRole)
             return {};
         static const char* const kCaptions[] = {"skladba", "album (adresář)", "disk", ""};
-        return U(kCaptions[std::clamp(section, 0, 3)]);
+        return FromUtf8(kCaptions[std::clamp(section, 0, 3)]);
     }
 
 private:
@@ -134,7 +129,7 @@ TForm7::TForm7(IPlatform& platform, CatalogPage& page, QWidget* parent)
     : QDialog(parent), platform_(platform), page_(page)
 {
     setObjectName(QStringLiteral("Form7"));
-    setWindowTitle(U("Najít..."));
+    setWindowTitle(FromUtf8("Najít..."));
     setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint);
     setModal(true);
     results_ = new FindResultModel(page_.Table(), this);
@@ -164,27 +159,27 @@ void TForm7::BuildControls()
 {
     auto* layout = new QVBoxLayout(this);
 
-    GroupBox1 = Named(new QGroupBox(U("Hledat co (klíčové slovo) :")), "GroupBox1");
+    GroupBox1 = Named(new QGroupBox(FromUtf8("Hledat co (klíčové slovo) :")), "GroupBox1");
     auto* group1 = new QVBoxLayout(GroupBox1);
     Edit1 = Named(new QLineEdit, "Edit1");
     group1->addWidget(Edit1);
-    CheckBox1 = Named(new QCheckBox(U("Rozlišovat velká písmena")), "CheckBox1");
+    CheckBox1 = Named(new QCheckBox(FromUtf8("Rozlišovat velká písmena")), "CheckBox1");
     group1->addWidget(CheckBox1);
 
     auto* top = new QHBoxLayout;
     top->addWidget(GroupBox1, 1);
     auto* buttons = new QVBoxLayout;
-    BitBtn26 = Named(new QPushButton(U("&Start")), "BitBtn26");
-    BitBtn26->setToolTip(U("Začít hledat"));
-    BitBtn1 = Named(new QPushButton(U("Sto&p")), "BitBtn1");
-    BitBtn1->setToolTip(U("Zastavit hledání"));
+    BitBtn26 = Named(new QPushButton(FromUtf8("&Start")), "BitBtn26");
+    BitBtn26->setToolTip(FromUtf8("Začít hledat"));
+    BitBtn1 = Named(new QPushButton(FromUtf8("Sto&p")), "BitBtn1");
+    BitBtn1->setToolTip(FromUtf8("Zastavit hledání"));
     for (QPushButton* b : {BitBtn26, BitBtn1}) {
         b->setAutoDefault(false);
         buttons->addWidget(b);
     }
     top->addLayout(buttons);
     Label1 = Named(new QLabel(QStringLiteral("0")), "Label1");
-    Label1->setToolTip(U("Počet nalezených záznamů..."));
+    Label1->setToolTip(FromUtf8("Počet nalezených záznamů..."));
     Label1->setStyleSheet(QStringLiteral("QLabel { color: red; font-weight: bold; font-size: 20pt; }"));
     Label1->setMinimumWidth(90);
     Label1->setAlignment(Qt::AlignCenter);
@@ -200,7 +195,7 @@ void TForm7::BuildControls()
     progressRow->addWidget(Animate1);
     layout->addLayout(progressRow);
 
-    GroupBox2 = Named(new QGroupBox(U("Nalezeno :")), "GroupBox2");
+    GroupBox2 = Named(new QGroupBox(FromUtf8("Nalezeno :")), "GroupBox2");
     ListView1 = Named(new QTreeView, "ListView1");
     ListView1->setModel(results_);
     ListView1->setRootIsDecorated(false);
@@ -317,7 +312,7 @@ void TForm7::BitBtn26Click()
     if (results_->rowCount() > 0)
         ListView1->setEnabled(true);
     else
-        platform_.ShowMessage(this, U("Požadovaný záznam nebyl nalezen."));
+        platform_.ShowMessage(this, FromUtf8("Požadovaný záznam nebyl nalezen."));
     Edit1->setFocus();
 }
 

@@ -29,11 +29,6 @@ namespace {
 
 constexpr const char* kNoMatchMessage = "Nebyl nalezen žádný soubor, který by se již nacházel v katalogu.";
 
-QString U(const char* utf8)
-{
-    return QString::fromUtf8(utf8);
-}
-
 } // namespace
 
 TForm9::TForm9(IPlatform& platform, const CatalogTable& table, QWidget* parent)
@@ -41,7 +36,7 @@ TForm9::TForm9(IPlatform& platform, const CatalogTable& table, QWidget* parent)
 {
     InstallHelpKey(*this, platform_, kHelpCatalogCompare);
     setObjectName(QStringLiteral("Form9"));
-    setWindowTitle(U("Porovnání..."));
+    setWindowTitle(FromUtf8("Porovnání..."));
     setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint);
     setModal(true);
     BuildControls();
@@ -59,7 +54,7 @@ void TForm9::BuildControls()
 {
     auto* layout = new QVBoxLayout(this);
 
-    GroupBox1 = Named(new QGroupBox(U("Vyberte adresář : ")), "GroupBox1");
+    GroupBox1 = Named(new QGroupBox(FromUtf8("Vyberte adresář : ")), "GroupBox1");
     auto* folderRow = new QHBoxLayout;
     Edit15 = Named(new QLineEdit, "Edit15");
     Edit15->setReadOnly(true);
@@ -70,15 +65,15 @@ void TForm9::BuildControls()
     folderRow->addWidget(SpeedButton5);
     auto* group1 = new QVBoxLayout(GroupBox1);
     group1->addLayout(folderRow);
-    CheckBox1 = Named(new QCheckBox(U("Včetně podadresářů")), "CheckBox1");
+    CheckBox1 = Named(new QCheckBox(FromUtf8("Včetně podadresářů")), "CheckBox1");
     CheckBox1->setChecked(true);
     group1->addWidget(CheckBox1);
 
     auto* top = new QHBoxLayout;
     top->addWidget(GroupBox1, 1);
     auto* buttons = new QVBoxLayout;
-    BitBtn1 = Named(new QPushButton(U("&Start")), "BitBtn1");
-    BitBtn2 = Named(new QPushButton(U("Sto&p")), "BitBtn2");
+    BitBtn1 = Named(new QPushButton(FromUtf8("&Start")), "BitBtn1");
+    BitBtn2 = Named(new QPushButton(FromUtf8("Sto&p")), "BitBtn2");
     BitBtn1->setEnabled(false);
     BitBtn2->setEnabled(false);
     for (QPushButton* b : {BitBtn1, BitBtn2}) {
@@ -90,10 +85,11 @@ void TForm9::BuildControls()
     top->addWidget(Animate1);
     layout->addLayout(top);
 
-    GroupBox2 = Named(new QGroupBox(U("Nalezené soubory, které se již nacházejí v katalogu")), "GroupBox2");
+    GroupBox2 =
+        Named(new QGroupBox(FromUtf8("Nalezené soubory, které se již nacházejí v katalogu")), "GroupBox2");
     ListView1 = Named(new QTreeWidget, "ListView1");
     ListView1->setColumnCount(1);
-    ListView1->setHeaderLabels({U("Název souboru")});
+    ListView1->setHeaderLabels({FromUtf8("Název souboru")});
     ListView1->setColumnWidth(0, 510);
     ListView1->header()->setSectionsClickable(false);
     ListView1->setRootIsDecorated(false);
@@ -107,7 +103,7 @@ void TForm9::BuildControls()
 
 void TForm9::SpeedButton5Click()
 {
-    const QString chosen = platform_.ChooseDirectory(this, U("Vyberte adresář"), lastDirectory_);
+    const QString chosen = platform_.ChooseDirectory(this, FromUtf8("Vyberte adresář"), lastDirectory_);
     if (!chosen.isEmpty())
         lastDirectory_ = chosen;
     Edit15->setText(lastDirectory_);
@@ -168,7 +164,7 @@ void TForm9::FindFile1Complete(bool stopped)
     running_ = false;
     SetRunningControls(false);
     if (!stopped && !stopRequested_ && matchCount_ == 0)
-        platform_.ShowMessage(this, U(kNoMatchMessage));
+        platform_.ShowMessage(this, FromUtf8(kNoMatchMessage));
     emit RunFinished();
 }
 

@@ -32,18 +32,13 @@ namespace {
 
 constexpr int kHelpContext = 12;
 
-QString U(const char* utf8)
-{
-    return QString::fromUtf8(utf8);
-}
-
 } // namespace
 
 TForm6::TForm6(IPlatform& platform, CatalogTable& table, QWidget* parent)
     : QDialog(parent), platform_(platform), table_(table)
 {
     setObjectName(QStringLiteral("Form6"));
-    setWindowTitle(U("Přidání nových dat do katalogu"));
+    setWindowTitle(FromUtf8("Přidání nových dat do katalogu"));
     setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint);
     setModal(true);
     BuildControls();
@@ -72,7 +67,7 @@ void TForm6::BuildControls()
 {
     auto* layout = new QVBoxLayout(this);
 
-    GroupBox1 = Named(new QGroupBox(U("Vyberte disk či adresář")), "GroupBox1");
+    GroupBox1 = Named(new QGroupBox(FromUtf8("Vyberte disk či adresář")), "GroupBox1");
     auto* folderRow = new QHBoxLayout;
     Edit15 = Named(new QLineEdit, "Edit15");
     Edit15->setReadOnly(true);
@@ -83,25 +78,26 @@ void TForm6::BuildControls()
     folderRow->addWidget(SpeedButton5);
     auto* group1 = new QVBoxLayout(GroupBox1);
     group1->addLayout(folderRow);
-    CheckBox1 = Named(new QCheckBox(U("Včetně podadresářů")), "CheckBox1");
+    CheckBox1 = Named(new QCheckBox(FromUtf8("Včetně podadresářů")), "CheckBox1");
     CheckBox1->setChecked(true);
     group1->addWidget(CheckBox1);
     layout->addWidget(GroupBox1);
 
-    GroupBox2 = Named(new QGroupBox(U("Označení disku v databázi")), "GroupBox2");
+    GroupBox2 = Named(new QGroupBox(FromUtf8("Označení disku v databázi")), "GroupBox2");
     Edit1 = Named(new QLineEdit, "Edit1");
     (new QVBoxLayout(GroupBox2))->addWidget(Edit1);
     layout->addWidget(GroupBox2);
 
-    GroupBox3 = Named(new QGroupBox(U("Kontrola duplicty na základě CRC")), "GroupBox3");
+    GroupBox3 = Named(new QGroupBox(FromUtf8("Kontrola duplicty na základě CRC")), "GroupBox3");
     auto* group3 = new QVBoxLayout(GroupBox3);
     CheckBox2 =
-        Named(new QCheckBox(U("Zjišťovat a ukládat CRC kvůli kontrole duplicity (doporučeno)")), "CheckBox2");
+        Named(new QCheckBox(FromUtf8("Zjišťovat a ukládat CRC kvůli kontrole duplicity (doporučeno)")),
+              "CheckBox2");
     CheckBox2->setChecked(true);
-    Label4 = Named(new QLabel(U("(vypnutím této funkce se mnohonásobně zrychlí přidávání\n"
-                                "dat do katalogu, nelze však kontrolovat duplicitu položek)")),
+    Label4 = Named(new QLabel(FromUtf8("(vypnutím této funkce se mnohonásobně zrychlí přidávání\n"
+                                       "dat do katalogu, nelze však kontrolovat duplicitu položek)")),
                    "Label4");
-    CheckBox3 = Named(new QCheckBox(U("Duplicitní záznamy nezařazovat do databáze")), "CheckBox3");
+    CheckBox3 = Named(new QCheckBox(FromUtf8("Duplicitní záznamy nezařazovat do databáze")), "CheckBox3");
     CheckBox3->setChecked(true);
     group3->addWidget(CheckBox2);
     group3->addWidget(Label4);
@@ -127,9 +123,9 @@ void TForm6::BuildControls()
     Label3->hide();
 
     auto* buttons = new QHBoxLayout;
-    BitBtn1 = Named(new QPushButton(U("&Start")), "BitBtn1");
-    BitBtn2 = Named(new QPushButton(U("Sto&p")), "BitBtn2");
-    BitBtn3 = Named(new QPushButton(U("&Konec")), "BitBtn3");
+    BitBtn1 = Named(new QPushButton(FromUtf8("&Start")), "BitBtn1");
+    BitBtn2 = Named(new QPushButton(FromUtf8("Sto&p")), "BitBtn2");
+    BitBtn3 = Named(new QPushButton(FromUtf8("&Konec")), "BitBtn3");
     BitBtn1->setEnabled(false);
     BitBtn2->setEnabled(false);
     for (QPushButton* b : {BitBtn1, BitBtn2, BitBtn3}) {
@@ -148,8 +144,8 @@ bool TForm6::PrepareCatalogPath()
 {
     if (table_.CatalogPath.empty() || table_.Count() == 0) {
         table_.CatalogPath.clear();
-        QString chosen =
-            platform_.SaveFileName(this, U("Katalog uložit jako..."), QString(), QStringLiteral("KVK|*.kvk"));
+        QString chosen = platform_.SaveFileName(this, FromUtf8("Katalog uložit jako..."), QString(),
+                                                QStringLiteral("KVK|*.kvk"));
         if (!chosen.isEmpty() && QFileInfo(chosen).suffix().isEmpty())
             chosen += QStringLiteral(".kvk");
         table_.CatalogPath = ToPath(chosen);
@@ -195,7 +191,8 @@ void TForm6::FormActivate()
 
 void TForm6::SpeedButton5Click()
 {
-    const QString chosen = platform_.ChooseDirectory(this, U("Vyberte disk či adresář"), lastDirectory_);
+    const QString chosen =
+        platform_.ChooseDirectory(this, FromUtf8("Vyberte disk či adresář"), lastDirectory_);
     if (!chosen.isEmpty())
         lastDirectory_ = chosen;
     Edit15->setText(lastDirectory_);
@@ -243,7 +240,7 @@ bool TForm6::CatalogUsable()
     case CatalogAppendStatus::NotWritable:
         break;
     }
-    platform_.ShowMessage(this, U("Do katalogu nelze zapisovat:\n") + FromPath(path));
+    platform_.ShowMessage(this, FromUtf8("Do katalogu nelze zapisovat:\n") + FromPath(path));
     return false;
 }
 
@@ -260,7 +257,7 @@ void TForm6::BitBtn1Click()
     options.location = ToPath(Edit15->text()).string();
     options.mask = "*.mp3";
     options.subfolders = CheckBox1->isChecked();
-    Label1->setText(U("Začíná prohledávání..."));
+    Label1->setText(FromUtf8("Začíná prohledávání..."));
     SetIdleControls(false);
     FindFile1->Start(options);
 }
@@ -276,7 +273,7 @@ void TForm6::FindFile1Complete(bool stopped)
         WalkEnded();
         return;
     }
-    Label1->setText(U("Ukládám informace do databáze..."));
+    Label1->setText(FromUtf8("Ukládám informace do databáze..."));
     ALProgressBar1->SetPosition(0);
     ALProgressBar1->show();
     QCoreApplication::processEvents();
@@ -315,7 +312,8 @@ void TForm6::FindFile2Found(const FoundFile& file)
     case CatalogAddOutcome::WriteFailed:
         written_ = true; // the reload on closing shows the file as it is
         FindFile2->Fail();
-        platform_.ShowMessage(this, U("Do katalogu nelze zapisovat:\n") + FromPath(table_.CatalogPath));
+        platform_.ShowMessage(this,
+                              FromUtf8("Do katalogu nelze zapisovat:\n") + FromPath(table_.CatalogPath));
         return;
     }
     ALProgressBar1->SetPosition(
@@ -331,7 +329,7 @@ void TForm6::FindFile2Complete(bool /*stopped*/)
     Label1->clear();
     // Files in folders that could not be read are missing from the catalog: the user must know.
     if (const int unreadable = unreadableFolders_->exchange(0); unreadable > 0)
-        Label1->setText(U("Adresáře, které nelze číst (jejich soubory nejsou v katalogu): ") +
+        Label1->setText(FromUtf8("Adresáře, které nelze číst (jejich soubory nejsou v katalogu): ") +
                         QString::number(unreadable));
     SetIdleControls(true);
     WalkEnded();

@@ -5,6 +5,7 @@
 #include "shell/ui/FindAnimation.h"
 #include "shell/ui/Platform.h"
 #include "shell/ui/QtText.h"
+#include "shell/ui/WidgetNames.h"
 
 #include <QCheckBox>
 #include <QGridLayout>
@@ -18,23 +19,9 @@
 
 namespace korvan::ui {
 
-namespace {
-
-template <typename W> W* Named(W* widget, const char* name)
-{
-    widget->setObjectName(QString::fromLatin1(name));
-    return widget;
-}
-
-QString U(const char* text)
-{
-    return QString::fromUtf8(text);
-}
-
-} // namespace
-
 DuplicateFinderGroup::DuplicateFinderGroup(IPlatform& platform, IBusyIndicator& busy, QWidget* parent)
-    : QGroupBox(U("Vyhledání duplicitních souborů v zadaném adresáři na základě shodných CRC"), parent),
+    : QGroupBox(FromUtf8("Vyhledání duplicitních souborů v zadaném adresáři na základě shodných CRC"),
+                parent),
       platform_(platform), busy_(busy)
 {
     setObjectName(QStringLiteral("GroupBox15"));
@@ -43,22 +30,23 @@ DuplicateFinderGroup::DuplicateFinderGroup(IPlatform& platform, IBusyIndicator& 
     Edit17->setReadOnly(true);
     SpeedButton7 = Named(new QToolButton(this), "SpeedButton7");
     SpeedButton7->setIcon(style()->standardIcon(QStyle::SP_DirOpenIcon));
-    SpeedButton7->setToolTip(U("Výběr adresáře..."));
-    CheckBox27 = Named(new QCheckBox(U("Včetně podadresářů"), this), "CheckBox27");
+    SpeedButton7->setToolTip(FromUtf8("Výběr adresáře..."));
+    CheckBox27 = Named(new QCheckBox(FromUtf8("Včetně podadresářů"), this), "CheckBox27");
     CheckBox27->setChecked(true);
-    AudioOnlyCheckBox = Named(new QCheckBox(U("Porovnávat jen zvuk (bez tagů)"), this), "AudioOnlyCheckBox");
+    AudioOnlyCheckBox =
+        Named(new QCheckBox(FromUtf8("Porovnávat jen zvuk (bez tagů)"), this), "AudioOnlyCheckBox");
     AudioOnlyCheckBox->setToolTip(
-        U("Shodné nahrávky s rozdílnými tagy ID3v1 a ID3v2 se také považují za duplicitní"));
-    BitBtn18 = Named(new QPushButton(U("S&tart"), this), "BitBtn18");
+        FromUtf8("Shodné nahrávky s rozdílnými tagy ID3v1 a ID3v2 se také považují za duplicitní"));
+    BitBtn18 = Named(new QPushButton(FromUtf8("S&tart"), this), "BitBtn18");
     BitBtn18->setEnabled(false);
-    BitBtn19 = Named(new QPushButton(U("St&op"), this), "BitBtn19");
+    BitBtn19 = Named(new QPushButton(FromUtf8("St&op"), this), "BitBtn19");
     BitBtn19->setEnabled(false);
     Animate1 = Named(new FindAnimation(this), "Animate1");
     Animate1->hide();
 
     ListView4 = Named(new QTreeWidget(this), "ListView4");
     ListView4->setColumnCount(3);
-    ListView4->setHeaderLabels({U("Soubor č.1"), QStringLiteral("="), U("Soubor č.2")});
+    ListView4->setHeaderLabels({FromUtf8("Soubor č.1"), QStringLiteral("="), FromUtf8("Soubor č.2")});
     ListView4->setColumnWidth(0, 250);
     ListView4->setColumnWidth(1, 20);
     ListView4->setColumnWidth(2, 250);
@@ -101,7 +89,7 @@ DuplicateFinderGroup::~DuplicateFinderGroup()
 void DuplicateFinderGroup::SpeedButton7Click()
 {
     // A cancelled dialog keeps the previous directory.
-    const QString chosen = platform_.ChooseDirectory(this, U("Výběr adresáře..."), Edit17->text());
+    const QString chosen = platform_.ChooseDirectory(this, FromUtf8("Výběr adresáře..."), Edit17->text());
     if (!chosen.isEmpty())
         Edit17->setText(chosen);
 }
@@ -134,7 +122,7 @@ void DuplicateFinderGroup::BitBtn18Click()
     ListView4->clear();
     found_.clear();
     FindFile1->Start(options);
-    busy_.SetActivity(U("Hledám kandidáty..."));
+    busy_.SetActivity(FromUtf8("Hledám kandidáty..."));
 }
 
 void DuplicateFinderGroup::FindFile1Found(const FoundFile& file)
@@ -178,7 +166,7 @@ void DuplicateFinderGroup::CompareCandidates()
     std::vector<DuplicateCandidate> candidates = SelectSizeCandidates(found_, AudioOnlyCheckBox->isChecked());
     busy_.ProcessMessages();
 
-    busy_.SetActivity(U("Porovnávám..."));
+    busy_.SetActivity(FromUtf8("Porovnávám..."));
     const std::size_t count = candidates.size();
     // The checksums run on all cores; the window takes its events after each candidate's result.
     ChecksumCandidates(candidates, {AudioOnlyCheckBox->isChecked(), 0},
@@ -202,7 +190,7 @@ void DuplicateFinderGroup::CompareCandidates()
     busy_.ProcessMessages();
     comparing_ = false;
     if (rows.empty())
-        platform_.ShowMessage(this, U(kNoDuplicatesMessage));
+        platform_.ShowMessage(this, FromUtf8(kNoDuplicatesMessage));
 }
 
 void DuplicateFinderGroup::BackToIdle()

@@ -7,6 +7,7 @@
 #include "shell/ui/FileSearchThread.h"
 #include "shell/ui/Platform.h"
 #include "shell/ui/QtText.h"
+#include "shell/ui/WidgetNames.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -29,17 +30,6 @@
 namespace korvan::ui {
 
 namespace {
-
-template <typename T> T* Named(T* object, const char* name)
-{
-    object->setObjectName(QString::fromLatin1(name));
-    return object;
-}
-
-QCheckBox* MakeCheckBox(const char* name, const char* caption, QWidget* parent)
-{
-    return Named(new QCheckBox(QString::fromUtf8(caption), parent), name);
-}
 
 QComboBox* MakeCombo(const char* name, std::initializer_list<const char*> items, QWidget* parent)
 {
@@ -127,7 +117,7 @@ QGroupBox* SearchPage::BuildSearchGroup()
     TabbedNotebook2->addTab(BuildTagPage(), QStringLiteral("ID3"));
     TabbedNotebook2->addTab(BuildContentPage(), QStringLiteral("Obsah"));
 
-    CheckBox48 = MakeCheckBox("CheckBox48", "Včetně podadresářů", GroupBox17);
+    CheckBox48 = MakeCheckBox("Včetně podadresářů", "CheckBox48", false, GroupBox17);
     CheckBox48->setChecked(true);
     BitBtn22 = Named(new QPushButton(QStringLiteral("&Start"), GroupBox17), "BitBtn22");
     BitBtn23 = Named(new QPushButton(QStringLiteral("S&top"), GroupBox17), "BitBtn23");
@@ -150,14 +140,14 @@ QWidget* SearchPage::BuildBasicPage()
 {
     auto* page = new QWidget;
     Edit18 = Named(new QLineEdit(QStringLiteral("*.mp3"), page), "Edit18");
-    CheckBox29 = MakeCheckBox("CheckBox29", "Datum mezi:", page);
+    CheckBox29 = MakeCheckBox("Datum mezi:", "CheckBox29", false, page);
     DateTimePicker1 = MakeDatePicker("DateTimePicker1", page);
     DateTimePicker2 = MakeDatePicker("DateTimePicker2", page);
-    CheckBox30 = MakeCheckBox("CheckBox30", "Není starší než:", page);
+    CheckBox30 = MakeCheckBox("Není starší než:", "CheckBox30", false, page);
     SpinEdit1 = MakeSpin("SpinEdit1", page);
     ComboBox5 =
         MakeCombo("ComboBox5", {"hodina(y)", "den (dny)", "týden (týdny)", "měsíc(e)", "rok(y)"}, page);
-    CheckBox31 = MakeCheckBox("CheckBox31", "Velikost:", page);
+    CheckBox31 = MakeCheckBox("Velikost:", "CheckBox31", false, page);
     ComboBox6 = MakeCombo("ComboBox6", {"=", ">", "<"}, page);
     SpinEdit2 = MakeSpin("SpinEdit2", page);
     ComboBox7 = MakeCombo("ComboBox7", {"kB", "MB", "B"}, page);
@@ -190,7 +180,7 @@ QWidget* SearchPage::BuildBasicPage()
 
 QCheckBox* SearchPage::FieldBox(const char* name, const char* caption, QWidget* parent)
 {
-    QCheckBox* box = MakeCheckBox(name, caption, parent);
+    QCheckBox* box = MakeCheckBox(caption, name, false, parent);
     box->setEnabled(false);
     connect(box, &QCheckBox::toggled, this, [this, box](bool checked) { FieldBoxClick(box, checked); });
     return box;
@@ -199,8 +189,8 @@ QCheckBox* SearchPage::FieldBox(const char* name, const char* caption, QWidget* 
 QWidget* SearchPage::BuildTagPage()
 {
     auto* page = new QWidget;
-    CheckBox32 = MakeCheckBox("CheckBox32", "Obsahují:", page);
-    CheckBox33 = MakeCheckBox("CheckBox33", "Neobsahují:", page);
+    CheckBox32 = MakeCheckBox("Obsahují:", "CheckBox32", false, page);
+    CheckBox33 = MakeCheckBox("Neobsahují:", "CheckBox33", false, page);
     CheckBox36 = FieldBox("CheckBox36", "Title", page);
     CheckBox35 = FieldBox("CheckBox35", "Artist", page);
     CheckBox34 = FieldBox("CheckBox34", "Album", page);
@@ -243,7 +233,7 @@ QWidget* SearchPage::BuildTagPage()
 QWidget* SearchPage::BuildContentPage()
 {
     auto* page = new QWidget;
-    CheckBox49 = MakeCheckBox("CheckBox49", "Vyhledat soubory, které obsahují:", page);
+    CheckBox49 = MakeCheckBox("Vyhledat soubory, které obsahují:", "CheckBox49", false, page);
     Edit21 = Named(new QLineEdit(page), "Edit21");
     auto* layout = new QVBoxLayout(page);
     layout->addWidget(CheckBox49);
@@ -258,7 +248,7 @@ QGroupBox* SearchPage::BuildInfoGroup()
     BitBtn20 = Named(new QPushButton(QStringLiteral("&Informace"), GroupBox16), "BitBtn20");
     BitBtn20->setToolTip(QString::fromUtf8("Informace o souborech\nv aktuálním adresáři"));
     BitBtn21 = Named(new QPushButton(QStringLiteral("Sto&p"), GroupBox16), "BitBtn21");
-    CheckBox28 = MakeCheckBox("CheckBox28", "Včetně podadresářů", GroupBox16);
+    CheckBox28 = MakeCheckBox("Včetně podadresářů", "CheckBox28", false, GroupBox16);
     auto* layout = new QVBoxLayout(GroupBox16);
     layout->addWidget(BitBtn20);
     layout->addWidget(BitBtn21);

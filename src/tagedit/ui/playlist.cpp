@@ -19,20 +19,11 @@
 
 namespace korvan::ui {
 
-namespace {
-
-QString U(const char* utf8)
-{
-    return QString::fromUtf8(utf8);
-}
-
-} // namespace
-
 TForm11::TForm11(IPlatform& platform, QWidget* parent) : QDialog(parent), platform_(platform)
 {
     InstallHelpKey(*this, platform_, kHelpPlaylist);
     setObjectName(QStringLiteral("Form11"));
-    setWindowTitle(U("Vytvoření playlistu..."));
+    setWindowTitle(FromUtf8("Vytvoření playlistu..."));
     setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowMinimizeButtonHint);
     setModal(true);
 
@@ -44,17 +35,17 @@ TForm11::TForm11(IPlatform& platform, QWidget* parent) : QDialog(parent), platfo
                                  RadioButton4, "RadioButton4", "absolutní"),
                       0, 1);
 
-    GroupBox3 = Named(new QGroupBox(U("Název"), this), "GroupBox3");
+    GroupBox3 = Named(new QGroupBox(FromUtf8("Název"), this), "GroupBox3");
     auto* nameLayout = new QVBoxLayout(GroupBox3);
     Edit1 = Named(new QLineEdit(GroupBox3), "Edit1");
-    Label1 =
-        Named(new QLabel(U("Název zadejte bez přípony - bude doplněna automaticky."), GroupBox3), "Label1");
+    Label1 = Named(new QLabel(FromUtf8("Název zadejte bez přípony - bude doplněna automaticky."), GroupBox3),
+                   "Label1");
     Label1->setWordWrap(true);
     nameLayout->addWidget(Edit1);
     nameLayout->addWidget(Label1);
     layout->addWidget(GroupBox3, 1, 0, 1, 2);
 
-    BitBtn1 = Named(new QPushButton(U("&Proveď"), this), "BitBtn1");
+    BitBtn1 = Named(new QPushButton(FromUtf8("&Proveď"), this), "BitBtn1");
     BitBtn1->setEnabled(false);
     BitBtn1->setDefault(true);
     layout->addWidget(BitBtn1, 2, 0, 1, 2, Qt::AlignHCenter);
@@ -68,9 +59,9 @@ QGroupBox* TForm11::BuildGroup(QGroupBox*& group, const char* name, const char* 
                                const char* firstName, const char* firstCaption, QRadioButton*& second,
                                const char* secondName, const char* secondCaption)
 {
-    group = Named(new QGroupBox(U(caption), this), name);
-    first = Named(new QRadioButton(U(firstCaption), group), firstName);
-    second = Named(new QRadioButton(U(secondCaption), group), secondName);
+    group = Named(new QGroupBox(FromUtf8(caption), this), name);
+    first = Named(new QRadioButton(FromUtf8(firstCaption), group), firstName);
+    second = Named(new QRadioButton(FromUtf8(secondCaption), group), secondName);
     first->setChecked(true);
     auto* box = new QVBoxLayout(group);
     box->addWidget(first);
@@ -109,8 +100,8 @@ void TForm11::BitBtn1Click()
     const PlaylistResult result =
         WritePlaylist(Edit1->text().toStdString(), format, entries, ToPath(QDir::currentPath()));
     if (!result.created) {
-        platform_.ShowMessage(this, U("Došlo k problémům při zápisu.Pravděpodobně\r     jste zadali "
-                                      "neplatný název souboru !!"));
+        platform_.ShowMessage(this, FromUtf8("Došlo k problémům při zápisu.Pravděpodobně\r     jste zadali "
+                                             "neplatný název souboru !!"));
         Edit1->setFocus();
         return;
     }

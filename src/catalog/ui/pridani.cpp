@@ -5,6 +5,7 @@
 #include "catalog/CatalogFormat.h"
 #include "catalog/CatalogLoader.h"
 #include "catalog/ui/CatalogPage.h"
+#include "catalog/ui/FolderChoice.h"
 #include "shell/ui/FileSearchThread.h"
 #include "shell/ui/Help.h"
 #include "shell/ui/Platform.h"
@@ -67,20 +68,11 @@ void TForm6::BuildControls()
 {
     auto* layout = new QVBoxLayout(this);
 
-    GroupBox1 = Named(new QGroupBox(FromUtf8("Vyberte disk či adresář")), "GroupBox1");
-    auto* folderRow = new QHBoxLayout;
-    Edit15 = Named(new QLineEdit, "Edit15");
-    Edit15->setReadOnly(true);
-    Edit15->setMinimumWidth(340);
-    SpeedButton5 = Named(new QToolButton, "SpeedButton5");
-    SpeedButton5->setIcon(style()->standardIcon(QStyle::SP_DirOpenIcon));
-    folderRow->addWidget(Edit15);
-    folderRow->addWidget(SpeedButton5);
-    auto* group1 = new QVBoxLayout(GroupBox1);
-    group1->addLayout(folderRow);
-    CheckBox1 = Named(new QCheckBox(FromUtf8("Včetně podadresářů")), "CheckBox1");
-    CheckBox1->setChecked(true);
-    group1->addWidget(CheckBox1);
+    const FolderChoice folder = MakeFolderChoice(FromUtf8("Vyberte disk či adresář"), 340);
+    GroupBox1 = folder.GroupBox1;
+    Edit15 = folder.Edit15;
+    SpeedButton5 = folder.SpeedButton5;
+    CheckBox1 = folder.CheckBox1;
     layout->addWidget(GroupBox1);
 
     GroupBox2 = Named(new QGroupBox(FromUtf8("Označení disku v databázi")), "GroupBox2");

@@ -10,18 +10,9 @@ namespace korvan {
 
 namespace {
 
-PreviewRow TextRow(std::string before, std::string marker, std::string after)
-{
-    PreviewRow row;
-    row.before = std::move(before);
-    row.marker = std::move(marker);
-    row.after = std::move(after);
-    return row;
-}
-
 PreviewRow Row(std::string before, std::string after)
 {
-    return TextRow(std::move(before), "=>", std::move(after));
+    return MakeTextRow(std::move(before), "=>", std::move(after));
 }
 
 std::string Shown(const char* label, const std::string& cp1250)

@@ -2,6 +2,8 @@
 
 #include "shell/Utf8.h"
 
+#include <utility>
+
 namespace korvan {
 
 std::string_view NameProblemReason(NameProblem problem)
@@ -33,6 +35,15 @@ PreviewRow MakeNameRow(std::string_view oldName, std::string_view newName, NameP
     row.after = ToValidUtf8(newName);
     row.problem = problem;
     row.reason = std::string(NameProblemReason(problem));
+    return row;
+}
+
+PreviewRow MakeTextRow(std::string before, std::string marker, std::string after)
+{
+    PreviewRow row;
+    row.before = std::move(before);
+    row.marker = std::move(marker);
+    row.after = std::move(after);
     return row;
 }
 

@@ -31,6 +31,9 @@ enum class PreviewSort { None, ByColumn1 };
 // The short Czech tooltip of a refused name (UTF-8); empty for None.
 std::string_view NameProblemReason(NameProblem problem);
 
+// A text row of a tag plan: the present value, the marker, the new value (UTF-8).
+PreviewRow MakeTextRow(std::string before, std::string marker, std::string after);
+
 // A name row "old => new" for a rename plan; names are on-disk bytes, shown as valid UTF-8.
 PreviewRow MakeNameRow(std::string_view oldName, std::string_view newName, NameProblem problem);
 

@@ -26,15 +26,6 @@ bool Ticked(const ReplaceOptions& options, int field)
     }
 }
 
-PreviewRow TextRow(std::string before, std::string marker, std::string after)
-{
-    PreviewRow row;
-    row.before = std::move(before);
-    row.marker = std::move(marker);
-    row.after = std::move(after);
-    return row;
-}
-
 void Advance(const BatchRunOptions& run, int k, int n)
 {
     run.progress.Step(ListProgressPosition(k, n));
@@ -96,10 +87,10 @@ std::vector<PreviewRow> ReplacePreviewRows(const ReplacePlan& plan)
             continue;
         if (entry.hasTag) {
             for (int field = 0; field < rfCount; ++field)
-                rows.push_back(TextRow(kLabels[field] + Cp1250ToUtf8(entry.oldText[field]), "=>",
-                                       kLabels[field] + Cp1250ToUtf8(entry.Result(field))));
+                rows.push_back(MakeTextRow(kLabels[field] + Cp1250ToUtf8(entry.oldText[field]), "=>",
+                                           kLabels[field] + Cp1250ToUtf8(entry.Result(field))));
         } else {
-            rows.push_back(TextRow("   (soubor nemá ID3 tag)", "", ""));
+            rows.push_back(MakeTextRow("   (soubor nemá ID3 tag)", "", ""));
         }
         rows.push_back(PreviewRow{});
     }

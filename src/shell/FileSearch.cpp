@@ -2,6 +2,7 @@
 
 #include "shell/Posix.h"
 #include "shell/RegularFile.h"
+#include "shell/TextHelpers.h"
 #include "shell/Utf8.h"
 
 #include <algorithm>
@@ -110,11 +111,6 @@ private:
 };
 
 // ---- content test --------------------------------------------------------------------------
-
-char LowerAscii(char c)
-{
-    return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c;
-}
 
 enum class ContentResult { Found, NotFound, CannotOpen, Stopped };
 

@@ -25,6 +25,12 @@ constexpr bool IsDigitChar(char c)
     return c >= '0' && c <= '9';
 }
 
+// A-Z become a-z; every other byte stays (no code-page letters: for ASCII names and keywords).
+constexpr char LowerAscii(char c)
+{
+    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+}
+
 // Every run of two or more spaces (code 32) becomes one space; nothing else changes.
 void CollapseSpaces(std::string& text);
 

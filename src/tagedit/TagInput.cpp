@@ -19,11 +19,6 @@ std::optional<int> SmallNumber(std::string_view text)
     return value <= 255 ? std::optional<int>(value) : std::nullopt;
 }
 
-char LowerAscii(char c)
-{
-    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
-}
-
 bool SameLetters(std::string_view a, std::string_view b)
 {
     return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(),

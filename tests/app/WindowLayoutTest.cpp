@@ -178,7 +178,11 @@ void WindowLayoutTest::playlistOpensAtOnePlace()
     form.show();
     QList<QRect> places;
     for (int opening = 0; opening < 3; ++opening) {
-        platform.dialogScripts.push_back([&](QDialog* dialog) { places << dialog->geometry(); });
+        platform.dialogScripts.push_back([&](QDialog* dialog) {
+            places << dialog->geometry();
+            // The window system shifts it by a title bar's height, as it may between showings.
+            dialog->move(dialog->pos() + QPoint(0, 20));
+        });
         Find<QPushButton>(form.PageWidget(1), "BitBtn31")->click();
     }
     QCOMPARE(platform.dialogsShown, QStringList(3, QStringLiteral("Form11")));

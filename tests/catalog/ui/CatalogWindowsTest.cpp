@@ -291,7 +291,11 @@ private slots:
             QList<QRect> places;
             for (int opening = 0; opening < 3; ++opening) {
                 p.platform.answers.push_back(true);
-                p.OnDialog([&](QDialog* form) { places << form->geometry(); });
+                p.OnDialog([&](QDialog* form) {
+                    places << form->geometry();
+                    // The window system shifts it by a title bar's height, as it may between showings.
+                    form->move(form->pos() + QPoint(0, 20));
+                });
                 p.Click(button);
             }
             QCOMPARE(places.size(), 3);

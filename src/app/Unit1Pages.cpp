@@ -1,13 +1,7 @@
 // The one place where the main window's pages are built and put into their tabs.
 #include "app/Unit1.h"
 
-#include "catalog/ui/CatalogDeleteAction.h"
 #include "catalog/ui/CatalogPage.h"
-#include "catalog/ui/export.h"
-#include "catalog/ui/informace.h"
-#include "catalog/ui/najit.h"
-#include "catalog/ui/porovnani.h"
-#include "catalog/ui/pridani.h"
 #include "compare/ui/ComparePage.h"
 #include "compare/ui/SearchPage.h"
 #include "shell/ui/Platform.h"
@@ -73,14 +67,6 @@ void TForm1::CreatePages()
     SetCatalogOpener([page6](const QString& path) { return page6->OpenCatalogFile(path); });
     connect(page6, &CatalogPage::CatalogPathChanged, this,
             [this](const QString& path) { SetCatalogPath(path); });
-    // The add window ("&Přidat") lives as long as the main window, like every window of the program.
-    AttachAddWindow(*page6, *new TForm6(platform_, page6->Table(), this));
-    // Find ("&Najít"), information ("&Informace") and export ("&Export"), likewise kept.
-    AttachFindWindow(*page6, *new TForm7(platform_, *page6, this));
-    AttachStatisticsWindow(*page6, *new TForm8(platform_, *page6, this));
-    AttachExportWindow(*page6, *new TForm10(platform_, *page6, this));
-    AttachDeleteAction(*page6, platform_, *this);
-    AttachCompareWindow(*page6, *new TForm9(platform_, page6->Table(), this));
 }
 
 } // namespace korvan::ui

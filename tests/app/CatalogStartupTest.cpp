@@ -11,6 +11,7 @@
 #include "catalog/ui/CatalogPage.h"
 #include "shell/ui/Settings.h"
 
+#include <QDialog>
 #include <QGroupBox>
 #include <QPushButton>
 #include <QTabWidget>
@@ -86,7 +87,10 @@ private slots:
         QTest::addColumn<QStringList>("messages");
         QTest::newRow("missing") << false
                                  << QStringList{QString::fromUtf8("Soubor katalogu nebyl nalezen:\r%1")};
-        QTest::newRow("not a catalog") << true << QStringList{QString::fromUtf8(korvan::kNotCatalogMessage)};
+        QTest::newRow("not a catalog")
+            << true
+            << QStringList{QString::fromUtf8(
+                   "Chyba načítání souboru, pravděpodobně\rse nejedná o soubor katalogu Korvan")};
     }
     void unusableArgumentLeavesAnEmptyPage()
     {
@@ -155,6 +159,33 @@ private slots:
         form.close();
         QCOMPARE(korvan::ui::ReadStoredSettings().katalog, second);
         QVERIFY(platform.messages.isEmpty());
+    }
+
+    // In the main window the catalog page opens its windows through the window's platform, and
+    // they are modal: while one is open, a catalog handed over by a later start is refused.
+    void catalogWindowsOpenModallyThroughThePlatform()
+    {
+        WindowTestEnv env;
+        const QString path = WriteCatalog(env, "cd.kvk", kCatalog);
+        ScriptedPlatform platform;
+        korvan::ui::TForm1 form(platform);
+        form.SetFirstArgument(path);
+        form.show();
+        auto* page = form.findChild<CatalogPage*>();
+        platform.answers.push_back(true); // export, nothing marked: the whole catalog
+        QStringList refused;
+        for (const char* button : {"BitBtn24", "BitBtn26", "BitBtn27", "BitBtn28", "BitBtn30"}) {
+            platform.dialogScripts.push_back([&](QDialog* dialog) {
+                if (!form.OpenHandedOverCatalog(path))
+                    refused << dialog->objectName();
+            });
+            Find<QPushButton>(page, button)->click();
+        }
+        const QStringList windows{QStringLiteral("Form6"), QStringLiteral("Form7"), QStringLiteral("Form9"),
+                                  QStringLiteral("Form8"), QStringLiteral("Form10")};
+        QCOMPARE(platform.dialogsShown, windows);
+        QCOMPARE(refused, windows);
+        QVERIFY(platform.unexpected.isEmpty());
     }
 
     void withoutACatalogTheGroupSaysSo()

@@ -20,6 +20,7 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QSignalSpy>
+#include <QStatusBar>
 #include <QTabWidget>
 #include <QTest>
 #include <QToolButton>
@@ -221,7 +222,7 @@ void MainWindowTest::busyIndicatorFollowsTheConvention()
     ScriptedPlatform platform;
     TForm1 form(platform);
     form.show();
-    auto* bar = Find<korvan::ui::PercentBar>(&form, "ALProgressBar1");
+    auto* bar = Find<korvan::ui::PercentBar>(form.statusBar(), "ALProgressBar1");
     auto* led = Find<korvan::ui::Led>(&form, "LED1");
     QCOMPARE(bar->maximum(), 102);
 

@@ -11,11 +11,13 @@
 #include <QAbstractSpinBox>
 #include <QApplication>
 #include <QComboBox>
+#include <QDialog>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
+#include <QPushButton>
 #include <QTabWidget>
 #include <QTest>
 #include <QTreeView>
@@ -86,6 +88,7 @@ private slots:
     void everyControlOfEveryTabIsWhole();
     void pageZeroKeepsItsColumns();
     void dropDownListsShowTheirRows();
+    void playlistOpensAtOnePlace();
 };
 
 void WindowLayoutTest::everyControlOfEveryTabIsWhole()
@@ -162,6 +165,32 @@ void WindowLayoutTest::dropDownListsShowTheirRows()
         QVERIFY2(shown >= l.rows && shown <= l.rows + 1,
                  qPrintable(QStringLiteral("%1 shows %2 rows").arg(QString::fromLatin1(l.name)).arg(shown)));
     }
+}
+
+// "&Playlist" of tab 1 opens its window at the same place every time, centred over the main window.
+void WindowLayoutTest::playlistOpensAtOnePlace()
+{
+    WindowTestEnv env;
+    env.Copy("tag-v11-id3tool.mp3");
+    ScriptedPlatform platform;
+    TForm1 form(platform);
+    form.setGeometry(80, 90, 1000, 760);
+    form.show();
+    QList<QRect> places;
+    for (int opening = 0; opening < 3; ++opening) {
+        platform.dialogScripts.push_back([&](QDialog* dialog) {
+            places << dialog->geometry();
+            // The window system shifts it by a title bar's height, as it may between showings.
+            dialog->move(dialog->pos() + QPoint(0, 20));
+        });
+        Find<QPushButton>(form.PageWidget(1), "BitBtn31")->click();
+    }
+    QCOMPARE(platform.dialogsShown, QStringList(3, QStringLiteral("Form11")));
+    QCOMPARE(places.size(), 3);
+    QCOMPARE(places[1], places[0]);
+    QCOMPARE(places[2], places[0]);
+    QVERIFY(qAbs(places[0].center().x() - form.geometry().center().x()) <= 1);
+    QVERIFY(qAbs(places[0].center().y() - form.geometry().center().y()) <= 1);
 }
 
 QTEST_MAIN(WindowLayoutTest)

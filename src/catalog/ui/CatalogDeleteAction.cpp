@@ -70,9 +70,4 @@ void DeleteMarkedRecords(CatalogPage& page, IPlatform& platform, IBusyIndicator&
     page.UpdateDeleteButton();
 }
 
-void AttachDeleteAction(CatalogPage& page, IPlatform& platform, IBusyIndicator& busy)
-{
-    page.SetDeleteHook([&page, &platform, &busy] { DeleteMarkedRecords(page, platform, busy); });
-}
-
 } // namespace korvan::ui

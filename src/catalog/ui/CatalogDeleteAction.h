@@ -20,7 +20,4 @@ inline constexpr const char* kCatalogChangedMessage =
 void DeleteMarkedRecords(CatalogPage& page, IPlatform& platform, IBusyIndicator& busy,
                          const CatalogRewriteFaults* faults = nullptr);
 
-// Makes "&Smazat" of the page run DeleteMarkedRecords.
-void AttachDeleteAction(CatalogPage& page, IPlatform& platform, IBusyIndicator& busy);
-
 } // namespace korvan::ui

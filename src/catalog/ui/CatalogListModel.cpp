@@ -11,6 +11,12 @@
 
 namespace korvan::ui {
 
+QString CatalogCellText(std::string_view cp1250)
+{
+    constexpr std::size_t kLongestCellText = 1024;
+    return FromCp1250(cp1250.substr(0, kLongestCellText));
+}
+
 CatalogListModel::CatalogListModel(const CatalogTable& table, QObject* parent)
     : QAbstractTableModel(parent), table_(table)
 {
@@ -118,7 +124,7 @@ QVariant CatalogListModel::data(const QModelIndex& index, int role) const
     switch (role) {
     case Qt::DisplayRole: {
         std::string scratch;
-        return FromCp1250(
+        return CatalogCellText(
             CatalogListText(table_, number, static_cast<CatalogListColumn>(index.column()), scratch));
     }
     case Qt::CheckStateRole:

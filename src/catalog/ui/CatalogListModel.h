@@ -11,9 +11,15 @@
 #include <QIcon>
 
 #include <cstdint>
+#include <string_view>
 #include <vector>
 
 namespace korvan::ui {
+
+// The text a list cell shows of a catalog field. A field of megabytes (a damaged or hostile
+// catalog) took seconds to lay out at every paint of its row, and no cell shows more than its
+// first thousand characters anyway.
+QString CatalogCellText(std::string_view cp1250);
 
 class CatalogListModel : public QAbstractTableModel {
     Q_OBJECT

@@ -3,7 +3,13 @@
 #include "catalog/CatalogFormat.h"
 #include "catalog/CatalogLoader.h"
 #include "catalog/CatalogRecordTexts.h"
+#include "catalog/ui/CatalogDeleteAction.h"
 #include "catalog/ui/CatalogListModel.h"
+#include "catalog/ui/export.h"
+#include "catalog/ui/informace.h"
+#include "catalog/ui/najit.h"
+#include "catalog/ui/porovnani.h"
+#include "catalog/ui/pridani.h"
 #include "shell/ui/BusyIndicator.h"
 #include "shell/ui/Platform.h"
 #include "shell/ui/QtText.h"
@@ -88,10 +94,30 @@ CatalogPage::CatalogPage(IPlatform& platform, IBusyIndicator& busy, QWidget* par
     connect(ListView6->header(), &QHeaderView::sectionClicked, this, &CatalogPage::ListView6ColumnClick);
     SetButtonsByCount();
     UpdateDeleteButton();
+    BuildWindows();
+}
+
+void CatalogPage::BuildWindows()
+{
+    addWindow_ = new TForm6(platform_, table_, this);
+    // A catalog named in the add window's save dialog becomes the page's; closing the window after
+    // a write loads the new records.
+    connect(addWindow_, &TForm6::CatalogPathChosen, this, &CatalogPage::SetCatalogPath);
+    connect(addWindow_, &TForm6::CatalogWritten, this, [this] { NactiKatalog(CatalogPath()); });
+    findWindow_ = new TForm7(platform_, *this, this);
+    statisticsWindow_ = new TForm8(platform_, *this, this);
+    compareWindow_ = new TForm9(platform_, table_, this);
+    exportWindow_ = new TForm10(platform_, *this, this);
 }
 
 CatalogPage::~CatalogPage()
 {
+    // The windows read the table (the comparison from its worker thread): they go before it.
+    delete addWindow_;
+    delete findWindow_;
+    delete statisticsWindow_;
+    delete compareWindow_;
+    delete exportWindow_;
     // The table goes before the list and its model (children, deleted by QWidget afterwards), and
     // hiding the list on the way may still lay out its rows: they let go of the table first.
     model_->Empty();
@@ -228,6 +254,8 @@ void CatalogPage::NactiKatalog(const QString& path)
     if (sorted_ && sortColumn_ >= 0)
         model_->SortRows(sortColumn_, sortDescending_);
     ShowSortIndicator();
+    // The rows are laid out and painted before the LED turns green, as the rest of the load.
+    ListView6->viewport()->repaint();
     if (result.status == CatalogLoadStatus::NotCatalog) {
         scope.End();
         platform_.ShowMessage(this, QString::fromUtf8(kNotCatalogMessage));
@@ -335,38 +363,32 @@ void CatalogPage::BitBtn29Click()
 
 void CatalogPage::BitBtn24Click()
 {
-    if (addHook_)
-        addHook_();
+    addWindow_->ShowForCatalog();
 }
 
 void CatalogPage::BitBtn25Click()
 {
-    if (deleteHook_)
-        deleteHook_();
+    DeleteMarkedRecords(*this, platform_, busy_);
 }
 
 void CatalogPage::BitBtn26Click()
 {
-    if (findHook_)
-        findHook_();
+    platform_.ExecDialog(findWindow_);
 }
 
 void CatalogPage::BitBtn27Click()
 {
-    if (compareHook_)
-        compareHook_();
+    platform_.ExecDialog(compareWindow_);
 }
 
 void CatalogPage::BitBtn28Click()
 {
-    if (statisticsHook_)
-        statisticsHook_();
+    platform_.ExecDialog(statisticsWindow_);
 }
 
 void CatalogPage::BitBtn30Click()
 {
-    if (exportHook_)
-        exportHook_();
+    exportWindow_->ShowForCatalog();
 }
 
 } // namespace korvan::ui

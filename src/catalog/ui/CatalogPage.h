@@ -1,8 +1,10 @@
 #pragma once
 // Page 6 of the main window, "Katalog": the loaded catalog's records in ListView6 (check boxes,
 // sorting by a clicked column), the details panel of the selected record, and the buttons that
-// open, close and work on the catalog. The page owns the CatalogTable; the windows of the other
-// catalog operations reach it through Table(), ListModel() and NactiKatalog().
+// open, close and work on the catalog. The page owns the CatalogTable and the windows of the other
+// catalog operations (add, find, information, compare, export) and the deletion; the windows reach
+// the table through Table(), ListModel() and NactiKatalog(), and are shown through the platform's
+// ExecDialog, so that tests answer them without a modal loop.
 //
 // The main window wires it so:
 //   auto* page6 = new CatalogPage(platform_, *this);
@@ -18,7 +20,6 @@
 #include <QWidget>
 
 #include <array>
-#include <functional>
 
 class QGroupBox;
 class QLineEdit;
@@ -30,6 +31,11 @@ namespace korvan::ui {
 class IBusyIndicator;
 class IPlatform;
 class CatalogListModel;
+class TForm6;
+class TForm7;
+class TForm8;
+class TForm9;
+class TForm10;
 
 class CatalogPage : public QWidget {
     Q_OBJECT
@@ -60,16 +66,6 @@ public:
     void ShowRecordDetails(std::size_t number);
     void ClearRecordDetails();
 
-    // Hooks for the windows that later work starts: add (BitBtn24), delete (BitBtn25), find
-    // (BitBtn26), compare (BitBtn27), statistics (BitBtn28), export (BitBtn30). Unset: nothing.
-    using Hook = std::function<void()>;
-    void SetAddHook(Hook hook) { addHook_ = std::move(hook); }
-    void SetDeleteHook(Hook hook) { deleteHook_ = std::move(hook); }
-    void SetFindHook(Hook hook) { findHook_ = std::move(hook); }
-    void SetCompareHook(Hook hook) { compareHook_ = std::move(hook); }
-    void SetStatisticsHook(Hook hook) { statisticsHook_ = std::move(hook); }
-    void SetExportHook(Hook hook) { exportHook_ = std::move(hook); }
-
     int SortColumn() const { return sortColumn_; }
     bool SortDescending() const { return sortDescending_; }
 
@@ -91,6 +87,7 @@ private:
     QWidget* BuildListGroup();
     QWidget* BuildDetailsGroup();
     QWidget* BuildButtons();
+    void BuildWindows();
     // Step 9 of a load: the buttons by Count().
     void SetButtonsByCount();
     void ShowSortIndicator();
@@ -104,7 +101,12 @@ private:
     // Whether the rows stand in a clicked column's order, which a reload keeps.
     bool sorted_ = false;
 
-    Hook addHook_, deleteHook_, findHook_, compareHook_, statisticsHook_, exportHook_;
+    // Created once with the page, like every window of the program; children of the page.
+    TForm6* addWindow_ = nullptr;
+    TForm7* findWindow_ = nullptr;
+    TForm8* statisticsWindow_ = nullptr;
+    TForm9* compareWindow_ = nullptr;
+    TForm10* exportWindow_ = nullptr;
 
     QGroupBox* GroupBox19 = nullptr;
     QTreeView* ListView6 = nullptr;

@@ -4,6 +4,7 @@
 #include "catalog/CatalogExport.h"
 #include "catalog/ui/CatalogListModel.h"
 #include "catalog/ui/CatalogPage.h"
+#include "shell/ui/DialogPlacement.h"
 #include "shell/ui/Help.h"
 #include "shell/ui/Platform.h"
 #include "shell/ui/QtText.h"
@@ -49,6 +50,8 @@ TForm10::TForm10(IPlatform& platform, CatalogPage& page, QWidget* parent)
     ALProgressBar1->ShowText(false);
     ALProgressBar1->setFixedHeight(6);
     layout->addWidget(ALProgressBar1);
+    // The fixed size follows the controls; the caption must still show whole.
+    ReserveTitleWidth(*this, *layout);
     layout->setSizeConstraint(QLayout::SetFixedSize);
     setMinimumWidth(260);
 
@@ -58,6 +61,12 @@ TForm10::TForm10(IPlatform& platform, CatalogPage& page, QWidget* parent)
 }
 
 TForm10::~TForm10() = default;
+
+void TForm10::showEvent(QShowEvent* event)
+{
+    QDialog::showEvent(event);
+    CentreOverParent(*this);
+}
 
 bool TForm10::ConfirmOpening()
 {
@@ -70,7 +79,7 @@ bool TForm10::ConfirmOpening()
 void TForm10::ShowForCatalog()
 {
     if (ConfirmOpening())
-        exec();
+        platform_.ExecDialog(this);
 }
 
 void TForm10::BitBtn1Click()
@@ -119,11 +128,6 @@ void TForm10::BitBtn1Click()
         return;
     }
     accept();
-}
-
-void AttachExportWindow(CatalogPage& page, TForm10& form)
-{
-    page.SetExportHook([&form] { form.ShowForCatalog(); });
 }
 
 } // namespace korvan::ui

@@ -27,6 +27,9 @@ public:
     // Its question alone: true when the window may be shown.
     bool ConfirmOpening();
 
+protected:
+    void showEvent(QShowEvent* event) override;
+
 private slots:
     void BitBtn1Click(); // Start
 
@@ -40,8 +43,5 @@ private:
     QPushButton* BitBtn1 = nullptr;
     PercentBar* ALProgressBar1 = nullptr;
 };
-
-// Wires the window to the catalog tab: "&Export" runs ShowForCatalog.
-void AttachExportWindow(CatalogPage& page, TForm10& form);
 
 } // namespace korvan::ui

@@ -2,6 +2,7 @@
 
 #include "catalog/CatalogStatistics.h"
 #include "catalog/ui/CatalogPage.h"
+#include "shell/ui/DialogPlacement.h"
 #include "shell/ui/Help.h"
 #include "shell/ui/QtText.h"
 
@@ -54,6 +55,8 @@ TForm8::TForm8(IPlatform& platform, CatalogPage& page, QWidget* parent)
     ok->setObjectName(QStringLiteral("BitBtn1"));
     connect(ok, &QPushButton::clicked, this, &QDialog::accept);
     layout->addWidget(ok, 0, Qt::AlignCenter);
+    // The fixed size follows the controls; the caption must still show whole.
+    ReserveTitleWidth(*this, *layout);
     layout->setSizeConstraint(QLayout::SetFixedSize);
     connect(new QShortcut(QKeySequence::HelpContents, this), &QShortcut::activated, this,
             [this] { OpenHelpTopic(platform_, kHelpCatalogInfo); });
@@ -84,11 +87,6 @@ void TForm8::FormActivate()
     Label10->setText(QString::number(table.Count()));
     Label11->setText(FromUtf8(TotalSizeText(table)));
     Label12->setText(FromUtf8(TotalTimeText(table)));
-}
-
-void AttachStatisticsWindow(CatalogPage& page, TForm8& form)
-{
-    page.SetStatisticsHook([&form] { form.exec(); });
 }
 
 } // namespace korvan::ui

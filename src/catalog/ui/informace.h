@@ -36,7 +36,4 @@ private:
     QLabel* Label12 = nullptr; // total time
 };
 
-// Wires the window to the catalog tab: "&Informace" shows it modally.
-void AttachStatisticsWindow(CatalogPage& page, TForm8& form);
-
 } // namespace korvan::ui

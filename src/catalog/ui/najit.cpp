@@ -1,5 +1,6 @@
 #include "catalog/ui/najit.h"
 
+#include "shell/ui/DialogPlacement.h"
 #include "shell/ui/WidgetNames.h"
 
 #include "catalog/CatalogAppend.h"
@@ -107,7 +108,7 @@ public:
         if (role != Qt::DisplayRole)
             return {};
         std::string scratch;
-        return FromCp1250(
+        return CatalogCellText(
             CatalogListText(table_, number, static_cast<CatalogListColumn>(index.column()), scratch));
     }
 
@@ -215,6 +216,8 @@ void TForm7::BuildControls()
     ListView1->setEnabled(false);
     (new QVBoxLayout(GroupBox2))->addWidget(ListView1);
     layout->addWidget(GroupBox2, 1);
+    // The fixed size follows the controls; the caption must still show whole.
+    ReserveTitleWidth(*this, *layout);
     layout->setSizeConstraint(QLayout::SetFixedSize);
 }
 
@@ -321,6 +324,18 @@ void TForm7::BitBtn1Click()
     stopRequested_ = true;
 }
 
+void TForm7::keyPressEvent(QKeyEvent* event)
+{
+    // Esc is the cancel button's key, never a way of closing: with nothing to stop it does nothing.
+    if (event->key() == Qt::Key_Escape) {
+        if (BitBtn1->isEnabled())
+            BitBtn1->click();
+        event->accept();
+        return;
+    }
+    QDialog::keyPressEvent(event);
+}
+
 void TForm7::reject()
 {
     if (searching_) {
@@ -382,11 +397,6 @@ void TForm7::ListView1SelectItem()
         view->setFocus();
     }
     accept();
-}
-
-void AttachFindWindow(CatalogPage& page, TForm7& form)
-{
-    page.SetFindHook([&form] { form.exec(); });
 }
 
 } // namespace korvan::ui

@@ -37,11 +37,13 @@ public:
     bool ResultSortDescending() const { return resultSortDescending_; }
 
 public slots:
-    // Esc while searching stops the search; otherwise it closes the window like the title bar.
+    // The title bar while searching stops the search; otherwise it closes the window.
     void reject() override;
     void done(int result) override;
 
 protected:
+    // Esc presses "Sto&p" while a search runs; idle, it does nothing.
+    void keyPressEvent(QKeyEvent* event) override;
     void showEvent(QShowEvent* event) override;
     void changeEvent(QEvent* event) override;
 
@@ -76,8 +78,5 @@ private:
     QGroupBox* GroupBox2 = nullptr;
     QTreeView* ListView1 = nullptr;
 };
-
-// Wires the window to the catalog tab: "&Najít" shows it modally.
-void AttachFindWindow(CatalogPage& page, TForm7& form);
 
 } // namespace korvan::ui

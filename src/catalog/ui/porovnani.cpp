@@ -1,5 +1,6 @@
 #include "catalog/ui/porovnani.h"
 
+#include "shell/ui/DialogPlacement.h"
 #include "shell/ui/WidgetNames.h"
 
 #include "catalog/CatalogCompare.h"
@@ -90,6 +91,8 @@ void TForm9::BuildControls()
     ListView1->setMinimumSize(540, 240);
     (new QVBoxLayout(GroupBox2))->addWidget(ListView1);
     layout->addWidget(GroupBox2);
+    // The fixed size follows the controls; the caption must still show whole.
+    ReserveTitleWidth(*this, *layout);
     layout->setSizeConstraint(QLayout::SetFixedSize);
 }
 
@@ -178,8 +181,10 @@ void TForm9::StopWorker()
 
 void TForm9::keyPressEvent(QKeyEvent* event)
 {
-    if (event->key() == Qt::Key_Escape && running_) {
-        BitBtn2->click();
+    // Esc is the cancel button's key, never a way of closing: with nothing to stop it does nothing.
+    if (event->key() == Qt::Key_Escape) {
+        if (BitBtn2->isEnabled())
+            BitBtn2->click();
         event->accept();
         return;
     }
@@ -193,11 +198,6 @@ void TForm9::done(int result)
         StopWorker();
     }
     QDialog::done(result);
-}
-
-void AttachCompareWindow(CatalogPage& page, TForm9& form)
-{
-    page.SetCompareHook([&form] { form.exec(); });
 }
 
 } // namespace korvan::ui

@@ -42,7 +42,7 @@ public slots:
     void done(int result) override;
 
 protected:
-    // Esc presses "Sto&p" while a run goes; idle, it closes the window.
+    // Esc presses "Sto&p" while a run goes; idle, it does nothing.
     void keyPressEvent(QKeyEvent* event) override;
 
 private slots:
@@ -75,8 +75,5 @@ private:
     QGroupBox* GroupBox2 = nullptr;
     QTreeWidget* ListView1 = nullptr;
 };
-
-// "Po&rovnat" of the catalog tab shows the window modally.
-void AttachCompareWindow(CatalogPage& page, TForm9& form);
 
 } // namespace korvan::ui

@@ -1,5 +1,6 @@
 #include "catalog/ui/pridani.h"
 
+#include "shell/ui/DialogPlacement.h"
 #include "shell/ui/WidgetNames.h"
 
 #include "catalog/CatalogFormat.h"
@@ -18,6 +19,7 @@
 #include <QFileInfo>
 #include <QGroupBox>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QKeySequence>
 #include <QLabel>
 #include <QLineEdit>
@@ -127,6 +129,8 @@ void TForm6::BuildControls()
     layout->addLayout(buttons);
     layout->addWidget(Label2);
     layout->addWidget(Label3);
+    // The fixed size follows the controls; the caption must still show whole.
+    ReserveTitleWidth(*this, *layout);
     layout->setSizeConstraint(QLayout::SetFixedSize);
 }
 
@@ -151,7 +155,18 @@ void TForm6::ShowForCatalog()
     if (!PrepareCatalogPath())
         return;
     written_ = false;
-    exec();
+    platform_.ExecDialog(this);
+}
+
+void TForm6::keyPressEvent(QKeyEvent* event)
+{
+    if (event->key() == Qt::Key_Escape) {
+        if (BitBtn3->isEnabled())
+            BitBtn3->click();
+        event->accept();
+        return;
+    }
+    QDialog::keyPressEvent(event);
 }
 
 void TForm6::showEvent(QShowEvent* event)
@@ -159,6 +174,7 @@ void TForm6::showEvent(QShowEvent* event)
     closing_ = false;
     QDialog::showEvent(event);
     FormActivate();
+    CentreOverParent(*this);
 }
 
 void TForm6::changeEvent(QEvent* event)
@@ -346,7 +362,7 @@ void TForm6::done(int result)
     FindFile1->StopAndWait();
     FindFile2->StopAndWait();
     QDialog::done(result);
-    // Closed from inside a file's hand-over (Esc while the window caught up): the walk ends only
+    // Closed from inside a file's hand-over (the title bar while the window caught up): the walk ends only
     // after that handler returns, and the table it reads is reloaded no earlier than that.
     if (Running()) {
         reloadWhenEnded_ = true;
@@ -363,14 +379,6 @@ void TForm6::WalkEnded()
     reloadWhenEnded_ = false;
     if (written_)
         emit CatalogWritten();
-}
-
-void AttachAddWindow(CatalogPage& page, TForm6& form)
-{
-    page.SetAddHook([&form] { form.ShowForCatalog(); });
-    QObject::connect(&form, &TForm6::CatalogPathChosen, &page, &CatalogPage::SetCatalogPath);
-    QObject::connect(&form, &TForm6::CatalogWritten, &page,
-                     [&page] { page.NactiKatalog(page.CatalogPath()); });
 }
 
 } // namespace korvan::ui

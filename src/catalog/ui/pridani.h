@@ -50,11 +50,13 @@ signals:
     void CatalogPathChosen(const QString& path);
 
 public slots:
-    // Every way of closing ("&Konec", Esc, the title bar) ends here: a running walk is stopped
+    // Every way of closing ("&Konec" or Esc when idle, the title bar) ends here: a running walk is stopped
     // first, and nothing found after that is written.
     void done(int result) override;
 
 protected:
+    // Esc presses "&Konec", which a run disables: mid-run it does nothing.
+    void keyPressEvent(QKeyEvent* event) override;
     void showEvent(QShowEvent* event) override;
     void changeEvent(QEvent* event) override;
 
@@ -110,9 +112,5 @@ private:
     FileSearchThread* FindFile1 = nullptr;
     FileSearchThread* FindFile2 = nullptr;
 };
-
-// Wires the window to the catalog tab whose Table() it was built on: "&Přidat" opens it, a catalog
-// chosen in its save dialog becomes the tab's path, and closing after a write reloads the catalog.
-void AttachAddWindow(CatalogPage& page, TForm6& form);
 
 } // namespace korvan::ui

@@ -2,6 +2,7 @@
 
 #include "shell/ui/WidgetNames.h"
 
+#include "shell/ui/DialogPlacement.h"
 #include "shell/ui/Help.h"
 #include "shell/ui/Platform.h"
 #include "shell/ui/QtText.h"
@@ -73,6 +74,7 @@ void TForm11::showEvent(QShowEvent* event)
 {
     QDialog::showEvent(event);
     FormActivate();
+    CentreOverParent(*this);
 }
 
 void TForm11::changeEvent(QEvent* event)

@@ -7,6 +7,7 @@
 #include "catalog/CatalogFormat.h"
 #include "catalog/ui/CatalogListModel.h"
 #include "catalog/ui/CatalogPage.h"
+#include "shell/ui/BusyIndicator.h"
 
 #include <QGroupBox>
 #include <QHeaderView>
@@ -84,6 +85,25 @@ struct Page6 {
     {
         List()->model()->setData(List()->model()->index(row, 0), marked ? Qt::Checked : Qt::Unchecked,
                                  Qt::CheckStateRole);
+    }
+};
+
+// The main window's busy state as the LED shows it, with the window painting at every turn of the
+// event loop; paints of the list are recorded with the state they saw.
+class PaintingBusy final : public QObject, public korvan::ui::IBusyIndicator {
+public:
+    bool busy = false;
+    QList<bool> listPaints; // busy or not at each paint of the list
+    void BeginBusy(const QString&) override { busy = true; }
+    void SetProgress(int) override {}
+    void SetActivity(const QString&) override {}
+    void EndBusy() override { busy = false; }
+    void ProcessMessages() override { QCoreApplication::processEvents(); }
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == QEvent::Paint)
+            listPaints << busy;
+        return false;
     }
 };
 
@@ -327,6 +347,29 @@ private slots:
         QCOMPARE(p.page.Table().Count(), std::size_t{3});
     }
 
+    // A catalog whose one record has a 2 MB path: the list shows its rows for the first time while
+    // the LED is still red, as after every load.
+    void theLoadedRowsArePaintedWhileTheLedIsRed()
+    {
+        TempDir dir;
+        const std::string longName = "E:\\" + std::string(2 << 20, 'a') + ".mp3;CD 1;1;;;;0;;;;;;;\r\n";
+        korvan::test::WriteText(dir / "long.kvk",
+                                kHeader + "\r\n" + longName + "E:\\b.mp3;CD 1;1;;;;0;;;;;;;\r\n");
+        ScriptedPlatform platform;
+        PaintingBusy busy;
+        CatalogPage page(platform, busy);
+        page.resize(800, 600);
+        page.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&page));
+        page.findChild<QTreeView*>(QStringLiteral("ListView6"))->viewport()->installEventFilter(&busy);
+        QVERIFY(page.OpenAtStartup(QString::fromStdString((dir / "long.kvk").string())));
+        QVERIFY(!busy.busy);
+        QVERIFY(!busy.listPaints.isEmpty());
+        QCOMPARE(busy.listPaints.front(), true);
+        // What the cell shows of the long name is its start.
+        QVERIFY(page.ListModel().index(0, 0).data().toString().startsWith(QStringLiteral("aaaa")));
+    }
+
     void startUpLoadsAndReportsWhetherACatalogIsOpen()
     {
         Page6 p;
@@ -338,24 +381,6 @@ private slots:
         QCOMPARE(q.page.CatalogPath(), QString::fromStdString((q.dir / "h.kvk").string()));
         QVERIFY(!q.page.OpenAtStartup(QString()));
         QVERIFY(q.platform.messages.isEmpty());
-    }
-
-    void workButtonsCallTheirHooks()
-    {
-        Page6 p;
-        p.page.OpenAtStartup(p.Write("cd.kvk", kCatalog));
-        p.Mark(0, true);
-        QStringList called;
-        p.page.SetAddHook([&] { called << Text("add"); });
-        p.page.SetDeleteHook([&] { called << Text("delete"); });
-        p.page.SetFindHook([&] { called << Text("find"); });
-        p.page.SetCompareHook([&] { called << Text("compare"); });
-        p.page.SetStatisticsHook([&] { called << Text("statistics"); });
-        p.page.SetExportHook([&] { called << Text("export"); });
-        for (const char* name : {"BitBtn24", "BitBtn25", "BitBtn26", "BitBtn27", "BitBtn28", "BitBtn30"})
-            QTest::mouseClick(p.Button(name), Qt::LeftButton);
-        QCOMPARE(called, (QStringList{Text("add"), Text("delete"), Text("find"), Text("compare"),
-                                      Text("statistics"), Text("export")}));
     }
 };
 

@@ -199,7 +199,9 @@ private slots:
     {
         Choose(music_);
         RunToEnd();
-        QTest::keyClick(form_.get(), Qt::Key_Escape); // idle, Esc closes
+        QTest::keyClick(form_.get(), Qt::Key_Escape); // idle, Esc has nothing to press
+        QVERIFY(form_->isVisible());
+        form_->close();
         QVERIFY(!form_->isVisible());
         form_->show();
         QCOMPARE(Rows().size(), 3);

@@ -67,7 +67,7 @@ struct CatalogTabWithAddWindow {
     ScriptedPlatform& platform;
     RepaintingBusy busy;
     ui::CatalogPage page{platform, busy};
-    TForm6 form{platform, page.Table()};
+    TForm6& form{*Find<TForm6>(&page, "Form6")};
 
     CatalogTabWithAddWindow(ScriptedPlatform& p, const fs::path& catalog, int records) : platform(p)
     {
@@ -75,7 +75,6 @@ struct CatalogTabWithAddWindow {
         for (int i = 1; i <= records; ++i)
             text += "E:\\Old\\" + std::to_string(i) + ".mp3;CD 1;4308;;;;0;;;;;;;\r\n";
         korvan::test::WriteText(catalog, text);
-        ui::AttachAddWindow(page, form);
         page.resize(700, 500);
         page.show();
         busy.list = page.ListView()->viewport();
@@ -355,8 +354,7 @@ private slots:
     {
         korvan::test::RecordingBusy busy;
         ui::CatalogPage page(platform_, busy);
-        TForm6 form(platform_, page.Table());
-        ui::AttachAddWindow(page, form);
+        TForm6& form = *Find<TForm6>(&page, "Form6");
         platform_.saveFiles.push_back(Q(catalog_));
         QVERIFY(form.PrepareCatalogPath());
         QCOMPARE(page.CatalogPath(), Q(catalog_));
@@ -393,18 +391,23 @@ private slots:
         QCOMPARE(Find<QLineEdit>(&tab.page, "Edit20")->text(), QStringLiteral(" CD 2"));
     }
 
-    // Esc in the middle of the second walk: the walk ends first, then the catalog is reloaded
-    // with what was written up to then; the list never reads the table while it is rebuilt.
-    void EscapeMidRunStopsTheWalkBeforeTheReload()
+    // Esc in the middle of the second walk does nothing ("&Konec" is disabled); the title bar then
+    // closes: the walk ends first, then the catalog is reloaded with what was written up to then;
+    // the list never reads the table while it is rebuilt.
+    void ClosingMidRunStopsTheWalkBeforeTheReload()
     {
         CatalogTabWithAddWindow tab(platform_, catalog_, 130);
         korvan::test::ClickHeader(&tab.page, "ListView6", 0); // sorted, as a user leaves it
         const fs::path folder = ManyFiles(dir_->path(), 1000);
         FileSearchThread* second = tab.Walk("FindFile2");
         int handed = 0;
+        bool escapeLeftItOpen = false;
         connect(second, &FileSearchThread::FileFound, this, [&] {
-            if (++handed == 200)
-                QTest::keyClick(&tab.form, Qt::Key_Escape);
+            if (++handed != 200)
+                return;
+            QTest::keyClick(&tab.form, Qt::Key_Escape);
+            escapeLeftItOpen = tab.form.isVisible() && second->IsRunning();
+            tab.form.close();
         });
         bool walkEndedFirst = false;
         connect(&tab.form, &TForm6::CatalogWritten, this, [&] { walkEndedFirst = !second->IsRunning(); });
@@ -412,6 +415,7 @@ private slots:
         tab.StartAdding(folder);
         QVERIFY(ended.wait(60000));
         QTRY_VERIFY(walkEndedFirst);
+        QVERIFY(escapeLeftItOpen);
         QVERIFY(!tab.form.isVisible());
         const size_t onDisk = RecordsOnDisk();
         QCOMPARE(onDisk, size_t{130 + 200});

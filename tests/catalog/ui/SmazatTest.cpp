@@ -10,6 +10,7 @@
 #include "catalog/ui/CatalogListModel.h"
 #include "catalog/ui/CatalogPage.h"
 
+#include <QHeaderView>
 #include <QPushButton>
 #include <QTest>
 #include <QTreeView>
@@ -47,12 +48,10 @@ struct Page6 {
     ScriptedPlatform platform;
     RecordingBusy busy;
     CatalogPage page{platform, busy};
-    const korvan::CatalogRewriteFaults* faults = nullptr;
 
     explicit Page6(const std::string& content = kCatalog)
     {
         korvan::test::WriteText(catalog, content);
-        page.SetDeleteHook([this] { korvan::ui::DeleteMarkedRecords(page, platform, busy, faults); });
         page.OpenAtStartup(QString::fromStdString(catalog.string()));
     }
     QPushButton* Smazat() { return page.findChild<QPushButton*>(QStringLiteral("BitBtn25")); }
@@ -76,6 +75,11 @@ struct Page6 {
 };
 
 const QString kQuestion = Text("Opravdu odstranit označené položky z katalogu ?");
+const QString kFailed =
+    Text("Chyba při mazání ! Soubor s katalogem je\rpravděpodobně chráněn proti zápisu...");
+const QString kChanged =
+    Text("Katalog byl mezitím změněn jiným programem a byl znovu načten.\rOznačte prosím "
+         "položky ke smazání znovu.");
 
 } // namespace
 
@@ -103,6 +107,23 @@ private slots:
         QVERIFY(!p.Smazat()->isEnabled());
         QVERIFY(p.busy.activities.contains(Text("Probíhá mazání...")));
         QVERIFY(!p.busy.busy);
+    }
+
+    // After deleting from a sorted list the arrow tells the truth: it shows only while the rows
+    // stand in that column's order.
+    void theSortArrowMatchesTheRowsAfterDeleting()
+    {
+        Page6 p;
+        korvan::test::ClickHeader(&p.page, "ListView6", 2); // by disk: c, b, a
+        p.Mark(2);                                          // a.mp3
+        p.ClickSmazat(true);
+        const QHeaderView* header = p.List()->header();
+        if (header->isSortIndicatorShown()) {
+            QCOMPARE(header->sortIndicatorSection(), 2);
+            QCOMPARE(p.Names(), (QStringList{Text("c.mp3"), Text("b.mp3")}));
+        } else {
+            QCOMPARE(p.Names(), (QStringList{Text("b.mp3"), Text("c.mp3")}));
+        }
     }
 
     void deletingEveryRecordLeavesTheHeaderAndThePath()
@@ -137,7 +158,7 @@ private slots:
         p.Mark(0);
         QTest::mouseClick(p.Smazat(), Qt::LeftButton);
         QVERIFY(p.platform.questions.isEmpty());
-        QCOMPARE(p.platform.messages, QStringList{QString::fromUtf8(korvan::kDeleteFailedMessage)});
+        QCOMPARE(p.platform.messages, QStringList{kFailed});
         QCOMPARE(ReadText(p.catalog), kCatalog);
         QVERIFY(!fs::exists(p.dir / "cd.kvk~"));
         QCOMPARE(p.page.ListModel().MarkedRecordNumbers(), std::vector<std::size_t>{1});
@@ -148,10 +169,10 @@ private slots:
         Page6 p;
         korvan::CatalogRewriteFaults faults;
         faults.failAt = korvan::CatalogRewriteStep::Rename;
-        p.faults = &faults;
         p.Mark(0);
-        p.ClickSmazat(true);
-        QCOMPARE(p.platform.messages, QStringList{QString::fromUtf8(korvan::kDeleteFailedMessage)});
+        p.platform.answers.push_back(true);
+        korvan::ui::DeleteMarkedRecords(p.page, p.platform, p.busy, &faults);
+        QCOMPARE(p.platform.messages, QStringList{kFailed});
         QCOMPARE(ReadText(p.catalog), kCatalog);
         QVERIFY(!fs::exists(p.dir / "cd.kvk~"));
         QVERIFY(!p.busy.busy);
@@ -165,7 +186,7 @@ private slots:
         const std::string appended = ReadText(p.catalog);
         QTest::mouseClick(p.Smazat(), Qt::LeftButton);
         QVERIFY(p.platform.questions.isEmpty());
-        QCOMPARE(p.platform.messages, QStringList{QString::fromUtf8(korvan::ui::kCatalogChangedMessage)});
+        QCOMPARE(p.platform.messages, QStringList{kChanged});
         QCOMPARE(ReadText(p.catalog), appended);
         QCOMPARE(p.page.Table().Count(), size_t{4});
         QVERIFY(!p.page.ListModel().AnyMarked());

@@ -8,6 +8,7 @@
 
 #include <QStringList>
 #include <deque>
+#include <functional>
 
 namespace korvan::test {
 
@@ -18,6 +19,10 @@ public:
     std::deque<QString> openFiles;   // for OpenFileName
     std::deque<QString> saveFiles;   // for SaveFileName
     std::deque<int> dialogResults;   // for ExecDialog (QDialog::Accepted / Rejected)
+    // For ExecDialog, taken before dialogResults: the window is shown (not modally) and the script
+    // works it as a user would; the call returns how it closed. A window the script leaves open is
+    // closed as by its title bar.
+    std::deque<std::function<void(QDialog*)>> dialogScripts;
 
     QStringList messages;      // every ShowMessage text, in order
     QStringList warnings;      // every ShowWarning text, in order
@@ -57,6 +62,16 @@ public:
     int ExecDialog(QDialog* dialog) override
     {
         dialogsShown << dialog->objectName();
+        if (!dialogScripts.empty()) {
+            const std::function<void(QDialog*)> script = std::move(dialogScripts.front());
+            dialogScripts.pop_front();
+            dialog->setResult(QDialog::Rejected);
+            dialog->show();
+            script(dialog);
+            if (dialog->isVisible())
+                dialog->close();
+            return dialog->result();
+        }
         return Take(dialogResults, "ExecDialog");
     }
 

@@ -309,7 +309,7 @@ void MainWindowTest::pathEllipsisKeepsWholeFolders()
 }
 
 // Alt+N is "&Nápověda" and, on tab 1, that tab's "&Nic": the menu opens unless the focus is in
-// the tab's controls, where the tab's button wins.
+// the tab's controls, where the tab's button wins: it takes the focus, and a second press runs it.
 void MainWindowTest::menuLetterGoesToThePageOnlyFromInside()
 {
     WindowTestEnv env;
@@ -330,7 +330,11 @@ void MainWindowTest::menuLetterGoesToThePageOnlyFromInside()
     QTRY_VERIFY(!help->isVisible());
     QCOMPARE(form.CheckList(1).CheckedNames(), ticked);
 
+    // From inside, the first press only moves the focus to "&Nic": the ticks stay.
     Find<QTreeWidget>(form.PageWidget(1), "ListView1")->setFocus();
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_N, Qt::AltModifier);
+    QCOMPARE(QApplication::focusWidget()->objectName(), QStringLiteral("BitBtn5"));
+    QCOMPARE(form.CheckList(1).CheckedNames(), ticked);
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_N, Qt::AltModifier);
     QTRY_VERIFY(form.CheckList(1).CheckedNames().isEmpty());
     QVERIFY(!help->isVisible());

@@ -25,6 +25,7 @@ class QLineEdit;
 class QPushButton;
 class QSpinBox;
 class QTabWidget;
+class QTimer;
 class QTreeWidget;
 
 namespace korvan {
@@ -89,6 +90,7 @@ private:
     void FindFile2Found(const korvan::FoundFile& file);
     void FindFile2Complete();
     void AddRow(const FileInfoRow& row);
+    void RepaintList();
     void EndWalk();
     void UpdateButtons();
 
@@ -140,6 +142,7 @@ private:
     QPushButton* BitBtn22 = nullptr;
     QPushButton* BitBtn23 = nullptr;
     FileSearchThread* FindFile3 = nullptr;
+    QTimer* repaintTimer_ = nullptr;
 
     QGroupBox* GroupBox16 = nullptr;
     QPushButton* BitBtn20 = nullptr;

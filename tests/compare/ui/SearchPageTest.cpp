@@ -245,6 +245,33 @@ private slots:
             QVERIFY(!busy_->busy);
         }
     }
+
+    // The list is repainted on a beat while a walk runs; every way out of a walk gives it back its
+    // own repainting with every row in place, and a second walk starts from an empty list.
+    void listPaintsAgainAfterEveryEnd()
+    {
+        for (int i = 0; i < 30; ++i)
+            WriteBytes(*dir_ / ("n" + std::to_string(100 + i) + ".mp3"), Audio());
+        page_->resize(800, 600);
+        page_->show();
+        page_->SetDirectoryHasMp3(true);
+        Box("CheckBox48")->setChecked(false);
+        struct Case {
+            const char* start;
+            const char* stop; // nullptr: the walk runs to its end
+            int rows;
+        };
+        for (const Case& c : {Case{"BitBtn22", nullptr, 32}, Case{"BitBtn20", nullptr, 33},
+                              Case{"BitBtn22", "BitBtn23", 0}, Case{"BitBtn20", "BitBtn21", 0}}) {
+            Find<QPushButton>(c.start)->click();
+            if (c.stop)
+                Find<QPushButton>(c.stop)->click();
+            QTRY_VERIFY(!page_->IsSearching() && !page_->IsListing());
+            QVERIFY2(List()->updatesEnabled(), c.start);
+            if (!c.stop)
+                QCOMPARE(List()->topLevelItemCount(), c.rows);
+        }
+    }
 };
 
 QTEST_MAIN(SearchPageTest)

@@ -9,6 +9,7 @@
 #include "shell/Settings.h"
 #include "tagedit/ui/TagViewPage.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QFileInfo>
 #include <QLabel>
@@ -80,6 +81,7 @@ private slots:
     void mpegInfoGroup();
     void titleDoubleClickAndPlay();
     void focusAloneChoosesNoFile();
+    void thirtyLettersShowWhole_data();
     void thirtyLettersShowWhole();
 };
 
@@ -332,10 +334,19 @@ void TagViewPageTest::focusAloneChoosesNoFile()
 QTEST_MAIN(TagViewPageTest)
 #include "TagViewPageTest.moc"
 
+void TagViewPageTest::thirtyLettersShowWhole_data()
+{
+    QTest::addColumn<QString>("family");
+    for (const char* family : {"DejaVu Sans", "DejaVu Serif", "DejaVu Sans Condensed", "DejaVu Sans Light"})
+        QTest::newRow(family) << QString::fromLatin1(family);
+}
+
 // The title, artist, album and comment edits show 30 letters whole, without scrolling: the cursor
 // at the end stands as far from the cursor at the start as the text is wide.
 void TagViewPageTest::thirtyLettersShowWhole()
 {
+    QFETCH(QString, family);
+    QApplication::setFont(QFont(family, 9));
     WindowTestEnv env;
     Page0 p(env.Music());
     p.page.show();
@@ -359,4 +370,5 @@ void TagViewPageTest::thirtyLettersShowWhole()
                      qPrintable(QStringLiteral("Edit%1: %2").arg(n).arg(text)));
         }
     }
+    QApplication::setFont(QFont());
 }

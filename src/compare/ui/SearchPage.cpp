@@ -33,6 +33,7 @@ namespace korvan::ui {
 namespace {
 
 constexpr int kWalkRepaintMs = 100;
+constexpr int kRowsOneByOne = 100;
 
 QComboBox* MakeCombo(const char* name, std::initializer_list<const char*> items, QWidget* parent)
 {
@@ -111,6 +112,7 @@ SearchPage::~SearchPage()
     FindFile2->disconnect(this);
     FindFile3->StopAndWait();
     FindFile2->StopAndWait();
+    qDeleteAll(pendingRows_);
 }
 
 // ---- building ----
@@ -466,12 +468,26 @@ void SearchPage::FindFile3Found(const FoundFile& file)
     }
 }
 
+// Every row added lays the whole list out again before the next file, so past the first screenful
+// the rows wait and go in together on the repaint beat and at the end of the walk.
 void SearchPage::AddRow(const FileInfoRow& row)
 {
     QStringList texts;
     for (const std::string& column : row.Columns)
         texts << FromUtf8(column);
-    ListView5->addTopLevelItem(new QTreeWidgetItem(texts));
+    auto* item = new QTreeWidgetItem(texts);
+    if (pendingRows_.isEmpty() && ListView5->topLevelItemCount() < kRowsOneByOne)
+        ListView5->addTopLevelItem(item);
+    else
+        pendingRows_ << item;
+}
+
+void SearchPage::AddPendingRows()
+{
+    if (pendingRows_.isEmpty())
+        return;
+    ListView5->addTopLevelItems(pendingRows_);
+    pendingRows_.clear();
 }
 
 void SearchPage::FindFile3Complete()
@@ -533,6 +549,7 @@ void SearchPage::BitBtn21Click()
 
 void SearchPage::RepaintList()
 {
+    AddPendingRows();
     ListView5->setUpdatesEnabled(true);
     ListView5->repaint();
     ListView5->setUpdatesEnabled(false);
@@ -541,6 +558,7 @@ void SearchPage::RepaintList()
 void SearchPage::EndWalk()
 {
     repaintTimer_->stop();
+    AddPendingRows();
     ListView5->setUpdatesEnabled(true);
     searching_ = false;
     listing_ = false;

@@ -69,9 +69,18 @@ for label in "${labels[@]}"; do
     awk -v n="$label" -v w="${wall[$label]}" -v c="${cpu[$label]}" -v f="$count" \
         'BEGIN { printf "  %-14s %8.3f s wall %8.3f s cpu %7.0f us/file\n", n, w, c, w / f * 1e6 }'
 done
-echo "Ratios (target <= 2):"
+# The walk alone, as the page times it from the click to the buttons coming back: a window
+# process also starts Qt (about 0.2 s here), which a user starting a search does not wait for.
+declare -A walk
 for pair in search list; do
-    awk -v n="window/cli $pair" -v wa="${wall[window-$pair]}" -v wb="${wall[cli-$pair]}" \
-        -v ca="${cpu[window-$pair]}" -v cb="${cpu[cli-$pair]}" \
-        'BEGIN { printf "  %-18s %6.3f wall  %6.3f cpu\n", n, wa / wb, ca / cb }'
+    for ((r = 0; r < runs; ++r)); do "$window" "$pair" . 2> /dev/null | awk '{ print $3 }'; done > "$results/walk-$pair"
+    walk[$pair]=$(sort -n "$results/walk-$pair" | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }')
+    awk -v n="window-$pair walk" -v w="${walk[$pair]}" -v f="$count" \
+        'BEGIN { printf "  %-20s %8.3f s wall %26.0f us/file\n", n, w, w / f * 1e6 }'
+done
+echo "Ratios window/CLI (target <= 2; walk: the page's walk against the CLI's whole run):"
+for pair in search list; do
+    awk -v n="$pair" -v wa="${wall[window-$pair]}" -v wb="${wall[cli-$pair]}" \
+        -v ca="${cpu[window-$pair]}" -v cb="${cpu[cli-$pair]}" -v k="${walk[$pair]}" \
+        'BEGIN { printf "  %-7s process %6.3f wall %6.3f cpu   walk %6.3f wall\n", n, wa / wb, ca / cb, k / wb }'
 done

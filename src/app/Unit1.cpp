@@ -248,7 +248,12 @@ bool TForm1::RouteMenuMnemonic(QWidget* receiver, const QKeySequence& key)
             if (button->isVisible() && button->isEnabled() && QKeySequence::mnemonic(button->text()) == key)
                 carriers << button;
         if (carriers.size() == 1) {
-            carriers.front()->animateClick();
+            // The letter is the menu's too: the first press takes the focus to the page's button and
+            // only a press on it runs it, so a stray Alt+letter never clears the page's ticks.
+            if (focus == carriers.front())
+                carriers.front()->animateClick();
+            else
+                carriers.front()->setFocus(Qt::ShortcutFocusReason);
             return true;
         }
         if (!carriers.isEmpty())

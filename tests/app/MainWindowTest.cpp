@@ -11,6 +11,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QDialog>
 #include <QFile>
@@ -76,6 +77,7 @@ private slots:
     void pathEllipsisKeepsWholeFolders_data();
     void pathEllipsisKeepsWholeFolders();
     void menuLetterGoesToThePageOnlyFromInside();
+    void twoButtonsOfOneLetterRunNeither();
     void renameOnTab3RefreshesTheLists();
 };
 
@@ -310,7 +312,7 @@ void MainWindowTest::pathEllipsisKeepsWholeFolders()
 }
 
 // Alt+N is "&Nápověda" and, on tab 1, that tab's "&Nic": the menu opens unless the focus is in
-// the tab's controls, where the tab's button wins.
+// the tab's controls, where the tab's button wins: it takes the focus, and a second press runs it.
 void MainWindowTest::menuLetterGoesToThePageOnlyFromInside()
 {
     WindowTestEnv env;
@@ -331,7 +333,11 @@ void MainWindowTest::menuLetterGoesToThePageOnlyFromInside()
     QTRY_VERIFY(!help->isVisible());
     QCOMPARE(form.CheckList(1).CheckedNames(), ticked);
 
+    // From inside, the first press only moves the focus to "&Nic": the ticks stay.
     Find<QTreeWidget>(form.PageWidget(1), "ListView1")->setFocus();
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_N, Qt::AltModifier);
+    QCOMPARE(QApplication::focusWidget()->objectName(), QStringLiteral("BitBtn5"));
+    QCOMPARE(form.CheckList(1).CheckedNames(), ticked);
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_N, Qt::AltModifier);
     QTRY_VERIFY(form.CheckList(1).CheckedNames().isEmpty());
     QVERIFY(!help->isVisible());
@@ -357,6 +363,33 @@ void MainWindowTest::renameOnTab3RefreshesTheLists()
     QCOMPARE(Find<QListWidget>(form.PageWidget(0), "FileListBox1")->item(0)->text(), renamed);
     QVERIFY(QFile::exists(env.MusicFile(renamed)));
     QVERIFY(platform.unexpected.isEmpty());
+}
+
+// Tab 3 has "&Proveď" twice (rename and fill): Alt+P moves the focus between them and runs neither.
+void MainWindowTest::twoButtonsOfOneLetterRunNeither()
+{
+    WindowTestEnv env;
+    env.Copy("tag-v11-id3tool.mp3", QStringLiteral("a.mp3"));
+    ScriptedPlatform platform;
+    TForm1 form(platform);
+    form.show();
+    QVERIFY(QTest::qWaitForWindowActive(&form));
+    Find<QTabWidget>(&form, "TabbedNotebook1")->setCurrentIndex(3);
+    QWidget* page3 = form.PageWidget(3);
+    Find<QCheckBox>(page3, "CheckBox21")->click(); // a fill field: the fill's "&Proveď" comes on
+    const QStringList carriers = {QStringLiteral("BitBtn15"), QStringLiteral("BitBtn16")};
+    for (const QString& name : carriers)
+        QVERIFY(Find<QPushButton>(page3, qPrintable(name))->isEnabled());
+
+    Find<QTreeWidget>(page3, "ListView3")->setFocus();
+    for (int press = 0; press < 2; ++press) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_P, Qt::AltModifier);
+        QVERIFY(carriers.contains(QApplication::focusWidget()->objectName()));
+    }
+    QTest::qWait(50);
+    QVERIFY(QFile::exists(env.MusicFile(QStringLiteral("a.mp3"))));
+    QCOMPARE(form.PreviewWindow().RowCount(), 0);
+    QVERIFY(platform.dialogsShown.isEmpty() && platform.messages.isEmpty());
 }
 
 QTEST_MAIN(MainWindowTest)

@@ -22,6 +22,7 @@
 #include <QPushButton>
 #include <QSpinBox>
 #include <QTabWidget>
+#include <QTimer>
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
@@ -30,6 +31,9 @@
 namespace korvan::ui {
 
 namespace {
+
+constexpr int kWalkRepaintMs = 100;
+constexpr int kRowsOneByOne = 100;
 
 QComboBox* MakeCombo(const char* name, std::initializer_list<const char*> items, QWidget* parent)
 {
@@ -80,6 +84,10 @@ SearchPage::SearchPage(IPlatform& platform, IBusyIndicator& busy, QWidget* paren
     : QWidget(parent), platform_(platform), busy_(busy), info_(std::make_unique<TAudioInfo>()),
       walkUnreadable_(std::make_shared<std::atomic<int>>(0))
 {
+    // The list repaints on this beat during a walk instead of once per row.
+    repaintTimer_ = new QTimer(this);
+    repaintTimer_->setInterval(kWalkRepaintMs);
+    connect(repaintTimer_, &QTimer::timeout, this, &SearchPage::RepaintList);
     FindFile3 = Named(new FileSearchThread(this), "FindFile3");
     FindFile2 = Named(new FileSearchThread(this), "FindFile2");
     connect(FindFile3, &FileSearchThread::FileFound, this, &SearchPage::FindFile3Found);
@@ -104,6 +112,7 @@ SearchPage::~SearchPage()
     FindFile2->disconnect(this);
     FindFile3->StopAndWait();
     FindFile2->StopAndWait();
+    qDeleteAll(pendingRows_);
 }
 
 // ---- building ----
@@ -266,6 +275,7 @@ void SearchPage::BuildList()
     ListView5 = Named(new QTreeWidget(this), "ListView5");
     ListView5->setRootIsDecorated(false);
     ListView5->setSortingEnabled(false);
+    ListView5->setUniformRowHeights(true);
     ListView5->setEditTriggers(QAbstractItemView::NoEditTriggers);
     ListView5->setSelectionMode(QAbstractItemView::SingleSelection);
     ListView5->header()->setSectionsClickable(false);
@@ -408,9 +418,13 @@ SearchSettings SearchPage::ReadSettings() const
     return s;
 }
 
+// The walk hands over one file at a time and waits for it: were the list painted after every row,
+// each file would cost a whole repaint of the list (about 10 ms, a hundred times the reading).
 void SearchPage::BeginWalk()
 {
     ListView5->clear();
+    ListView5->setUpdatesEnabled(false);
+    repaintTimer_->start();
     unreadable_ = 0;
     *walkUnreadable_ = 0;
     busy_.BeginBusy(QString::fromUtf8("Hledám..."));
@@ -454,12 +468,26 @@ void SearchPage::FindFile3Found(const FoundFile& file)
     }
 }
 
+// Every row added lays the whole list out again before the next file, so past the first screenful
+// the rows wait and go in together on the repaint beat and at the end of the walk.
 void SearchPage::AddRow(const FileInfoRow& row)
 {
     QStringList texts;
     for (const std::string& column : row.Columns)
         texts << FromUtf8(column);
-    ListView5->addTopLevelItem(new QTreeWidgetItem(texts));
+    auto* item = new QTreeWidgetItem(texts);
+    if (pendingRows_.isEmpty() && ListView5->topLevelItemCount() < kRowsOneByOne)
+        ListView5->addTopLevelItem(item);
+    else
+        pendingRows_ << item;
+}
+
+void SearchPage::AddPendingRows()
+{
+    if (pendingRows_.isEmpty())
+        return;
+    ListView5->addTopLevelItems(pendingRows_);
+    pendingRows_.clear();
 }
 
 void SearchPage::FindFile3Complete()
@@ -519,8 +547,19 @@ void SearchPage::BitBtn21Click()
         EndWalk();
 }
 
+void SearchPage::RepaintList()
+{
+    AddPendingRows();
+    ListView5->setUpdatesEnabled(true);
+    ListView5->repaint();
+    ListView5->setUpdatesEnabled(false);
+}
+
 void SearchPage::EndWalk()
 {
+    repaintTimer_->stop();
+    AddPendingRows();
+    ListView5->setUpdatesEnabled(true);
     searching_ = false;
     listing_ = false;
     UpdateButtons();

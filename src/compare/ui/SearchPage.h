@@ -6,12 +6,14 @@
 // the other cannot start.
 //
 // Both walks run on a worker thread and hand each file to this page, which reads its header and tag
-// and adds the row: the window stays responsive and Stop acts between files. A file that cannot be
+// and adds the row (past the first screenful, the rows go in together on the list's repaint beat):
+// the window stays responsive and Stop acts between files. A file that cannot be
 // read is skipped; the status bar then tells how many there were.
 
 #include "compare/FileInfoRow.h"
 #include "compare/FileSearchCriteria.h"
 
+#include <QList>
 #include <QWidget>
 
 #include <atomic>
@@ -25,7 +27,9 @@ class QLineEdit;
 class QPushButton;
 class QSpinBox;
 class QTabWidget;
+class QTimer;
 class QTreeWidget;
+class QTreeWidgetItem;
 
 namespace korvan {
 class TAudioInfo;
@@ -89,6 +93,8 @@ private:
     void FindFile2Found(const korvan::FoundFile& file);
     void FindFile2Complete();
     void AddRow(const FileInfoRow& row);
+    void AddPendingRows();
+    void RepaintList();
     void EndWalk();
     void UpdateButtons();
 
@@ -140,6 +146,8 @@ private:
     QPushButton* BitBtn22 = nullptr;
     QPushButton* BitBtn23 = nullptr;
     FileSearchThread* FindFile3 = nullptr;
+    QTimer* repaintTimer_ = nullptr;
+    QList<QTreeWidgetItem*> pendingRows_; // found during a walk, not yet in the list
 
     QGroupBox* GroupBox16 = nullptr;
     QPushButton* BitBtn20 = nullptr;

@@ -1,12 +1,10 @@
 #pragma once
-// What the pages share about the current directory and the tag drop-down lists.
+// What the pages share about the current directory.
 
 #include <QString>
 #include <QStringList>
 
 #include <functional>
-
-class QComboBox;
 
 namespace korvan::ui {
 
@@ -28,16 +26,5 @@ QString PathInCurrentDirectory(const QString& fileName);
 // after the first folder on, so the start and as much of the end as possible stay; when even
 // "first/.../last" is too wide, the first folder goes too, and then the name is cut at its end.
 QString PathEllipsis(const QString& path, const std::function<bool(const QString&)>& fits);
-
-// GenreList sorted by name, each entry carrying its number as item data.
-void FillGenreCombo(QComboBox* combo);
-// TrackNumberList: "-", "1" ... "30" carrying 0 ... 30, in that order.
-void FillTrackCombo(QComboBox* combo);
-// The first entry carrying the number, or no selection (no text) when none does.
-void SelectGenreInCombo(QComboBox* combo, int number);
-// "-" for no track, else the entry of the number, or no selection above 30.
-void SelectTrackInCombo(QComboBox* combo, bool noTrack, int track);
-// The number carried by the selected entry, or 255 when the list shows no text.
-int SelectedGenre(const QComboBox* combo);
 
 } // namespace korvan::ui

@@ -33,8 +33,8 @@ PercentBar::PercentBar(QWidget* parent) : QProgressBar(parent)
     setObjectName(QStringLiteral("ALProgressBar1"));
     setRange(0, 102);
     setValue(0);
-    setFormat(QStringLiteral("%v%"));
     setTextVisible(false);
+    ShowPercent(false);
     setAlignment(Qt::AlignCenter);
     // No border, the window's colour behind it: idle, the bar is not seen.
     setStyleSheet(QStringLiteral("QProgressBar { border: none; background: palette(window); }"
@@ -43,13 +43,22 @@ PercentBar::PercentBar(QWidget* parent) : QProgressBar(parent)
 
 void PercentBar::SetPosition(int position)
 {
-    if (position >= 0 && position <= 102)
-        setValue(position);
+    if (position < 0 || position > 102)
+        return;
+    setValue(position);
+    if (isTextVisible())
+        ShowPercent(true);
 }
 
 void PercentBar::ShowText(bool shown)
 {
     setTextVisible(shown);
+    ShowPercent(false);
+}
+
+void PercentBar::ShowPercent(bool shown)
+{
+    setFormat(shown ? QStringLiteral("%v%") : QString());
 }
 
 } // namespace korvan::ui

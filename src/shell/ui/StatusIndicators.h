@@ -28,7 +28,12 @@ public:
     explicit PercentBar(QWidget* parent = nullptr);
     // Positions outside 0..102 are ignored: the bar keeps the one it has.
     void SetPosition(int position);
+    // Shown, the text stays empty until the work sets its first position: a walk that cannot know
+    // its end shows no "0%" for its whole length.
     void ShowText(bool shown);
+
+private:
+    void ShowPercent(bool shown);
 };
 
 } // namespace korvan::ui

@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QLabel>
+#include <QPalette>
 #include <QPushButton>
 #include <QStyle>
 #include <QVBoxLayout>
@@ -28,8 +29,15 @@ TForm3::TForm3(QWidget* parent) : QDialog(parent)
     setObjectName(QStringLiteral("Form3"));
     setWindowTitle(QString::fromUtf8("O aplikaci Korvan..."));
     setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint);
-    setStyleSheet(QStringLiteral("QDialog { background: black; } QLabel { color: white; }"
-                                 " QLabel#Label7 { color: #5fa8ff; }"));
+    // White on black; a rich-text link takes its colour from the palette's Link role, whose default
+    // dark blue cannot be read on black.
+    QPalette colours = palette();
+    colours.setColor(QPalette::Window, Qt::black);
+    colours.setColor(QPalette::WindowText, Qt::white);
+    colours.setColor(QPalette::Link, QColor(0x7f, 0xbf, 0xff));
+    colours.setColor(QPalette::LinkVisited, QColor(0xc0, 0x9f, 0xff));
+    setPalette(colours);
+    setAutoFillBackground(true);
 
     auto* layout = new QVBoxLayout(this);
     auto* icon = new QLabel;

@@ -1,6 +1,7 @@
 #include "shell/ui/TForm5.h"
 
 #include "shell/ui/Settings.h"
+#include "shell/ui/WidgetNames.h"
 
 #include <QCheckBox>
 #include <QDialogButtonBox>
@@ -14,11 +15,11 @@ namespace korvan::ui {
 namespace {
 constexpr int kHelpContext = 13;
 
-QCheckBox* MakeCheckBox(const char* name, const char* caption, QWidget* parent)
+// A settings box below the ones before it in the group.
+QCheckBox* AddCheckBox(const char* caption, const char* name, QWidget* group)
 {
-    auto* box = new QCheckBox(QString::fromUtf8(caption), parent);
-    box->setObjectName(QString::fromLatin1(name));
-    parent->layout()->addWidget(box);
+    QCheckBox* box = MakeCheckBox(caption, name, false, group);
+    group->layout()->addWidget(box);
     return box;
 }
 } // namespace
@@ -32,14 +33,13 @@ TForm5::TForm5(QWidget* parent) : QDialog(parent)
 
     auto* settingsGroup = new QGroupBox(this);
     new QVBoxLayout(settingsGroup);
-    CheckBox1 = MakeCheckBox("CheckBox1", "Dotazovat se před smazáním jednotlivých tagů", settingsGroup);
-    CheckBox2 =
-        MakeCheckBox("CheckBox2", "Pokusit se automaticky změnit atributy u souborů chráněných proti zápisu",
-                     settingsGroup);
-    CheckBox3 = MakeCheckBox("CheckBox3", "Pamatovat si naposledy navštívený adresář", settingsGroup);
-    CheckBox4 = MakeCheckBox("CheckBox4", "Zobrazovat bublinkovou nápovědu", settingsGroup);
-    CheckBox5 = MakeCheckBox("CheckBox5", "Vždy zobrazovat nejprve náhled (pouze u funkcí s náhledem)",
-                             settingsGroup);
+    CheckBox1 = AddCheckBox("Dotazovat se před smazáním jednotlivých tagů", "CheckBox1", settingsGroup);
+    CheckBox2 = AddCheckBox("Pokusit se automaticky změnit atributy u souborů chráněných proti zápisu",
+                            "CheckBox2", settingsGroup);
+    CheckBox3 = AddCheckBox("Pamatovat si naposledy navštívený adresář", "CheckBox3", settingsGroup);
+    CheckBox4 = AddCheckBox("Zobrazovat bublinkovou nápovědu", "CheckBox4", settingsGroup);
+    CheckBox5 =
+        AddCheckBox("Vždy zobrazovat nejprve náhled (pouze u funkcí s náhledem)", "CheckBox5", settingsGroup);
     for (QCheckBox* box : {CheckBox1, CheckBox2, CheckBox3, CheckBox4, CheckBox5})
         connect(box, &QCheckBox::toggled, this, &TForm5::ReadTicks);
     auto* eraseGroup = new QGroupBox(this);

@@ -10,6 +10,7 @@
 #include "tagedit/TagInput.h"
 #include "tagedit/ui/BatchRun.h"
 #include "tagedit/ui/FileCheckList.h"
+#include "tagedit/ui/TagCombos.h"
 
 #include <QCheckBox>
 #include <QComboBox>

@@ -1,5 +1,7 @@
 #include "tagedit/ui/FileCheckList.h"
 
+#include "shell/ui/FontRows.h"
+
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QPushButton>
@@ -30,6 +32,7 @@ FileCheckList::FileCheckList(int listNumber, int allButton, int noneButton, int 
     list_->setSortingEnabled(false); // Fill puts the names in order
     list_->header()->setStretchLastSection(false);
     list_->setColumnWidth(0, 400);
+    UseFontRowHeight(*list_);
 
     all_ = MakeButton("&Vše", allButton, this);
     none_ = MakeButton("&Nic", noneButton, this);

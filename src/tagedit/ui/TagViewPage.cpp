@@ -9,6 +9,7 @@
 #include "tagedit/TagInput.h"
 #include "tagedit/WriteAccess.h"
 #include "tagedit/ui/MpegInfoGroup.h"
+#include "tagedit/ui/TagCombos.h"
 
 #include <QComboBox>
 #include <QDir>

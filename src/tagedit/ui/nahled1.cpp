@@ -1,5 +1,6 @@
 #include "tagedit/ui/nahled1.h"
 
+#include "shell/ui/FontRows.h"
 #include "shell/ui/Help.h"
 #include "shell/ui/Platform.h"
 #include "shell/ui/QtText.h"
@@ -11,14 +12,28 @@
 #include <QHeaderView>
 #include <QPushButton>
 #include <QScreen>
+#include <QStyle>
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace korvan::ui {
 
+namespace {
+// "=>" whole in its cells and its header, with the style's margins on both sides, in any font.
+int MarkerColumnWidth(const QTreeWidget& list)
+{
+    const QString marker = QStringLiteral("=>");
+    const int margin = list.style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, &list) + 1;
+    const int cell = list.fontMetrics().horizontalAdvance(marker) + 4 * margin;
+    return std::max({24, cell, list.header()->sectionSizeHint(1)});
+}
+} // namespace
+
 TForm2::TForm2(IPlatform& platform, QWidget* parent)
-    : QDialog(parent, Qt::Tool | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
-                          Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint),
+    : QDialog(parent,
+              Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint),
       platform_(platform)
 {
     InstallHelpKey(*this, platform_, kHelpPreview);
@@ -28,7 +43,7 @@ TForm2::TForm2(IPlatform& platform, QWidget* parent)
 
     auto* frame = new QFrame(this);
     frame->setObjectName(QStringLiteral("Panel1"));
-    frame->setFrameShape(QFrame::StyledPanel);
+    frame->setFrameShape(QFrame::NoFrame); // the list draws its own frame; a panel's adds a line under it
     ListView1 = new QTreeWidget(frame);
     ListView1->setObjectName(QStringLiteral("ListView1"));
     ListView1->setColumnCount(3);
@@ -36,12 +51,13 @@ TForm2::TForm2(IPlatform& platform, QWidget* parent)
                                 QString::fromUtf8("Nově vytvořené názvy / ID3 tagy")});
     ListView1->header()->setMinimumSectionSize(16); // the marker column is narrower than Qt's default
     ListView1->setColumnWidth(0, 250);
-    ListView1->setColumnWidth(1, 24);
+    ListView1->setColumnWidth(1, MarkerColumnWidth(*ListView1));
     ListView1->setColumnWidth(2, 249);
     ListView1->setRootIsDecorated(false);
     ListView1->setEditTriggers(QAbstractItemView::NoEditTriggers);
     ListView1->setSelectionMode(QAbstractItemView::SingleSelection);
     ListView1->setUniformRowHeights(true);
+    UseFontRowHeight(*ListView1);
     auto* frameLayout = new QVBoxLayout(frame);
     frameLayout->addWidget(ListView1);
 

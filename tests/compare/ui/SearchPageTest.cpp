@@ -8,6 +8,7 @@
 #include <QDateEdit>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSet>
 #include <QSpinBox>
 #include <QTreeWidget>
 #include <QtTest>
@@ -243,6 +244,46 @@ private slots:
             QTest::qWait(50);
             QCOMPARE(List()->topLevelItemCount(), 3);
             QVERIFY(!busy_->busy);
+        }
+    }
+
+    // The list is repainted on a beat while a walk runs, and past the first hundred rows the rows go
+    // in together on that beat: every way out of a walk puts every row found in the list, once,
+    // gives the list back its own repainting, and none comes later.
+    void everyRowArrivesWhateverTheEnd()
+    {
+        for (int i = 0; i < 150; ++i)
+            WriteBytes(*dir_ / ("n" + std::to_string(100 + i) + ".mp3"), Audio());
+        page_->resize(800, 600);
+        page_->show();
+        page_->SetDirectoryHasMp3(true);
+        Box("CheckBox48")->setChecked(false);
+        struct Case {
+            const char* start;
+            const char* stop; // nullptr: the walk runs to its end
+            int rows;         // at the end; with a stop, at least this many
+        };
+        for (const Case& c : {Case{"BitBtn22", nullptr, 152}, Case{"BitBtn20", nullptr, 153},
+                              Case{"BitBtn22", "BitBtn23", 100}, Case{"BitBtn20", "BitBtn21", 100}}) {
+            QMetaObject::Connection connection;
+            if (c.stop)
+                connection = connect(List()->model(), &QAbstractItemModel::rowsInserted, this, [&] {
+                    if (List()->topLevelItemCount() == c.rows)
+                        QMetaObject::invokeMethod(
+                            this, [&] { Find<QPushButton>(c.stop)->click(); }, Qt::QueuedConnection);
+                });
+            Find<QPushButton>(c.start)->click();
+            QTRY_VERIFY(!page_->IsSearching() && !page_->IsListing());
+            disconnect(connection);
+            QVERIFY2(List()->updatesEnabled(), c.start);
+            const QStringList names = Names();
+            if (c.stop)
+                QVERIFY(names.size() >= c.rows && names.size() < 153);
+            else
+                QCOMPARE(names.size(), c.rows);
+            QCOMPARE(QSet<QString>(names.begin(), names.end()).size(), names.size());
+            QTest::qWait(150);
+            QCOMPARE(Names(), names);
         }
     }
 };

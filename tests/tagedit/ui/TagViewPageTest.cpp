@@ -9,6 +9,7 @@
 #include "shell/Settings.h"
 #include "tagedit/ui/TagViewPage.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QFileInfo>
 #include <QLabel>
@@ -80,6 +81,8 @@ private slots:
     void mpegInfoGroup();
     void titleDoubleClickAndPlay();
     void focusAloneChoosesNoFile();
+    void thirtyLettersShowWhole_data();
+    void thirtyLettersShowWhole();
 };
 
 void TagViewPageTest::saveAppendsAndRemoveFollowsTheTag()
@@ -330,3 +333,42 @@ void TagViewPageTest::focusAloneChoosesNoFile()
 
 QTEST_MAIN(TagViewPageTest)
 #include "TagViewPageTest.moc"
+
+void TagViewPageTest::thirtyLettersShowWhole_data()
+{
+    QTest::addColumn<QString>("family");
+    for (const char* family : {"DejaVu Sans", "DejaVu Serif", "DejaVu Sans Condensed", "DejaVu Sans Light"})
+        QTest::newRow(family) << QString::fromLatin1(family);
+}
+
+// The title, artist, album and comment edits show 30 letters whole, without scrolling: the cursor
+// at the end stands as far from the cursor at the start as the text is wide.
+void TagViewPageTest::thirtyLettersShowWhole()
+{
+    QFETCH(QString, family);
+    QApplication::setFont(QFont(family, 9));
+    WindowTestEnv env;
+    Page0 p(env.Music());
+    p.page.show();
+    p.page.resize(p.page.sizeHint());
+    QVERIFY(QTest::qWaitForWindowExposed(&p.page));
+    const QStringList texts = {QStringLiteral("Title with exactly 30 chars..."),
+                               QString::fromUtf8("Žluťoučký kůň úpěl ďábelské ód"),
+                               QStringLiteral("Symphony No. 9 in D minor, Op.")};
+    for (int n : {1, 2, 3, 5}) {
+        QLineEdit* edit = p.Edit(n);
+        for (const QString& text : texts) {
+            QCOMPARE(text.size(), 30);
+            edit->setText(text);
+            edit->setCursorPosition(0);
+            edit->grab(); // the edit scrolls its text when it paints
+            const int start = edit->inputMethodQuery(Qt::ImCursorRectangle).toRect().center().x();
+            edit->setCursorPosition(static_cast<int>(text.size()));
+            edit->grab();
+            const int end = edit->inputMethodQuery(Qt::ImCursorRectangle).toRect().center().x();
+            QVERIFY2(end - start >= edit->fontMetrics().horizontalAdvance(text) - 1,
+                     qPrintable(QStringLiteral("Edit%1: %2").arg(n).arg(text)));
+        }
+    }
+    QApplication::setFont(QFont());
+}

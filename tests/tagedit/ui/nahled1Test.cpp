@@ -1,5 +1,6 @@
 // The preview window "Náhled...": rows as the callers hand them, sorted or not, refused rows in red
 // with their reason, and the answer of "&Proveď" / "&Zrušit" / the close box.
+#include "support/ui/ItemViewText.h"
 #include "support/ui/ScriptedPlatform.h"
 #include "support/ui/WindowTestEnv.h"
 
@@ -25,6 +26,7 @@ private slots:
     void fillsInOrderOrSortedAndMarksRefusedRows();
     void answersProvedOnlyForProved();
     void previewRequestedByButtonOrSetting();
+    void markersAndAccentsShowWhole();
 };
 
 void Nahled1Test::layoutAsTheUserKnowsIt()
@@ -38,7 +40,6 @@ void Nahled1Test::layoutAsTheUserKnowsIt()
     QCOMPARE(list->headerItem()->text(1), QStringLiteral("=>"));
     QCOMPARE(list->headerItem()->text(2), QString::fromUtf8("Nově vytvořené názvy / ID3 tagy"));
     QCOMPARE(list->columnWidth(0), 250);
-    QCOMPARE(list->columnWidth(1), 24);
     QCOMPARE(list->columnWidth(2), 249);
     QCOMPARE(list->editTriggers(), QAbstractItemView::NoEditTriggers);
     QCOMPARE(Find<QPushButton>(&form, "BitBtn1")->text(), QString::fromUtf8("&Proveď"));
@@ -65,8 +66,7 @@ void Nahled1Test::fillsInOrderOrSortedAndMarksRefusedRows()
     QCOMPARE(form.RowTexts(2), (QStringList{QString(), QString(), QString()}));
     const QTreeWidgetItem* refused = list->topLevelItem(1);
     QCOMPARE(refused->foreground(2).color(), QColor(Qt::red));
-    QCOMPARE(refused->toolTip(0),
-             QString::fromUtf8(korvan::NameProblemReason(NameProblem::InvalidName).data()));
+    QCOMPARE(refused->toolTip(0), QString::fromUtf8("Neplatný název souboru (\"/\", \".\" nebo \"..\")"));
     QVERIFY(refused->toolTip(0).size() < 60);
     QCOMPARE(list->topLevelItem(3)->toolTip(2), QString::fromUtf8("Soubor je chráněn proti zápisu"));
     QVERIFY(list->topLevelItem(0)->toolTip(0).isEmpty());
@@ -109,6 +109,27 @@ void Nahled1Test::previewRequestedByButtonOrSetting()
     QVERIFY(!korvan::ui::PreviewRequested(false, settings));
     settings = korvan::ParseSettingsString("10111");
     QVERIFY(korvan::ui::PreviewRequested(false, settings));
+}
+
+// Every row shows "=>" itself, not "…", and is as tall as the font, so the háček of a capital on
+// the first row is not cut; the window is a dialog without maximise and with no panel line.
+void Nahled1Test::markersAndAccentsShowWhole()
+{
+    ScriptedPlatform platform;
+    TForm2 form(platform);
+    form.FillPreview(PreviewSort::None, {korvan::MakeNameRow("Žluť.mp3", "Čáp Ďas.mp3", NameProblem::None),
+                                         korvan::MakeNameRow("b.mp3", "02 B.mp3", NameProblem::None)});
+    form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    auto* list = Find<QTreeWidget>(&form, "ListView1");
+    const int fontHeight = QFontMetrics(list->font()).height();
+    for (int row = 0; row < 2; ++row) {
+        QCOMPARE(korvan::test::DisplayedText(list, list->model()->index(row, 1)), QStringLiteral("=>"));
+        QVERIFY(korvan::test::CellTextRect(list, list->model()->index(row, 0)).height() >= fontHeight);
+    }
+    QVERIFY(!(form.windowFlags() & (Qt::WindowMaximizeButtonHint | Qt::WindowMinimizeButtonHint)));
+    QCOMPARE(form.windowFlags() & Qt::WindowType_Mask, Qt::Dialog);
+    QCOMPARE(Find<QFrame>(&form, "Panel1")->frameShape(), QFrame::NoFrame);
 }
 
 QTEST_MAIN(Nahled1Test)

@@ -16,7 +16,7 @@ std::string_view NameProblemReason(NameProblem problem)
     case NameProblem::DuplicateTarget:
         return "Stejný název dostává už jiný soubor";
     case NameProblem::InvalidName:
-        return "Neplatný název souboru (\"/\", řídicí znak nebo \".\" na začátku)";
+        return "Neplatný název souboru (\"/\", řídicí znak, \".\" na začátku)";
     case NameProblem::EmptyName:
         return "Prázdný název souboru";
     case NameProblem::TooLong:

@@ -1,6 +1,7 @@
 #include "catalog/CatalogFormat.h"
 
 #include "shell/Rounding.h"
+#include "shell/TextHelpers.h"
 
 #include <algorithm>
 #include <charconv>
@@ -225,14 +226,7 @@ std::optional<std::string> CrcHexText(std::string_view crc)
     const std::optional<int32_t> value = ParseDecimalInt32(crc);
     if (!value)
         return std::nullopt;
-    static constexpr char kDigits[] = "0123456789ABCDEF";
-    auto pattern = static_cast<uint32_t>(*value);
-    std::string text(8, '0');
-    for (std::size_t i = 8; i > 0; --i) {
-        text[i - 1] = kDigits[pattern & 0xF];
-        pattern >>= 4;
-    }
-    return text;
+    return CrcHex8(static_cast<uint32_t>(*value));
 }
 
 const DateTimeStyle& CzechDateTimeStyle()

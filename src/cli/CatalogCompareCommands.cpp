@@ -2,12 +2,12 @@
 
 #include "catalog/CatalogCompare.h"
 #include "catalog/CatalogFormat.h"
-#include "catalog/CatalogLine.h"
 #include "catalog/CatalogLoader.h"
 #include "cli/CatalogOutput.h"
 #include "cli/JsonText.h"
 #include "cli/TerminalProgress.h"
 #include "shell/Cp1250.h"
+#include "shell/TextHelpers.h"
 
 #include <CLI/CLI.hpp>
 #include <nlohmann/json.hpp>
@@ -26,11 +26,6 @@ namespace fs = std::filesystem;
 
 // The message a complete comparison without any match shows.
 constexpr const char* kNoMatchMessage = "Nebyl nalezen žádný soubor, který by se již nacházel v katalogu.";
-
-std::string CrcHex(uint32_t crc)
-{
-    return CrcHexText(CatalogCrcText(crc)).value_or(std::string());
-}
 
 bool LoadOrSay(const std::string& path, CatalogTable& table, CliContext& ctx)
 {
@@ -71,7 +66,7 @@ int RunCompare(const CompareOptions& options, CliContext& ctx)
         if (options.json) {
             nlohmann::ordered_json row;
             PutPath(row, "path", file.Path());
-            row["crc"] = CrcHex(crc);
+            row["crc"] = CrcHex8(crc);
             row["records"] = records;
             ctx.out << JsonLine(row) << '\n';
         } else {
@@ -106,7 +101,7 @@ int RunDupes(const DupesOptions& options, CliContext& ctx)
     for (const CatalogCrcGroup& group : FindCrossDiskDuplicates(table)) {
         if (options.json) {
             nlohmann::ordered_json row;
-            row["crc"] = CrcHex(group.crc);
+            row["crc"] = CrcHex8(group.crc);
             row["records"] = nlohmann::ordered_json::array();
             for (const std::size_t number : group.records) {
                 row["records"].push_back(nlohmann::ordered_json{
@@ -120,7 +115,7 @@ int RunDupes(const DupesOptions& options, CliContext& ctx)
         std::set<std::string_view> disks;
         for (const std::size_t number : group.records)
             disks.insert(table.Field(number, CatalogField::DiskLabel));
-        ctx.out << "CRC " << CrcHex(group.crc) << ": " << group.records.size() << " records on "
+        ctx.out << "CRC " << CrcHex8(group.crc) << ": " << group.records.size() << " records on "
                 << disks.size() << " disks\n";
         for (const std::size_t number : group.records) {
             ctx.out << "  " << number << '\t' << Cp1250ToUtf8(table.Field(number, CatalogField::DiskLabel))

@@ -6,11 +6,11 @@
 #include "compare/Checksum.h"
 #include "compare/ChecksumEngine.h"
 #include "compare/TwoFileCompare.h"
+#include "shell/TextHelpers.h"
 
 #include <CLI/CLI.hpp>
 #include <nlohmann/json.hpp>
 
-#include <cstdio>
 #include <memory>
 #include <ostream>
 #include <string>
@@ -21,13 +21,6 @@ namespace korvan::cli {
 namespace {
 
 // ---- formatting ----
-
-std::string Hex8(uint32_t crc)
-{
-    char text[9];
-    std::snprintf(text, sizeof text, "%08X", crc);
-    return text;
-}
 
 nlohmann::ordered_json PathJson(const std::string& key, const std::string& path)
 {
@@ -95,10 +88,10 @@ int RunCrc(const CrcOptions& options, CliContext& ctx)
             }
         } else if (options.json) {
             nlohmann::ordered_json j = PathJson("path", path);
-            j["crc32"] = Hex8(result.crc);
+            j["crc32"] = CrcHex8(result.crc);
             ctx.out << JsonLine(j) << '\n';
         } else {
-            ctx.out << ChecksumLine(Hex8(result.crc), path);
+            ctx.out << ChecksumLine(CrcHex8(result.crc), path);
         }
         return true;
     });

@@ -5,10 +5,10 @@
 #include "cli/TextEscape.h"
 #include "compare/Duplicates.h"
 #include "shell/FileSearch.h"
+#include "shell/TextHelpers.h"
 
 #include <CLI/CLI.hpp>
 
-#include <cstdio>
 #include <filesystem>
 #include <memory>
 #include <ostream>
@@ -25,13 +25,6 @@ struct DupesOptions {
     bool json = false;
     std::string folder;
 };
-
-std::string Hex8(uint32_t crc)
-{
-    char text[9];
-    std::snprintf(text, sizeof text, "%08X", crc);
-    return text;
-}
 
 int RunDupes(const DupesOptions& options, CliContext& ctx)
 {
@@ -68,7 +61,7 @@ int RunDupes(const DupesOptions& options, CliContext& ctx)
             nlohmann::ordered_json obj;
             PutPath(obj, "file", file.path);
             PutPath(obj, "partner", partner.path);
-            obj["crc"] = Hex8(file.crc);
+            obj["crc"] = CrcHex8(file.crc);
             ctx.out << JsonLine(obj) << '\n';
         } else {
             // A line feed in a name would otherwise split the row in two.

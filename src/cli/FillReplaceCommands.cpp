@@ -2,11 +2,12 @@
 #include "cli/JsonText.h"
 #include "cli/TerminalProgress.h"
 #include "cli/TextEscape.h"
-#include "tagedit/RenameFromTags.h"
 
 #include "formats/AudioInfo.h"
 #include "shell/Cp1250.h"
 #include "shell/SafeRename.h"
+#include "shell/TextHelpers.h"
+#include "tagedit/FieldOrder.h"
 #include "tagedit/FillPlan.h"
 #include "tagedit/PreviewRow.h"
 #include "tagedit/ReplacePlan.h"
@@ -52,20 +53,6 @@ struct ReplaceCommandOptions {
     bool makeWritable = false;
     std::vector<std::string> files;
 };
-
-// Splits "a,b,c"; an empty list gives one empty name.
-std::vector<std::string> CommaList(const std::string& list)
-{
-    std::vector<std::string> names;
-    size_t start = 0;
-    while (true) {
-        const size_t comma = list.find(',', start);
-        names.push_back(list.substr(start, comma == std::string::npos ? std::string::npos : comma - start));
-        if (comma == std::string::npos)
-            return names;
-        start = comma + 1;
-    }
-}
 
 // The files that exist as regular files; the others are reported and left out of the run.
 std::vector<BatchFile> RegularFiles(const std::vector<std::string>& files, const char* command, int& failed,
@@ -198,9 +185,7 @@ int RunFill(const FillCommandOptions& o, CliContext& ctx)
 {
     const std::optional<std::string> order = FieldOrderFromNames(o.fields);
     if (!order) {
-        Complain(ctx) << "fill: --fields takes a comma list of track, title, album, artist, each at "
-                         "most once: "
-                      << o.fields << '\n';
+        Complain(ctx) << FieldOrderNamesError("fill", o.fields) << '\n';
         return kExitUsage;
     }
     FillOptions options;
@@ -245,7 +230,7 @@ int RunReplace(const ReplaceCommandOptions& o, CliContext& ctx)
     options.inNames = o.names || !options.inTags;
     if (options.inTags && !o.tags.empty()) {
         options.title = options.artist = options.album = options.comment = false;
-        for (const std::string& name : CommaList(o.tags)) {
+        for (const std::string& name : SplitCommaList(o.tags)) {
             bool* field = name == "title"     ? &options.title
                           : name == "artist"  ? &options.artist
                           : name == "album"   ? &options.album
@@ -312,10 +297,7 @@ void AddFillReplaceCommands(CLI::App& app, CliContext& ctx)
         "fill",
         "Fill Title, Artist, Album and the track number of the ID3v1 tag from each file's name, cut at "
         "the separator in the order of --fields; Year, Comment and genre stay");
-    fillCmd
-        ->add_option("--fields", fill->fields,
-                     "Comma list of track,title,album,artist in the order of the name")
-        ->required();
+    fillCmd->add_option("--fields", fill->fields, kFieldOrderOptionHelp)->required();
     fillCmd->add_option("--separator", fill->separator,
                         "Text between the fields (default one space; may be empty)");
     fillCmd->add_flag("--keep-existing", fill->keepExisting,

@@ -5,6 +5,7 @@
 
 #include "formats/AudioInfoText.h"
 #include "shell/Cp1250.h"
+#include "tagedit/TagMessages.h"
 
 namespace korvan::cli {
 
@@ -109,7 +110,7 @@ std::string InfoText(const std::string& path, const TAudioInfo& info)
 
     const TID3v1Tag& tag = info.Tag;
     if (!tag.HasTag) {
-        text += "  Soubor nemá ID3 tag...\n";
+        text += std::string("  ") + kNoTagText + "\n";
         return text;
     }
     auto field = [&text](const char* label, const std::string& value) {

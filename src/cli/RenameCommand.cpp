@@ -50,9 +50,7 @@ int RunRename(const RenameCommandOptions& o, CliContext& ctx)
     RenameOptions options;
     const std::optional<std::string> order = FieldOrderFromNames(o.fields);
     if (!order) {
-        Complain(ctx) << "rename: --fields takes a comma list of track, title, album, artist, each "
-                         "at most once: "
-                      << o.fields << '\n';
+        Complain(ctx) << FieldOrderNamesError("rename", o.fields) << '\n';
         return kExitUsage;
     }
     options.fieldOrder = *order;
@@ -112,11 +110,11 @@ int RunRename(const RenameCommandOptions& o, CliContext& ctx)
 void AddRenameCommand(CLI::App& app, CliContext& ctx)
 {
     auto o = std::make_shared<RenameCommandOptions>();
-    CLI::App* cmd = app.add_subcommand(
-        "rename", "Rename files from their ID3v1 tags: the files are sorted by name bytes, numbered in that "
-                  "order and renamed inside their own folders; no file is ever replaced");
-    cmd->add_option("--fields", o->fields, "Comma list of track,title,album,artist in the order of the name")
-        ->required();
+    CLI::App* cmd =
+        app.add_subcommand("rename", "Rename files from their ID3v1 tags: the files are sorted by the "
+                                     "Windows-1250 bytes of their names, numbered in that "
+                                     "order and renamed inside their own folders; no file is ever replaced");
+    cmd->add_option("--fields", o->fields, kFieldOrderOptionHelp)->required();
     cmd->add_option("--separator", o->separator, "Text between the fields (default one space)");
     cmd->add_option("--track", o->track, "auto: numbered 01.. in the run's order; tag: the tag's number")
         ->check(CLI::IsMember({"auto", "tag"}));

@@ -6,6 +6,7 @@
 #include "formats/AudioInfo.h"
 #include "shell/Cp1250.h"
 #include "shell/FileSearch.h"
+#include "shell/TextHelpers.h"
 
 #include <CLI/CLI.hpp>
 
@@ -40,10 +41,7 @@ std::optional<TagFieldSet> ParseFields(const std::string& text)
     TagFieldSet set = kNoFields;
     if (text.empty())
         return set;
-    size_t start = 0;
-    while (start <= text.size()) {
-        const size_t comma = std::min(text.find(',', start), text.size());
-        const std::string name = text.substr(start, comma - start);
+    for (const std::string& name : SplitCommaList(text)) {
         bool known = false;
         for (const FieldName& f : kFieldNames) {
             if (name == f.name) {
@@ -53,7 +51,6 @@ std::optional<TagFieldSet> ParseFields(const std::string& text)
         }
         if (!known)
             return std::nullopt;
-        start = comma + 1;
     }
     return set;
 }

@@ -1,8 +1,8 @@
 #pragma once
 // The CRC-32 of whole files: the CRC of ZIP and PNG (reflected polynomial 0xEDB88320, register
-// preset to 0xFFFFFFFF, result inverted; check value 0xCBF43926 for "123456789"). It is the only
-// checksum of the program: the two-file comparison, the duplicate finder and the catalog all
-// identify file content by it.
+// preset to 0xFFFFFFFF, result inverted; check value 0xCBF43926 for "123456789"). The catalog, the
+// two-file comparison and the crc command show it (as 8 hex digits, CrcHex8); the duplicate finder
+// confirms a CRC-32 match with a strong hash taken in the same read (ChecksumEngine.h).
 
 #include "shell/Progress.h"
 

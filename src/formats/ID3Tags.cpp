@@ -59,6 +59,25 @@ std::error_code ErrorOr(Stream& stream, std::error_code fallback)
     return stream.Error() ? stream.Error() : fallback;
 }
 
+// A text field: up to the first zero byte, trailing blanks and control characters dropped.
+std::string ReadTagField(std::span<const uint8_t> record, int offset, int length)
+{
+    const auto* begin = reinterpret_cast<const char*>(record.data()) + offset;
+    std::string_view field(begin, static_cast<size_t>(length));
+    if (const auto zero = field.find('\0'); zero != std::string_view::npos)
+        field = field.substr(0, zero);
+    while (!field.empty() && static_cast<unsigned char>(field.back()) <= 32)
+        field.remove_suffix(1);
+    return std::string(field);
+}
+
+void WriteTagField(std::span<uint8_t> record, int offset, int length, std::string_view text)
+{
+    const size_t n = std::min(text.size(), static_cast<size_t>(length));
+    std::memcpy(record.data() + offset, text.data(), n);
+    std::memset(record.data() + offset + n, ' ', static_cast<size_t>(length) - n);
+}
+
 } // namespace
 
 const std::vector<GenreEntry>& GenreList()
@@ -101,47 +120,30 @@ void ResetWorkingTag(TID3v1Tag& tag)
     tag.SetNoTrack(true);
 }
 
-std::string ReadTagField(std::span<const uint8_t> record, int offset, int length)
+std::string* TID3v1Tag::TextOf(int field)
 {
-    const auto* begin = reinterpret_cast<const char*>(record.data()) + offset;
-    std::string_view field(begin, static_cast<size_t>(length));
-    if (const auto zero = field.find('\0'); zero != std::string_view::npos)
-        field = field.substr(0, zero);
-    while (!field.empty() && static_cast<unsigned char>(field.back()) <= 32)
-        field.remove_suffix(1);
-    return std::string(field);
-}
-
-void WriteTagField(std::span<uint8_t> record, int offset, int length, std::string_view text)
-{
-    const size_t n = std::min(text.size(), static_cast<size_t>(length));
-    std::memcpy(record.data() + offset, text.data(), n);
-    std::memset(record.data() + offset + n, ' ', static_cast<size_t>(length) - n);
+    switch (field) {
+    case tfTitle:
+        return &Title;
+    case tfArtist:
+        return &Artist;
+    case tfYear:
+        return &Year;
+    case tfAlbum:
+        return &Album;
+    case tfComment:
+        return &Comment;
+    }
+    return nullptr;
 }
 
 void TID3v1Tag::SetText(int field, std::string_view value)
 {
-    std::string* target = nullptr;
-    size_t width = 0;
-    switch (field) {
-    case tfTitle:
-        target = &Title, width = 30;
-        break;
-    case tfArtist:
-        target = &Artist, width = 30;
-        break;
-    case tfYear:
-        target = &Year, width = 4;
-        break;
-    case tfAlbum:
-        target = &Album, width = 30;
-        break;
-    case tfComment:
-        target = &Comment, width = NoTrack ? 30 : 28;
-        break;
-    default:
+    std::string* target = TextOf(field);
+    if (target == nullptr)
         return;
-    }
+    const auto width =
+        static_cast<size_t>(field == tfComment && !NoTrack ? kTrackCommentWidth : TagFieldWidth(field));
     const std::string_view cut = value.substr(0, std::min(value.size(), width));
     if (*target != cut) {
         target->assign(cut);
@@ -181,20 +183,17 @@ void TID3v1Tag::Load(std::span<const uint8_t> buffer)
     if (buffer.size() < RecordSize || !HasMarker(buffer.data()))
         return;
     HasTag = true;
-    Title = ReadTagField(buffer, 3, 30);
-    Artist = ReadTagField(buffer, 33, 30);
-    Album = ReadTagField(buffer, 63, 30);
-    Year = ReadTagField(buffer, 93, 4);
     // In the track layout byte 125 is zero, so the comment read stops there by itself.
-    Comment = ReadTagField(buffer, 97, 30);
-    if (buffer[125] == 0 && buffer[126] != 0) {
+    for (const TagFieldLayout& layout : kTagLayout)
+        *TextOf(layout.field) = ReadTagField(buffer, layout.offset, layout.width);
+    if (buffer[kTrackMarkerByte] == 0 && buffer[kTrackByte] != 0) {
         NoTrack = false;
-        Track = buffer[126];
+        Track = buffer[kTrackByte];
     } else {
         NoTrack = true;
         Track = 0;
     }
-    Genre = buffer[127];
+    Genre = buffer[kGenreByte];
     GenreName = std::string(GenreNameOf(Genre));
 }
 
@@ -203,16 +202,13 @@ bool TID3v1Tag::Save(std::span<uint8_t> buffer)
     if (buffer.size() < RecordSize)
         return false;
     std::memcpy(buffer.data(), kMarker.data(), 3);
-    WriteTagField(buffer, 3, 30, Title);
-    WriteTagField(buffer, 33, 30, Artist);
-    WriteTagField(buffer, 63, 30, Album);
-    WriteTagField(buffer, 93, 4, Year);
-    WriteTagField(buffer, 97, 30, Comment);
+    for (const TagFieldLayout& layout : kTagLayout)
+        WriteTagField(buffer, layout.offset, layout.width, *TextOf(layout.field));
     if (!NoTrack) {
-        buffer[125] = 0;
-        buffer[126] = static_cast<uint8_t>(Track & 0xFF);
+        buffer[kTrackMarkerByte] = 0;
+        buffer[kTrackByte] = static_cast<uint8_t>(Track & 0xFF);
     }
-    buffer[127] = static_cast<uint8_t>(Genre & 0xFF);
+    buffer[kGenreByte] = static_cast<uint8_t>(Genre & 0xFF);
     Modified = false;
     return true;
 }

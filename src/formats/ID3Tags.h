@@ -31,6 +31,31 @@ inline constexpr int NoGenre = 255;
 // Field indexes of SetText; other Parts of the program pass them around as numbers.
 enum TagField : int { tfTitle = 1, tfArtist = 2, tfYear = 3, tfAlbum = 4, tfComment = 5 };
 
+// The 128-byte record: "TAG", then the text fields at these offsets and widths (load, save and
+// SetText all read this one table). With a track number the comment is 28 bytes wide and bytes
+// 125 (zero) and 126 (the number) follow it; byte 127 is the genre.
+struct TagFieldLayout {
+    TagField field;
+    int offset;
+    int width;
+};
+inline constexpr TagFieldLayout kTagLayout[] = {
+    {tfTitle, 3, 30}, {tfArtist, 33, 30}, {tfAlbum, 63, 30}, {tfYear, 93, 4}, {tfComment, 97, 30},
+};
+inline constexpr int kTrackCommentWidth = 28;
+inline constexpr int kTrackMarkerByte = 125;
+inline constexpr int kTrackByte = 126;
+inline constexpr int kGenreByte = 127;
+
+// The width of a text field in the record (the comment's without a track number); 0 for others.
+constexpr int TagFieldWidth(int field)
+{
+    for (const TagFieldLayout& layout : kTagLayout)
+        if (layout.field == field)
+            return layout.width;
+    return 0;
+}
+
 inline constexpr std::string_view kTagSaveBufferTooSmall = "TID3v1Tag.Save: Buffer too small";
 
 class TID3v1Tag {
@@ -50,6 +75,8 @@ public:
     std::string GenreName;
 
     void SetText(int field, std::string_view value);
+    // The text member of a field of kTagLayout; nullptr for any other number.
+    std::string* TextOf(int field);
     void SetTrack(int number);
     void SetNoTrack(bool flag);
     void SetGenre(int number);
@@ -77,8 +104,5 @@ public:
 // cleared too, so that a later SetTrack with the previous file's number is not taken for "no
 // change" on a file without a tag.
 void ResetWorkingTag(TID3v1Tag& tag);
-
-std::string ReadTagField(std::span<const uint8_t> record, int offset, int length);
-void WriteTagField(std::span<uint8_t> record, int offset, int length, std::string_view text);
 
 } // namespace korvan

@@ -2,6 +2,7 @@
 
 #include "shell/Utf8.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 
@@ -39,20 +40,81 @@ unsigned char UnicodeToCp1250(char32_t codePoint)
     return 0;
 }
 
-unsigned char Cp1250Upper(unsigned char byte)
+namespace {
+
+// Every case pair of the letters the code page holds: upper case first..last (each stride-th
+// code point) and its lower case distance above.
+struct CasePairs {
+    char32_t first, last;
+    int distance;
+    int stride;
+};
+
+constexpr CasePairs kCasePairs[] = {
+    {U'A', U'Z', 32, 1},  {0xC0, 0xD6, 0x20, 1}, {0xD8, 0xDE, 0x20, 1}, {0x100, 0x136, 1, 2},
+    {0x139, 0x147, 1, 2}, {0x14A, 0x176, 1, 2},  {0x179, 0x17D, 1, 2},  {0x178, 0x178, 0xFF - 0x178, 1},
+};
+
+bool InPairs(char32_t c, char32_t first, char32_t last, int stride)
+{
+    return c >= first && c <= last && (c - first) % static_cast<char32_t>(stride) == 0;
+}
+
+unsigned char MapByte(unsigned char byte, char32_t (*map)(char32_t))
 {
     const char32_t c = Cp1250ToUnicode(byte);
-    char32_t upper = c;
-    if (c >= U'a' && c <= U'z')
-        upper = c - 32;
-    else if (c >= 0xE0 && c <= 0xFE && c != 0xF7)
-        upper = c - 0x20;
-    else if (((c >= 0x100 && c <= 0x137) || (c >= 0x14A && c <= 0x177)) && c % 2 == 1)
-        upper = c - 1; // Latin Extended-A pairs: upper case on the even code point
-    else if (((c >= 0x139 && c <= 0x148) || (c >= 0x179 && c <= 0x17E)) && c % 2 == 0)
-        upper = c - 1; // ... and here on the odd one
-    const unsigned char mapped = upper == c ? 0 : UnicodeToCp1250(upper);
-    return mapped != 0 ? mapped : byte;
+    const char32_t mapped = map(c);
+    const unsigned char b = mapped == c ? 0 : UnicodeToCp1250(mapped);
+    return b != 0 ? b : byte;
+}
+
+} // namespace
+
+char32_t UpperLetter(char32_t c)
+{
+    for (const CasePairs& p : kCasePairs)
+        if (InPairs(c, p.first + p.distance, p.last + p.distance, p.stride))
+            return c - p.distance;
+    return c;
+}
+
+char32_t LowerLetter(char32_t c)
+{
+    for (const CasePairs& p : kCasePairs)
+        if (InPairs(c, p.first, p.last, p.stride))
+            return c + p.distance;
+    return c;
+}
+
+unsigned char Cp1250Upper(unsigned char byte)
+{
+    return MapByte(byte, UpperLetter);
+}
+
+bool Cp1250NameLess(std::string_view a, std::string_view b)
+{
+    // Bytes compare as unsigned; an unconvertible name keeps its own bytes and sorts last.
+    auto key = [](std::string_view name) {
+        std::string bytes;
+        bytes.reserve(name.size());
+        for (size_t i = 0; i < name.size();) {
+            char32_t cp = 0;
+            const size_t length = DecodeUtf8(name, i, cp);
+            const unsigned char byte = length == 0 ? 0 : UnicodeToCp1250(cp);
+            if (length == 0 || (byte == 0 && cp != 0))
+                return std::pair{true, std::string(name)};
+            bytes += static_cast<char>(byte);
+            i += length;
+        }
+        return std::pair{false, std::move(bytes)};
+    };
+    const auto [aLast, aBytes] = key(a);
+    const auto [bLast, bBytes] = key(b);
+    if (aLast != bLast)
+        return bLast;
+    return std::lexicographical_compare(
+        aBytes.begin(), aBytes.end(), bBytes.begin(), bBytes.end(),
+        [](char x, char y) { return static_cast<unsigned char>(x) < static_cast<unsigned char>(y); });
 }
 
 std::string Cp1250ToUtf8(std::string_view cp1250)

@@ -26,4 +26,15 @@ unsigned char UnicodeToCp1250(char32_t codePoint);
 // (č -> Č, ů -> Ů, š -> Š, ł -> Ł ...); every other byte, ß included, maps to itself.
 unsigned char Cp1250Upper(unsigned char byte);
 
+// Upper and lower case of a code point among the letters the code page holds (a-z, Latin-1 and
+// Latin Extended-A); every other code point maps to itself. One table for both directions.
+char32_t UpperLetter(char32_t codePoint);
+char32_t LowerLetter(char32_t codePoint);
+
+// The order names take in a run and a playlist: as sequences of Windows-1250 character codes
+// ("Ž" 0x8E before "Á" 0xC1 before "č" 0xE8). A name that is not valid UTF-8, or holds a character
+// the code page lacks, sorts after every convertible name, and such names among themselves by
+// their own bytes.
+bool Cp1250NameLess(std::string_view a, std::string_view b);
+
 } // namespace korvan

@@ -1,5 +1,6 @@
 #include "shell/FileSearch.h"
 
+#include "shell/Cp1250.h"
 #include "shell/Posix.h"
 #include "shell/RegularFile.h"
 #include "shell/TextHelpers.h"
@@ -42,23 +43,6 @@ std::u32string DecodeForMatching(std::string_view text)
     return out;
 }
 
-// Lower case for ASCII and the Latin letters of Latin-1 and Latin Extended-A, which cover the
-// names a Czech collection holds.
-char32_t FoldCase(char32_t c)
-{
-    if (c >= U'A' && c <= U'Z')
-        return c + 32;
-    if (c >= 0xC0 && c <= 0xDE && c != 0xD7)
-        return c + 0x20;
-    if (c == 0x178)
-        return 0xFF;
-    const bool evenUpper = (c >= 0x100 && c <= 0x137) || (c >= 0x14A && c <= 0x177);
-    const bool oddUpper = (c >= 0x139 && c <= 0x148) || (c >= 0x179 && c <= 0x17E);
-    if ((evenUpper && c % 2 == 0) || (oddUpper && c % 2 == 1))
-        return c + 1;
-    return c;
-}
-
 // Classic wildcard match with one backtrack point: linear for the masks people type.
 bool Glob(const std::u32string& mask, const std::u32string& name)
 {
@@ -86,7 +70,9 @@ bool Glob(const std::u32string& mask, const std::u32string& name)
 std::u32string Folded(std::string_view text)
 {
     std::u32string s = DecodeForMatching(text);
-    std::transform(s.begin(), s.end(), s.begin(), FoldCase);
+    // Lower case for ASCII and the Latin letters of Latin-1 and Latin Extended-A, which cover the
+    // names a Czech collection holds.
+    std::transform(s.begin(), s.end(), s.begin(), LowerLetter);
     return s;
 }
 

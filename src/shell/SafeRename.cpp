@@ -1,5 +1,6 @@
 #include "shell/SafeRename.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <cstdio>
@@ -65,7 +66,8 @@ const RenameOps& SystemRenameOps()
             struct stat st {};
             if (::lstat(path.c_str(), &st) != 0)
                 return std::nullopt;
-            return FileId{static_cast<uint64_t>(st.st_dev), static_cast<uint64_t>(st.st_ino)};
+            return FileId{static_cast<uint64_t>(st.st_dev), static_cast<uint64_t>(st.st_ino),
+                          S_ISDIR(st.st_mode)};
         },
         [](const std::filesystem::path& from, const std::filesystem::path& to) {
             return ErrnoOf(::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE));
@@ -89,9 +91,22 @@ std::error_code RenameNoReplace(const std::filesystem::path& from, const std::fi
     const std::optional<FileId> source = ops.identify(from);
     if (!source)
         return std::make_error_code(std::errc::no_such_file_or_directory);
+    if (source->directory)
+        return std::make_error_code(std::errc::is_a_directory);
     const std::optional<FileId> target = ops.identify(to);
-    if (!target || *target != *source)
-        return std::error_code(MoveNoReplace(from, to, ops), std::generic_category());
+    if (!target || *target != *source) {
+        if (const int error = MoveNoReplace(from, to, ops))
+            return std::error_code(error, std::generic_category());
+        // Re-checked on the object that now has the new name: something swapped in under the old
+        // name after the check goes back where it was.
+        const std::optional<FileId> moved = ops.identify(to);
+        if (moved && *moved != *source) {
+            MoveNoReplace(to, from, ops);
+            return std::make_error_code(moved->directory ? std::errc::is_a_directory
+                                                         : std::errc::no_such_file_or_directory);
+        }
+        return {};
+    }
 
     // The target is this very file under another spelling: step aside first, so that the file
     // system sees a rename to a name that is free.
@@ -103,6 +118,24 @@ std::error_code RenameNoReplace(const std::filesystem::path& from, const std::fi
         return std::error_code(error, std::generic_category());
     }
     return {};
+}
+
+std::vector<bool> LinksIntoRun(const std::vector<std::filesystem::path>& paths)
+{
+    std::set<std::pair<dev_t, ino_t>> files;
+    for (const std::filesystem::path& path : paths) {
+        struct stat st {};
+        if (::lstat(path.c_str(), &st) == 0 && !S_ISLNK(st.st_mode))
+            files.emplace(st.st_dev, st.st_ino);
+    }
+    std::vector<bool> linked(paths.size(), false);
+    for (size_t i = 0; i < paths.size(); ++i) {
+        struct stat link {};
+        struct stat target {};
+        linked[i] = ::lstat(paths[i].c_str(), &link) == 0 && S_ISLNK(link.st_mode) &&
+                    ::stat(paths[i].c_str(), &target) == 0 && files.contains({target.st_dev, target.st_ino});
+    }
+    return linked;
 }
 
 std::string_view NameProblemCode(NameProblem problem)
@@ -122,13 +155,17 @@ std::string_view NameProblemCode(NameProblem problem)
         return "too-long";
     case NameProblem::WriteProtected:
         return "write-protected";
+    case NameProblem::LinkedInRun:
+        return "link-in-run";
     }
     return {};
 }
 
 NameProblem CheckNameText(std::string_view name, size_t stemLength)
 {
-    if (name.find('/') != std::string_view::npos || name.find('\0') != std::string_view::npos ||
+    // Control characters break a listing or a playlist line in two; they never belong in a name.
+    auto control = [](char c) { return static_cast<unsigned char>(c) < 0x20 || c == '\x7F'; };
+    if (name.find('/') != std::string_view::npos || std::any_of(name.begin(), name.end(), control) ||
         name == "." || name == "..")
         return NameProblem::InvalidName;
     bool blank = true;

@@ -12,6 +12,7 @@
 #include <string>
 #include <string_view>
 #include <system_error>
+#include <vector>
 
 namespace korvan {
 
@@ -21,6 +22,7 @@ namespace korvan {
 struct FileId {
     uint64_t device = 0;
     uint64_t inode = 0;
+    bool directory = false;
     bool operator==(const FileId&) const = default;
 };
 
@@ -45,8 +47,16 @@ const RenameOps& SystemRenameOps();
 // When to names the same file as from (a case-only change on a case-insensitive file system) the
 // file goes through a temporary name in the same folder, and back again if the second step fails.
 // Equal paths are a successful no-op.
+// Only files are renamed: a folder under from is refused (errc::is_a_directory), and when another
+// object took from's place between the check and the rename (a file replaced by a folder), it is
+// moved back and the rename fails, so only the file that was checked ever gets the new name.
 std::error_code RenameNoReplace(const std::filesystem::path& from, const std::filesystem::path& to,
                                 const RenameOps& ops = SystemRenameOps());
+
+// For each path of a run: whether it is a symbolic link whose target (followed to the end) is
+// another path of the same run. Such a link is refused rather than resolved: renaming both would
+// leave the link pointing at the target's old name.
+std::vector<bool> LinksIntoRun(const std::vector<std::filesystem::path>& paths);
 
 // ---- Checks of a new name ----
 
@@ -55,16 +65,17 @@ enum class NameProblem {
     None,
     Exists,          // another file has that name already
     DuplicateTarget, // an earlier file of the same run takes that name
-    InvalidName,     // holds "/" or NUL, or is "." or ".."
+    InvalidName,     // holds "/" or a control character (0x00-0x1F, 0x7F), or is "." or ".."
     EmptyName,       // nothing but blanks before the extension
     TooLong,         // more than 255 bytes
     WriteProtected,  // the rename itself was refused (write protection, a read-only folder...)
+    LinkedInRun,     // a symbolic link whose target is renamed by the same run (it would dangle)
 };
 
 inline constexpr size_t kMaxNameBytes = 255;
 
 // The machine-readable word: "exists", "duplicate-target", "invalid-name", "empty-name",
-// "too-long", "write-protected"; empty for None.
+// "too-long", "write-protected", "link-in-run"; empty for None.
 std::string_view NameProblemCode(NameProblem problem);
 
 // The checks on the text alone. stemLength is the length of the part before the kept extension;

@@ -35,6 +35,29 @@ std::string FormatTenths(int64_t value, uint64_t unit)
     return text;
 }
 
+std::string CrcHex8(uint32_t crc)
+{
+    static constexpr char kDigits[] = "0123456789ABCDEF";
+    std::string text(8, '0');
+    for (size_t i = 8; i > 0; --i, crc >>= 4)
+        text[i - 1] = kDigits[crc & 0xF];
+    return text;
+}
+
+std::vector<std::string> SplitCommaList(std::string_view list)
+{
+    std::vector<std::string> parts;
+    size_t start = 0;
+    for (;;) {
+        const size_t comma = list.find(',', start);
+        parts.emplace_back(
+            list.substr(start, comma == std::string_view::npos ? std::string_view::npos : comma - start));
+        if (comma == std::string_view::npos)
+            return parts;
+        start = comma + 1;
+    }
+}
+
 void CollapseSpaces(std::string& text)
 {
     std::string::size_type out = 0;

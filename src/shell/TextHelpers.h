@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace korvan {
 
@@ -30,6 +31,13 @@ constexpr char LowerAscii(char c)
 {
     return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
 }
+
+// "a,b,c" cut at every comma, empty parts kept: "" gives one empty part, "a," gives "a" and "".
+// The command line's lists of fields and masks.
+std::vector<std::string> SplitCommaList(std::string_view list);
+
+// A CRC-32 as the program shows it everywhere: 8 upper-case hex digits, 0x0000ABCD -> "0000ABCD".
+std::string CrcHex8(uint32_t crc);
 
 // Every run of two or more spaces (code 32) becomes one space; nothing else changes.
 void CollapseSpaces(std::string& text);

@@ -6,9 +6,7 @@
 
 namespace korvan {
 
-namespace {
-
-void ApplyFields(TID3v1Tag& tag, const BatchTagFields& fields)
+void ApplyBatchFields(TID3v1Tag& tag, const BatchTagFields& fields)
 {
     // The comment is set before the track, so its width follows the file's own track state.
     if (fields.title)
@@ -30,6 +28,8 @@ void ApplyFields(TID3v1Tag& tag, const BatchTagFields& fields)
             tag.SetTrack(*fields.track);
     }
 }
+
+namespace {
 
 // Goes through the list, runs the work on every checked file under the write-protection rule and
 // keeps the report and the progress.
@@ -72,7 +72,7 @@ BatchReport SaveBatchTags(const std::vector<BatchFile>& files, const BatchTagFie
             return ec;
         if (!tag.HasTag)
             ResetWorkingTag(tag);
-        ApplyFields(tag, fields);
+        ApplyBatchFields(tag, fields);
         return tag.SaveToFile(path);
     });
 }

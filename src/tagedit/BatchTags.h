@@ -58,6 +58,11 @@ struct BatchReport {
     bool Stopped() const { return static_cast<bool>(error); }
 };
 
+// Sets the ticked fields on the tag in the order Title, Artist, Album, Year, Comment, Genre, Track:
+// the comment before the track, so its width (30, or 28 with a track) follows the tag's own track
+// state. Page 0's single save goes through it too.
+void ApplyBatchFields(TID3v1Tag& tag, const BatchTagFields& fields);
+
 // For each checked file in list order: reset the working tag, load the file into workingInfo
 // (its tag is the working tag), set the ticked fields in the order Title, Artist, Album, Year,
 // Comment, Genre, Track, and save the tag (appended when the file has none) under

@@ -2,6 +2,7 @@
 
 #include "shell/Cp1250.h"
 #include "shell/TextHelpers.h"
+#include "tagedit/FieldOrder.h"
 #include "tagedit/ReplaceText.h"
 
 #include <algorithm>
@@ -47,16 +48,16 @@ FillValues ParseFileName(std::string_view parseText, std::string_view fieldOrder
             text += rest;
         }
         switch (fieldOrder[j]) {
-        case '1':
+        case kTrackDigit:
             values.track = TrackOfPart(part);
             break;
-        case '2':
+        case kTitleDigit:
             values.title = std::move(text);
             break;
-        case '3':
+        case kAlbumDigit:
             values.album = std::move(text);
             break;
-        case '4':
+        case kArtistDigit:
             values.artist = std::move(text);
             break;
         default:

@@ -21,8 +21,8 @@ struct FillValues {
 // it, in Windows-1250 ("?" for characters the code page lacks and for bytes that are not UTF-8).
 std::string FillParseText(std::string_view fileName);
 
-// Cuts the parse text at the separator, one part per digit of the field order ("1" track,
-// "2" title, "3" album, "4" artist). A text field in last place takes the rest of the name with its
+// Cuts the parse text at the separator, one part per digit of the FieldOrder (kTrackDigit,
+// kTitleDigit, kAlbumDigit, kArtistDigit). A text field in last place takes the rest of the name with its
 // separators; a track in last place does not. An empty separator gives the whole text to the
 // first field. A track part that is not a number 1..255 (blanks around it allowed) gives 0;
 // fields not in the order stay empty.

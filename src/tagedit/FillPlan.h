@@ -3,6 +3,7 @@
 // hold, nothing touched), its preview rows, and carrying it out.
 
 #include "tagedit/BatchTags.h"
+#include "tagedit/FieldOrder.h"
 #include "tagedit/FillFromNames.h"
 #include "tagedit/PreviewRow.h"
 
@@ -16,9 +17,9 @@ namespace korvan {
 class TAudioInfo;
 
 struct FillOptions {
-    std::string fieldOrder = "12"; // FieldOrder digits, as ticked
-    std::string separator = " ";   // UTF-8; converted to Windows-1250 like the names
-    bool overwrite = true;         // "Přepsat existující položky v tagu"
+    std::string fieldOrder = std::string(kStartFieldOrder); // FieldOrder digits, as ticked
+    std::string separator = " ";                            // UTF-8; converted to Windows-1250 like the names
+    bool overwrite = true;                                  // "Přepsat existující položky v tagu"
 };
 
 struct FillEntry {

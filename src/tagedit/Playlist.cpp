@@ -1,5 +1,6 @@
 #include "tagedit/Playlist.h"
 
+#include "shell/Cp1250.h"
 #include "shell/FileAttributes.h"
 #include "shell/ReplaceFile.h"
 #include "shell/TextHelpers.h"
@@ -40,11 +41,8 @@ std::vector<std::string> PlaylistNames(const std::filesystem::path& folder, std:
     }
     if (ec)
         return {};
-    std::sort(names.begin(), names.end(), [](const std::string& a, const std::string& b) {
-        return std::lexicographical_compare(a.begin(), a.end(), b.begin(), b.end(), [](char x, char y) {
-            return static_cast<unsigned char>(x) < static_cast<unsigned char>(y);
-        });
-    });
+    std::sort(names.begin(), names.end(),
+              [](const std::string& a, const std::string& b) { return Cp1250NameLess(a, b); });
     return names;
 }
 

@@ -14,7 +14,7 @@ enum class PlaylistFormat { M3u, Pls };
 enum class PlaylistEntries { Relative, Absolute };
 
 // The names of every regular file of the folder whose name ends in ".mp3" in any letter case,
-// hidden ones included, sorted by their bytes (so "B.mp3" comes before "a.mp3").
+// hidden ones included, in Windows-1250 order (Cp1250NameLess: "B.mp3" before "a.mp3", "Ša" before "ča").
 std::vector<std::string> PlaylistNames(const std::filesystem::path& folder, std::error_code& ec);
 
 // The playlist's bytes. folder is the folder as LomitkoPryc gives it (the root "/" as "").

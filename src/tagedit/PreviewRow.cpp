@@ -16,13 +16,15 @@ std::string_view NameProblemReason(NameProblem problem)
     case NameProblem::DuplicateTarget:
         return "Stejný název dostává už jiný soubor";
     case NameProblem::InvalidName:
-        return "Neplatný název souboru (\"/\", \".\" nebo \"..\")";
+        return "Neplatný název souboru (\"/\", řídicí znak, \".\" na začátku)";
     case NameProblem::EmptyName:
         return "Prázdný název souboru";
     case NameProblem::TooLong:
         return "Název souboru je příliš dlouhý";
     case NameProblem::WriteProtected:
         return "Soubor je chráněn proti zápisu";
+    case NameProblem::LinkedInRun:
+        return "Odkaz na soubor, který se přejmenovává také";
     }
     return {};
 }

@@ -10,21 +10,6 @@ namespace korvan {
 
 namespace {
 
-std::string_view Placeholder(char digit)
-{
-    switch (digit) {
-    case kTrackDigit:
-        return "<track>";
-    case kTitleDigit:
-        return "<title>";
-    case kAlbumDigit:
-        return "<album>";
-    case kArtistDigit:
-        return "<artist>";
-    }
-    return {};
-}
-
 // The extension as it stands on disk (".MP3" stays ".MP3"), from the last dot on.
 size_t ExtensionStart(std::string_view name)
 {
@@ -68,51 +53,6 @@ std::string BuildNewName(const TagData& tag, const RenameOptions& options, int k
 
 } // namespace
 
-std::string UpdateFieldOrder(std::string_view order, char digit, bool ticked)
-{
-    std::string result(order);
-    if (ticked)
-        result += digit;
-    else
-        std::erase(result, digit);
-    return result;
-}
-
-std::optional<std::string> FieldOrderFromNames(std::string_view list)
-{
-    std::string order;
-    size_t start = 0;
-    while (start <= list.size()) {
-        const size_t comma = std::min(list.find(',', start), list.size());
-        const std::string_view name = list.substr(start, comma - start);
-        char digit = 0;
-        if (name == "track")
-            digit = kTrackDigit;
-        else if (name == "title")
-            digit = kTitleDigit;
-        else if (name == "album")
-            digit = kAlbumDigit;
-        else if (name == "artist")
-            digit = kArtistDigit;
-        if (digit == 0 || order.find(digit) != std::string::npos)
-            return std::nullopt;
-        order += digit;
-        start = comma + 1;
-    }
-    return order;
-}
-
-std::string BuildPatternText(std::string_view order, std::string_view separator)
-{
-    std::string text;
-    for (size_t i = 0; i < order.size(); ++i) {
-        text += Placeholder(order[i]);
-        if (i + 1 < order.size())
-            text += separator;
-    }
-    return text + ".mp3";
-}
-
 std::string TrackPart(TrackSource source, int k, int n, bool noTrack, int tagTrack)
 {
     if (source == TrackSource::FromTag) {
@@ -154,23 +94,34 @@ RenamePlan PlanRename(const std::vector<BatchFile>& files, const RenameOptions& 
         run.progress.Step(ListProgressPosition(k, listSize));
     }
 
-    // Byte order of the names (upper case before lower case); each tag moves with its name.
+    // Windows-1250 order of the names (upper case before lower case); each tag moves with its name.
     std::stable_sort(collected.begin(), collected.end(), [](const Collected& a, const Collected& b) {
-        return a.entry.oldName < b.entry.oldName;
+        return Cp1250NameLess(a.entry.oldName, b.entry.oldName);
     });
 
     if (buildingNames)
         buildingNames();
     RenamePlan plan;
     plan.entries.reserve(collected.size());
+    std::vector<std::filesystem::path> runPaths;
+    for (const Collected& item : collected)
+        runPaths.push_back(item.entry.OldPath());
+    const std::vector<bool> linked = LinksIntoRun(runPaths);
     NewNameChecker checker(ops);
     const int n = static_cast<int>(collected.size());
     for (int k = 1; k <= n; ++k) {
         Collected& item = collected[static_cast<size_t>(k - 1)];
         RenameEntry& entry = item.entry;
         entry.newName = BuildNewName(item.tag, options, k, n, entry.oldName);
-        entry.problem =
-            checker.Check(entry.folder, entry.oldName, entry.newName, ExtensionStart(entry.newName));
+        const size_t stem = ExtensionStart(entry.newName);
+        // A tag's "." or ".." would make a hidden file that listings no longer show.
+        if (!entry.Keep() && linked[static_cast<size_t>(k - 1)])
+            entry.problem = NameProblem::LinkedInRun;
+        else if (!entry.Keep() && entry.newName.starts_with('.') &&
+                 CheckNameText(entry.newName, stem) == NameProblem::None)
+            entry.problem = NameProblem::InvalidName;
+        else
+            entry.problem = checker.Check(entry.folder, entry.oldName, entry.newName, stem);
         plan.entries.push_back(std::move(entry));
     }
     return plan;

@@ -1,10 +1,11 @@
 #pragma once
-// Renaming files from their ID3v1 tags: the order of the ticked fields, the pattern shown to the
-// user, and a plan (one row per file, nothing touched) that the window and the command line both
-// preview and then carry out, so that what is shown and what is done never differ.
+// Renaming files from their ID3v1 tags: a plan (one row per file, nothing touched) that the window
+// and the command line both preview and then carry out, so that what is shown and what is done
+// never differ. The fields and their order come from FieldOrder.
 
 #include "shell/SafeRename.h"
 #include "tagedit/BatchTags.h"
+#include "tagedit/FieldOrder.h"
 #include "tagedit/PreviewRow.h"
 
 #include <filesystem>
@@ -17,25 +18,6 @@
 namespace korvan {
 
 class TAudioInfo;
-
-// ---- FieldOrder: one digit per ticked field, in the order the fields were ticked ----
-
-inline constexpr char kTrackDigit = '1';
-inline constexpr char kTitleDigit = '2';
-inline constexpr char kAlbumDigit = '3';
-inline constexpr char kArtistDigit = '4';
-// Track and Title are ticked at start, in that order.
-inline constexpr std::string_view kStartFieldOrder = "12";
-
-// Appends the digit when its field was ticked; removes every occurrence when it was unticked.
-std::string UpdateFieldOrder(std::string_view order, char digit, bool ticked);
-
-// "track,title,album,artist" (any of them, in tick order) to the digits of FieldOrder; nullopt for
-// an unknown or repeated name. The command line's way of ticking the fields.
-std::optional<std::string> FieldOrderFromNames(std::string_view list);
-
-// "<track> <title>.mp3" for the order "12" and the separator " "; ".mp3" for an empty order.
-std::string BuildPatternText(std::string_view order, std::string_view separator);
 
 // ---- The plan ----
 
@@ -66,7 +48,7 @@ struct RenameEntry {
 };
 
 struct RenamePlan {
-    // In the order of the run: by old name, compared as bytes.
+    // In the order of the run: by old name in Windows-1250 order (Cp1250NameLess).
     std::vector<RenameEntry> entries;
 };
 
@@ -74,8 +56,9 @@ struct RenamePlan {
 std::string TrackPart(TrackSource source, int k, int n, bool noTrack, int tagTrack);
 
 // Reads the tag of every checked file (through workingInfo, the window's MainAudioInfo), sorts the
-// entries by old name bytes, numbers them in that order and builds and checks every new name.
+// entries by old name (Cp1250NameLess), numbers them in that order and builds and checks every new name.
 // Nothing on disk changes. The new name keeps the old name's extension as it stands on disk.
+// A new name that would start with "." (a hidden file) is refused as InvalidName.
 // options.progress steps after every item.
 // buildingNames, when set, runs once between reading the tags and building the names (the window
 // names the step in its activity line there).

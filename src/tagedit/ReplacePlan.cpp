@@ -41,6 +41,10 @@ ReplacePlan PlanReplace(const std::vector<BatchFile>& files, const ReplaceOption
     // Artist, Album and Comment never lose a leading number.
     TransformSteps otherFields = options.steps;
     otherFields.stripTrack = false;
+    std::vector<std::filesystem::path> runPaths;
+    for (const BatchFile& file : files)
+        runPaths.push_back(file.checked ? file.path : std::filesystem::path());
+    const std::vector<bool> linked = LinksIntoRun(runPaths);
     NewNameChecker checker(ops);
     const int n = static_cast<int>(files.size());
     for (int k = 1; k <= n; ++k) {
@@ -63,7 +67,9 @@ ReplacePlan PlanReplace(const std::vector<BatchFile>& files, const ReplaceOption
             if (options.inNames)
                 stem = TransformValue(name.stem, {}, options.steps, TextKind::FileName);
             entry.newName = stem + name.extension;
-            if (options.inNames)
+            if (options.inNames && entry.newName != entry.oldName && linked[static_cast<size_t>(k - 1)])
+                entry.problem = NameProblem::LinkedInRun;
+            else if (options.inNames)
                 entry.problem = checker.Check(entry.folder, entry.oldName, entry.newName, stem.size());
             if (options.inTags && entry.hasTag)
                 for (int field = 0; field < rfCount; ++field)

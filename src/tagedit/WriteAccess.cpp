@@ -1,6 +1,7 @@
 #include "tagedit/WriteAccess.h"
 
 #include "shell/FileAttributes.h"
+#include "shell/FileUseLock.h"
 #include "shell/RegularFile.h"
 #include "shell/Rounding.h"
 
@@ -44,6 +45,9 @@ WriteAccessResult WithWriteAccess(const std::filesystem::path& path, bool change
         }
     }
 
+    // Held across the work's read, change and write of the file, so concurrent runs on the same
+    // file never lose each other's fields.
+    const FileUseLock lock(path);
     WriteWorkResult done = work(path);
     result.ran = true;
     if (!done.path.empty())

@@ -8,6 +8,7 @@
 #include <cctype>
 #include <cerrno>
 #include <map>
+#include <utility>
 
 namespace fs = std::filesystem;
 using namespace korvan;
@@ -143,6 +144,45 @@ TEST(RenameNoReplace, WithoutNoReplaceAndHardLinksItStillRefusesAnExistingName)
     EXPECT_EQ(fake.files.at("/m/c.mp3").second, 7U);
 }
 
+TEST(RenameNoReplace, AFolderNeverTakesTheNewName)
+{
+    TempDir dir;
+    fs::create_directory(dir / "folder.mp3");
+    EXPECT_EQ(RenameNoReplace(dir / "folder.mp3", dir / "x.mp3"), std::errc::is_a_directory);
+
+    // The file is checked, then replaced by a folder just before the rename itself.
+    WriteText(dir / "a.mp3", "A");
+    RenameOps ops = SystemRenameOps();
+    bool swapped = false;
+    ops.renameNoReplace = [&swapped](const fs::path& from, const fs::path& to) {
+        if (!std::exchange(swapped, true)) {
+            fs::remove(from);
+            fs::create_directory(from);
+            fs::create_directory(from / "inside");
+        }
+        return SystemRenameOps().renameNoReplace(from, to);
+    };
+    EXPECT_EQ(RenameNoReplace(dir / "a.mp3", dir / "b.mp3", ops), std::errc::is_a_directory);
+    EXPECT_TRUE(fs::is_directory(dir / "a.mp3" / "inside"));
+    EXPECT_EQ(NamesIn(dir.path()), (std::vector<std::string>{"a.mp3", "folder.mp3"}));
+}
+
+TEST(LinksIntoRun, MarksOnlyLinksWhoseTargetIsInTheRun)
+{
+    TempDir dir;
+    WriteText(dir / "a.mp3", "A");
+    WriteText(dir / "outside.mp3", "O");
+    fs::create_symlink("a.mp3", dir / "to-a.mp3");
+    fs::create_symlink("to-a.mp3", dir / "to-to-a.mp3"); // followed to the end
+    fs::create_symlink("outside.mp3", dir / "to-outside.mp3");
+    fs::create_symlink("missing.mp3", dir / "dangling.mp3");
+    const std::vector<fs::path> run = {dir / "to-a.mp3", dir / "a.mp3", dir / "to-to-a.mp3",
+                                       dir / "to-outside.mp3", dir / "dangling.mp3"};
+    EXPECT_EQ(LinksIntoRun(run), (std::vector<bool>{true, false, true, false, false}));
+    // Without the target in the run, the link is an ordinary member.
+    EXPECT_EQ(LinksIntoRun({dir / "to-a.mp3"}), (std::vector<bool>{false}));
+}
+
 TEST(CheckNameText, RefusesNamesThatCannotBeAFileInItsFolder)
 {
     struct Case {
@@ -155,6 +195,12 @@ TEST(CheckNameText, RefusesNamesThatCannotBeAFileInItsFolder)
         {"AC/DC.mp3", 5, NameProblem::InvalidName},
         {"../x.mp3", 4, NameProblem::InvalidName},
         {std::string("a\0b.mp3", 7), 3, NameProblem::InvalidName},
+        {"two\nlines.mp3", 9, NameProblem::InvalidName},
+        {"\x1B[31mred.mp3", 10, NameProblem::InvalidName},
+        {"a\x01.mp3", 2, NameProblem::InvalidName},
+        {"del\x7F.mp3", 4, NameProblem::InvalidName},
+        {"\t.mp3", 1, NameProblem::InvalidName},
+        {"caf\xC3\xA9 \x80.mp3", 7, NameProblem::None}, // bytes past 0x7F are no control characters
         {".", 1, NameProblem::InvalidName},
         {"..", 2, NameProblem::InvalidName},
         {".mp3", 0, NameProblem::EmptyName},

@@ -11,6 +11,7 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -56,6 +57,21 @@ TEST(TextHelpers, LomitkoPrycAndTrim)
     EXPECT_EQ(TrimBlanks(" \t x y\r\n"), "x y");
 }
 
+TEST(TextHelpers, CrcAsEightHexDigitsAndCommaLists)
+{
+    EXPECT_EQ(CrcHex8(0), "00000000");
+    EXPECT_EQ(CrcHex8(0xABCD), "0000ABCD");
+    EXPECT_EQ(CrcHex8(0xCBF43926), "CBF43926");
+    EXPECT_EQ(CrcHex8(0xFFFFFFFF), "FFFFFFFF");
+
+    const std::pair<const char*, std::vector<std::string>> lists[] = {
+        {"a,b,c", {"a", "b", "c"}}, {"", {""}},       {"a,", {"a", ""}},
+        {",a", {"", "a"}},          {"one", {"one"}}, {"a b,c", {"a b", "c"}},
+    };
+    for (const auto& [list, parts] : lists)
+        EXPECT_EQ(SplitCommaList(list), parts) << list;
+}
+
 TEST(Cp1250, RoundTripsEveryAssignedByte)
 {
     for (int b = 1; b < 256; ++b) {
@@ -93,6 +109,42 @@ TEST(Cp1250, UpperCaseMappingCoversCzechAndLeavesTheRest)
     const std::string same = upper + Utf8ToCp1250("09 -_.!?ßµ÷˙") + "\x81\x83\x88\x90\x98";
     for (char c : same)
         EXPECT_EQ(Cp1250Upper(static_cast<unsigned char>(c)), static_cast<unsigned char>(c)) << int(c);
+}
+
+TEST(Cp1250, LowerCaseIsTheInverseOfUpperCase)
+{
+    // One table serves both directions: every letter of the code page comes back from its upper case.
+    for (int b = 0; b < 256; ++b) {
+        const auto byte = static_cast<unsigned char>(b);
+        if (Cp1250Upper(byte) != byte) {
+            EXPECT_EQ(LowerLetter(Cp1250ToUnicode(Cp1250Upper(byte))), Cp1250ToUnicode(byte)) << b;
+        }
+    }
+    std::u32string folded;
+    for (const char32_t c : std::u32string(U"ABCZ ÁČĎÉĚÍŇÓŘŠŤÚŮÝŽ ĄĆĘŁŃŚŹŻĽĹŔŐŰ 09ß Ÿ Æ ×"))
+        folded += LowerLetter(c);
+    EXPECT_EQ(folded, U"abcz áčďéěíňóřšťúůýž ąćęłńśźżľĺŕőű 09ß ÿ æ ×");
+    EXPECT_EQ(UpperLetter(U'ÿ'), U'Ÿ');
+    EXPECT_EQ(UpperLetter(U'ž'), U'Ž');
+}
+
+TEST(Cp1250, NamesSortByTheirWindows1250Bytes)
+{
+    const std::pair<std::vector<std::string>, std::vector<std::string>> cases[] = {
+        // Ž 0x8E, Á 0xC1, č 0xE8; upper case (Š 0x8A) before lower case (ž 0x9E).
+        {{"č.mp3", "Á.mp3", "Ž.mp3"}, {"Ž.mp3", "Á.mp3", "č.mp3"}},
+        {{"ča", "ža", "Ša"}, {"Ša", "ža", "ča"}},
+        {{"b", "B", "a", "ab", ""}, {"", "B", "a", "ab", "b"}},
+        // Not UTF-8, or a letter Windows-1250 lacks: after every convertible name, by own bytes.
+        {{"\xFF.mp3", "日.mp3", "ž.mp3", "\xC3.mp3", "z.mp3"},
+         {"z.mp3", "ž.mp3", "\xC3.mp3", "日.mp3", "\xFF.mp3"}},
+    };
+    for (const auto& [input, sorted] : cases) {
+        std::vector<std::string> names = input;
+        std::sort(names.begin(), names.end(),
+                  [](const std::string& a, const std::string& b) { return Cp1250NameLess(a, b); });
+        EXPECT_EQ(names, sorted);
+    }
 }
 
 TEST(FileAttributes, PackedDosDateTime)

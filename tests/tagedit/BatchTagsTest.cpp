@@ -3,13 +3,16 @@
 #include "formats/AudioInfo.h"
 #include "formats/ID3Tags.h"
 #include "shell/FileAttributes.h"
+#include "shell/FileUseLock.h"
 #include "support/TestSupport.h"
 #include "tagedit/WriteAccess.h"
 
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <future>
 #include <sys/stat.h>
+#include <thread>
 #include <unistd.h>
 
 namespace fs = std::filesystem;
@@ -329,4 +332,51 @@ TEST(BatchTags, ThreeAndSevenProtectedFilesGiveTheirMessages)
         EXPECT_EQ(ReportWriteErrorsText(static_cast<int>(removed.failed.size())), message);
         EXPECT_EQ(ReadBack(list.back().path).title, kV11Values.title);
     }
+}
+
+TEST(BatchTags, ConcurrentRunsOnTheSameFilesLoseNoField)
+{
+    // Three runs, each setting a different field of the same files at once: every file must end
+    // with all three, which only holds when each read-change-write of a tag runs alone.
+    TempDir dir;
+    std::vector<BatchFile> files;
+    for (int i = 0; i < 40; ++i)
+        files.push_back({CopyFixture(kNoTag, dir.path(), std::to_string(i) + ".mp3"), true});
+    BatchTagFields title, artist, album;
+    title.title = "T";
+    artist.artist = "Ar";
+    album.album = "Al";
+    std::vector<std::thread> runs;
+    for (const BatchTagFields* fields : {&title, &artist, &album})
+        runs.emplace_back([&files, fields] {
+            TAudioInfo working;
+            EXPECT_EQ(SaveBatchTags(files, *fields, working).done, 40);
+        });
+    for (std::thread& run : runs)
+        run.join();
+    for (const BatchFile& file : files) {
+        const TagValues got = ReadBack(file.path);
+        EXPECT_EQ(got.title + "/" + got.artist + "/" + got.album, "T/Ar/Al") << file.path;
+    }
+}
+
+TEST(BatchTags, AWriteWaitsForTheFileLockOfAnotherRun)
+{
+    TempDir dir;
+    const fs::path file = CopyFixture(kV11, dir.path());
+    BatchTagFields fields;
+    fields.title = "Later";
+    std::future<BatchReport> run;
+    {
+        const FileUseLock other(file);
+        ASSERT_TRUE(other.Locked());
+        run = std::async(std::launch::async, [&] {
+            TAudioInfo working;
+            return SaveBatchTags({{file, true}}, fields, working);
+        });
+        EXPECT_EQ(run.wait_for(std::chrono::milliseconds(300)), std::future_status::timeout);
+        EXPECT_EQ(ReadBack(file).title, kV11Values.title);
+    }
+    EXPECT_EQ(run.get().done, 1);
+    EXPECT_EQ(ReadBack(file).title, "Later");
 }

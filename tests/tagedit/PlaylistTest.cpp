@@ -42,6 +42,16 @@ TEST(Playlist, NamesAreEveryMp3FileSortedByBytes)
     EXPECT_TRUE(ec);
 }
 
+TEST(Playlist, CzechNamesTakeTheirWindows1250Order)
+{
+    TempDir dir;
+    for (const char* name : {"ča.mp3", "ža.mp3", "Ša.mp3", "\xFF.mp3"})
+        WriteText(dir / name, "x");
+    std::error_code ec;
+    EXPECT_EQ(PlaylistNames(dir.path(), ec),
+              (std::vector<std::string>{"Ša.mp3", "ža.mp3", "ča.mp3", "\xFF.mp3"}));
+}
+
 TEST(Playlist, BytesOfEachFormatAndEntryForm)
 {
     const std::vector<std::string> names = {"B.mp3", "a.mp3"};

@@ -118,6 +118,14 @@ TEST(PlanRename, BuildsNamesInByteOrderOfTheOldNames)
          {"12", " ", TrackSource::Automatic},
          {"C.mp3", "a.mp3", "b.mp3"},
          {"01 C.mp3", "02 A.mp3", "03 B.mp3"}},
+        {"Windows-1250 order: \u017d 0x8E, \u00c1 0xC1, \u010d 0xE8; a name not UTF-8 last",
+         {{"\xFF.mp3", Tag{"X", "", "", 0}},
+          {"č.mp3", Tag{"C", "", "", 0}},
+          {"Á.mp3", Tag{"A", "", "", 0}},
+          {"Ž.mp3", Tag{"Z", "", "", 0}}},
+         {"12", " ", TrackSource::Automatic},
+         {"Ž.mp3", "Á.mp3", "č.mp3", "\xFF.mp3"},
+         {"01 Z.mp3", "02 A.mp3", "03 C.mp3", "04 X.mp3"}},
         {"a file without a tag keeps its name but takes its number",
          {{"1.mp3", Tag{"One", "", "", 0}}, {"2.mp3", std::nullopt}, {"3.mp3", Tag{"Three", "", "", 0}}},
          {"12", " ", TrackSource::Automatic},
@@ -211,6 +219,16 @@ TEST(PlanRename, RefusesNamesThatWouldLoseOrMoveAFile)
          {"2", " ", TrackSource::Automatic},
          {},
          {NameProblem::InvalidName}},
+        {"a name from a tag never starts with a dot (a hidden file)",
+         {{"a.mp3", Tag{".", "", "", 0}}, {"b.mp3", Tag{"..", "", "", 0}}, {"c.mp3", Tag{".x", "", "", 0}}},
+         {"2", " ", TrackSource::Automatic},
+         {},
+         {NameProblem::InvalidName, NameProblem::InvalidName, NameProblem::InvalidName}},
+        {"control characters from a tag",
+         {{"a.mp3", Tag{"two\nlines", "", "", 0}}, {"b.mp3", Tag{"\x1B[2J", "", "", 0}}},
+         {"2", " ", TrackSource::Automatic},
+         {},
+         {NameProblem::InvalidName, NameProblem::InvalidName}},
         {"a title of blanks leaves no stem",
          {{"a.mp3", Tag{"   ", "", "", 0}}},
          {"2", " ", TrackSource::Automatic},
@@ -302,6 +320,33 @@ TEST(CarryOutRename, RenamesOnDiskAndCountsWhatFailsOnTheWay)
     EXPECT_EQ(NamesIn(dir.path()),
               (std::vector<std::string>{"02 Beta.mp3", "06 Alpha.mp3", "a.mp3", "d.mp3", "e.mp3"}));
     EXPECT_EQ(ReadBytes(dir / "02 Beta.mp3"), betaBytes);
+}
+
+TEST(CarryOutRename, RacesWithTheFileSystemRenameNeitherAFolderNorALinkWithItsTarget)
+{
+    TempDir dir;
+    const Tag a{"Alpha", "", "", 0}, b{"Beta", "", "", 0};
+    MakeMp3(dir / "a.mp3", &a);
+    MakeMp3(dir / "b.mp3", &b);
+    fs::create_symlink("a.mp3", dir / "link.mp3");
+    RenamePlan plan =
+        Plan(Checked(dir.path(), {"a.mp3", "b.mp3", "link.mp3"}), {"2", " ", TrackSource::Automatic});
+    ASSERT_EQ(plan.entries.size(), 3U);
+    // The link would dangle once its target is renamed: refused, the target itself is not.
+    EXPECT_EQ(plan.entries[0].problem, NameProblem::None);
+    EXPECT_EQ(plan.entries[2].problem, NameProblem::LinkedInRun);
+    EXPECT_EQ(NameProblemCode(plan.entries[2].problem), "link-in-run");
+
+    // Between the plan and the run, b.mp3 becomes a folder.
+    fs::remove(dir / "b.mp3");
+    fs::create_directory(dir / "b.mp3");
+    const RenameReport report = CarryOutRename(plan);
+    EXPECT_EQ(report.done, 1);
+    EXPECT_EQ(report.failed, 2);
+    EXPECT_TRUE(fs::is_directory(dir / "b.mp3"));
+    EXPECT_FALSE(fs::exists(dir / "Beta.mp3"));
+    EXPECT_TRUE(fs::is_regular_file(dir / "Alpha.mp3"));
+    EXPECT_TRUE(fs::is_symlink(dir / "link.mp3"));
 }
 
 TEST(CarryOutRename, WriteProtectedFileIsRenamedWithTheSettingOnAndKeepsItsMode)

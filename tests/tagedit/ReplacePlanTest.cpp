@@ -88,6 +88,24 @@ TEST(ReplacePlan, NamesChangeTheirStemAndKeepTheirExtension)
               (std::vector<std::string>{"My Band - Song.MP3", "Plain.mp3", "Žluťoučký kůň.mp3"}));
 }
 
+TEST(ReplacePlan, NoControlCharacterAndNoLinkIntoTheRun)
+{
+    TempDir dir;
+    CopyFixture(kNoTag, dir.path(), "a_b.mp3");
+    CopyFixture(kNoTag, dir.path(), "c_d.mp3");
+    fs::create_symlink("c_d.mp3", dir / "link_c.mp3");
+    TAudioInfo working;
+    // A replacement text with a line feed would break a listing or a playlist line in two.
+    ReplacePlan plan = PlanReplace(Checked(dir.path(), {"a_b.mp3"}), Names("_", "\n"), working);
+    EXPECT_EQ(plan.entries[0].problem, NameProblem::InvalidName);
+    // The link and its target in one run: the link would dangle, so only the target is renamed.
+    plan = PlanReplace(Checked(dir.path(), {"link_c.mp3", "c_d.mp3"}), Names("_", "-"), working);
+    EXPECT_EQ(plan.entries[0].problem, NameProblem::LinkedInRun);
+    EXPECT_EQ(plan.entries[1].problem, NameProblem::None);
+    CarryOutReplace(plan, working);
+    EXPECT_EQ(NamesIn(dir.path()), (std::vector<std::string>{"a_b.mp3", "c-d.mp3", "link_c.mp3"}));
+}
+
 TEST(ReplacePlan, TagFieldsAndTheirRows)
 {
     TempDir dir;

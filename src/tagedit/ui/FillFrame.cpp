@@ -6,8 +6,8 @@
 #include "shell/ui/FileHelpers.h"
 #include "shell/ui/Platform.h"
 #include "shell/ui/QtText.h"
+#include "tagedit/FieldOrder.h"
 #include "tagedit/FillPlan.h"
-#include "tagedit/RenameFromTags.h"
 #include "tagedit/ui/BatchRun.h"
 #include "tagedit/ui/FileCheckList.h"
 #include "tagedit/ui/nahled1.h"
@@ -41,7 +41,7 @@ FillFrame::FillFrame(IPlatform& platform, IBusyIndicator& busy, TAudioInfo& work
     QFont bold = Panel2->font();
     bold.setBold(true);
     Panel2->setFont(bold);
-    Panel2->setToolTip(QString::fromUtf8("Pořadí položek odpovídá pořadí zaškrtávání..."));
+    Panel2->setToolTip(QString::fromUtf8(kFieldOrderHint));
 
     CheckBox21 = MakeCheckBox("Title", "CheckBox21", true, this);
     CheckBox22 = MakeCheckBox("Album", "CheckBox22", false, this);

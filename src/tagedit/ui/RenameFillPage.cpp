@@ -81,7 +81,7 @@ QGroupBox* RenameFillPage::BuildRenameFrame()
     QFont bold = Panel1->font();
     bold.setBold(true);
     Panel1->setFont(bold);
-    Panel1->setToolTip(QString::fromUtf8("Pořadí položek odpovídá pořadí zaškrtávání..."));
+    Panel1->setToolTip(QString::fromUtf8(kFieldOrderHint));
     Panel1->setTextFormat(Qt::PlainText);
 
     CheckBox17 = MakeFieldBox("Title", 17, true, frame);

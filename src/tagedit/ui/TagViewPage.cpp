@@ -6,7 +6,9 @@
 #include "shell/ui/FileHelpers.h"
 #include "shell/ui/Platform.h"
 #include "shell/ui/QtText.h"
+#include "tagedit/BatchTags.h"
 #include "tagedit/TagInput.h"
+#include "tagedit/TagMessages.h"
 #include "tagedit/WriteAccess.h"
 #include "tagedit/ui/MpegInfoGroup.h"
 #include "tagedit/ui/TagCombos.h"
@@ -27,7 +29,6 @@
 namespace korvan::ui {
 
 namespace {
-const char* const kNoTag = "Soubor nemá ID3 tag...";
 const char* const kWriteProtected = "Soubor je chráněn proti zápisu !!";
 
 QComboBox* MakePickList(const char* name, QWidget* parent)
@@ -91,13 +92,13 @@ QWidget* TagViewPage::BuildTagGroup()
 {
     auto* group = new QGroupBox(QStringLiteral("ID3 Tag"), this);
     group->setObjectName(QStringLiteral("GroupBox2"));
-    Edit1 = MakeEdit(1, 30, group);
-    Edit2 = MakeEdit(2, 30, group);
-    Edit3 = MakeEdit(3, 30, group);
-    Edit4 = MakeEdit(4, 4, group);
-    Edit5 = MakeEdit(5, 30, group);
+    Edit1 = MakeEdit(1, TagFieldWidth(tfTitle), group);
+    Edit2 = MakeEdit(2, TagFieldWidth(tfArtist), group);
+    Edit3 = MakeEdit(3, TagFieldWidth(tfAlbum), group);
+    Edit4 = MakeEdit(4, TagFieldWidth(tfYear), group);
+    Edit5 = MakeEdit(5, TagFieldWidth(tfComment), group);
     for (QLineEdit* edit : {Edit1, Edit2, Edit3, Edit5})
-        edit->setMinimumWidth(EditWidthFor(edit, 30));
+        edit->setMinimumWidth(EditWidthFor(edit, edit->maxLength()));
     Edit1->setToolTip(QString::fromUtf8("Dvojklikem se zkopíruje\nnázev souboru"));
     ComboBox1 = MakePickList("ComboBox1", group);
     FillGenreCombo(ComboBox1);
@@ -219,7 +220,7 @@ void TagViewPage::FileListBox1Click()
         BitBtn2->setEnabled(true);
         ShowTag();
     } else {
-        busy_.SetActivity(QString::fromUtf8(kNoTag));
+        busy_.SetActivity(QString::fromUtf8(kNoTagText));
         BitBtn2->setEnabled(false);
     }
 }
@@ -272,18 +273,13 @@ void TagViewPage::SaveTag(const QString& file)
     BusyScope busyScope(busy_, QString());
     busy_.ProcessMessages();
     TID3v1Tag& tag = info_.Tag;
-    // Comment last among the texts: its width (28 or 30) follows the track state of the last load.
-    tag.SetText(tfTitle, ToCp1250(Edit1->text()));
-    tag.SetText(tfArtist, ToCp1250(Edit2->text()));
-    tag.SetText(tfAlbum, ToCp1250(Edit3->text()));
-    tag.SetText(tfYear, ToCp1250(Edit4->text()));
-    tag.SetText(tfComment, ToCp1250(Edit5->text()));
-    tag.SetGenre(SelectedGenre(ComboBox1));
-    const int track = ParseTrackText(ToCp1250(ComboBox2->currentText())).value_or(0);
-    if (track == 0)
-        tag.SetNoTrack(true);
-    else
-        tag.SetTrack(track);
+    ApplyBatchFields(tag, {.title = ToCp1250(Edit1->text()),
+                           .artist = ToCp1250(Edit2->text()),
+                           .album = ToCp1250(Edit3->text()),
+                           .year = ToCp1250(Edit4->text()),
+                           .comment = ToCp1250(Edit5->text()),
+                           .genre = SelectedGenre(ComboBox1),
+                           .track = ParseTrackText(ToCp1250(ComboBox2->currentText())).value_or(0)});
     busy_.SetProgress(50);
     busy_.ProcessMessages();
     if (ReportFailure(file, tag.SaveToFile(ToPath(file))))
@@ -317,7 +313,7 @@ void TagViewPage::RemoveTag(const QString& file)
     busy_.ProcessMessages();
     MpegInfo->ShowFileSize(info_.FileSize);
     busyScope.End();
-    busy_.SetActivity(QString::fromUtf8(kNoTag));
+    busy_.SetActivity(QString::fromUtf8(kNoTagText));
     busy_.ProcessMessages();
 }
 

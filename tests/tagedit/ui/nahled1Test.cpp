@@ -66,7 +66,8 @@ void Nahled1Test::fillsInOrderOrSortedAndMarksRefusedRows()
     QCOMPARE(form.RowTexts(2), (QStringList{QString(), QString(), QString()}));
     const QTreeWidgetItem* refused = list->topLevelItem(1);
     QCOMPARE(refused->foreground(2).color(), QColor(Qt::red));
-    QCOMPARE(refused->toolTip(0), QString::fromUtf8("Neplatný název souboru (\"/\", \".\" nebo \"..\")"));
+    QCOMPARE(refused->toolTip(0),
+             QString::fromUtf8("Neplatný název souboru (\"/\", řídicí znak, \".\" na začátku)"));
     QVERIFY(refused->toolTip(0).size() < 60);
     QCOMPARE(list->topLevelItem(3)->toolTip(2), QString::fromUtf8("Soubor je chráněn proti zápisu"));
     QVERIFY(list->topLevelItem(0)->toolTip(0).isEmpty());

@@ -1,7 +1,7 @@
 # The hardening a distribution asks of its binaries (what dpkg-buildflags hands a Debian package):
 # position-independent executables, read-only relocations bound at start-up, fortified libc calls
-# and a stack protector. On for optimised builds; a Debug or sanitizer build keeps its plain code,
-# where _FORTIFY_SOURCE would only warn without optimisation and get in the sanitizers' way.
+# and a stack protector. On for optimised builds; Debug, sanitizer and fuzzer builds keep plain
+# code, where _FORTIFY_SOURCE would only warn without optimisation and get in the sanitizers' way.
 option(KORVAN_HARDEN "Build with the distribution hardening flags (optimised builds only)" ON)
 
 if(CMAKE_CONFIGURATION_TYPES)
@@ -10,7 +10,8 @@ else()
     set(korvan_harden_build_type "${CMAKE_BUILD_TYPE}")
 endif()
 
-if(KORVAN_HARDEN AND NOT KORVAN_SANITIZE AND NOT korvan_harden_build_type STREQUAL "Debug")
+if(KORVAN_HARDEN AND NOT KORVAN_SANITIZE AND NOT KORVAN_BUILD_FUZZERS
+   AND NOT korvan_harden_build_type STREQUAL "Debug")
     include(CheckPIESupported)
     check_pie_supported(LANGUAGES CXX)
     set(CMAKE_POSITION_INDEPENDENT_CODE ON)

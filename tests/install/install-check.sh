@@ -124,7 +124,7 @@ if [ "${KORVAN_CHECK_DEB:-1}" = 1 ]; then
     [[ $gui_contents != *.cache* ]] || fail "korvan2 carries a desktop cache"
     if command -v lintian >/dev/null; then
         # Errors and warnings fail; so does any hardening tag, whatever lintian's severity for it.
-        report=$(lintian --info --fail-on none "$cli_deb" "$gui_deb" 2>&1) || fail "lintian did not run: $report"
+        report=$(lintian --display-info --fail-on none "$cli_deb" "$gui_deb" 2>&1) || fail "lintian did not run: $report"
         problems=$(grep -E '^(E|W): |hardening-' <<< "$report" || true)
         [ -z "$problems" ] || fail "lintian: $problems"
     fi

@@ -43,14 +43,14 @@ claimed=$(sed -n 's/^MimeType=//p' "$share/applications/cz.dulok.Korvan2.desktop
 [ "$claimed" = "application/x-korvan-catalog;" ] || fail "the desktop entry claims $claimed"
 
 # The catalog type, seen through the installed data folder only.
-update-mime-database "$share/mime"
+XDG_DATA_DIRS="$share" update-mime-database "$share/mime"
 mkdir -p "$root/home"
 type=$(XDG_DATA_HOME="$root/home" XDG_DATA_DIRS="$share" QT_QPA_PLATFORM=offscreen "$probe" music.kvk)
 [ "$type" = application/x-korvan-catalog ] || fail "music.kvk is $type, not application/x-korvan-catalog"
 
 # Into a live prefix, the install refreshes the caches itself: the type is known at once.
 live=$root/live
-cmake --install "$build" --prefix "$live" >/dev/null
+XDG_DATA_DIRS="$live/share" cmake --install "$build" --prefix "$live" >/dev/null
 [ -s "$live/share/mime/mime.cache" ] || fail "an install into a live prefix left the MIME cache stale"
 type=$(XDG_DATA_HOME="$root/home" XDG_DATA_DIRS="$live/share" QT_QPA_PLATFORM=offscreen "$probe" music.kvk)
 [ "$type" = application/x-korvan-catalog ] || fail "after a live install music.kvk is $type"

@@ -50,7 +50,7 @@ type=$(XDG_DATA_HOME="$root/home" XDG_DATA_DIRS="$share" QT_QPA_PLATFORM=offscre
 
 # Into a live prefix, the install refreshes the caches itself: the type is known at once.
 live=$root/live
-XDG_DATA_DIRS="$live/share" cmake --install "$build" --prefix "$live" >/dev/null
+env -u DESTDIR XDG_DATA_DIRS="$live/share" cmake --install "$build" --prefix "$live" >/dev/null
 [ -s "$live/share/mime/mime.cache" ] || fail "an install into a live prefix left the MIME cache stale"
 type=$(XDG_DATA_HOME="$root/home" XDG_DATA_DIRS="$live/share" QT_QPA_PLATFORM=offscreen "$probe" music.kvk)
 [ "$type" = application/x-korvan-catalog ] || fail "after a live install music.kvk is $type"

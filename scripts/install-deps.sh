@@ -10,7 +10,7 @@ packages=(
     libgtest-dev libgmock-dev libbenchmark-dev
     qt6-translations-l10n
     xvfb xauth xdg-utils
-    desktop-file-utils appstream shared-mime-info dpkg-dev file man-db
+    desktop-file-utils appstream shared-mime-info dpkg-dev file man-db lintian
     clang-format
 )
 [ "${KORVAN_EXTRA_PACKAGES:-}" ] && read -r -a extra <<< "$KORVAN_EXTRA_PACKAGES" && packages+=("${extra[@]}")

@@ -5,6 +5,7 @@
 #include "catalog/CatalogLine.h"
 #include "catalog/CatalogLoader.h"
 #include "cli/CatalogOutput.h"
+#include "cli/FileArguments.h"
 #include "cli/JsonText.h"
 #include "cli/TerminalProgress.h"
 #include "shell/Cp1250.h"
@@ -32,12 +33,12 @@ std::string CrcHex(uint32_t crc)
     return CrcHexText(CatalogCrcText(crc)).value_or(std::string());
 }
 
-bool LoadOrSay(const std::string& path, CatalogTable& table, CliContext& ctx)
+bool LoadOrSay(const char* command, const std::string& path, CatalogTable& table, CliContext& ctx)
 {
     const CatalogLoadResult load = LoadCatalog(path, table);
     if (load.status == CatalogLoadStatus::Loaded)
         return true;
-    Complain(ctx) << LoadFailureText(path, load) << '\n';
+    ReportLoadFailure(ctx, command, path, load);
     return false;
 }
 
@@ -59,7 +60,7 @@ int RunCompare(const CompareOptions& options, CliContext& ctx)
         return kExitFailed;
     }
     CatalogTable table;
-    if (!LoadOrSay(options.catalog, table, ctx))
+    if (!LoadOrSay("catalog compare", options.catalog, table, ctx))
         return kExitFailed;
     const CatalogCrcIndex index(table);
 
@@ -82,9 +83,14 @@ int RunCompare(const CompareOptions& options, CliContext& ctx)
         unreadable = true;
         Complain(ctx) << file.Path() << ": " << error.message() << '\n';
     };
+    handlers.onUnreadableFolder = [&](const std::string& unreadableFolder, std::error_code error) {
+        unreadable = true;
+        ReportUnreadableFolder(ctx, "catalog compare", unreadableFolder, error);
+    };
     CompareFolderWithCatalog(index, folder.string(), !options.noSubdirs, handlers);
     ctx.out.flush();
-    if (matches == 0)
+    // "No file is in the catalog" would be a claim about files that were never read.
+    if (matches == 0 && !unreadable)
         ctx.err << kNoMatchMessage << '\n';
     if (unreadable)
         return kExitUnreadable;
@@ -101,7 +107,7 @@ struct DupesOptions {
 int RunDupes(const DupesOptions& options, CliContext& ctx)
 {
     CatalogTable table;
-    if (!LoadOrSay(options.catalog, table, ctx))
+    if (!LoadOrSay("catalog dupes", options.catalog, table, ctx))
         return kExitFailed;
     for (const CatalogCrcGroup& group : FindCrossDiskDuplicates(table)) {
         if (options.json) {
@@ -140,9 +146,9 @@ void AddCatalogCompareCommands(CLI::App& catalog, CliContext& ctx)
         "compare",
         "List the MP3 files of a folder that are already in the catalog, told by their CRC-32 alone (names,\n"
         "sizes and tags play no part; records stored without a checksum never match): one path per line.\n"
-        "Files that cannot be read are named on stderr and passed over.\n"
+        "Files and folders that cannot be read are named on stderr and passed over.\n"
         "Exit status: 0 some file is in the catalog, 1 none is (the message says so on stderr) or the\n"
-        "catalog could not be loaded, 3 some file could not be read");
+        "catalog could not be loaded, 3 some file or folder could not be read");
     compare->add_option("CATALOG", compareOptions->catalog, "The catalog file (.kvk)")->required();
     compare->add_option("DIR", compareOptions->folder, "The folder to compare")->required();
     compare->add_flag("--no-subdirs", compareOptions->noSubdirs,

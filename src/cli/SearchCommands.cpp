@@ -1,6 +1,7 @@
 #include "cli/Commands.h"
 #include "cli/JsonText.h"
 #include "cli/TerminalProgress.h"
+#include "cli/TextEscape.h"
 
 #include "compare/FileListing.h"
 #include "formats/AudioInfo.h"
@@ -15,7 +16,6 @@
 #include <optional>
 #include <ostream>
 #include <string>
-#include <sys/stat.h>
 #include <vector>
 
 namespace korvan::cli {
@@ -191,21 +191,31 @@ void AppendRowJson(std::string& out, const FileInfoRow& row)
     j.End();
 }
 
+// The columns between tabs, each escaped: a line feed in a name or a tag must not split the row,
+// nor a tab in a tag add a column.
+std::string RowText(const FileInfoRow& row)
+{
+    FileInfoRow shown = row;
+    for (std::string& column : shown.Columns)
+        column = EscapeControls(column);
+    return FileInfoRowText(shown);
+}
+
 // ---- the shared run ----
 
 // Walks, examines each delivered file and prints the rows as they come, in walk order.
 int RunListing(const std::string& folder, const FileSearchCriteria* criteria, FileSearchOptions walk,
                bool withPath, bool json, CliContext& ctx)
 {
-    struct stat st {};
-    if (::stat(folder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) {
+    std::error_code notFolder;
+    if (!std::filesystem::is_directory(folder, notFolder)) {
         Complain(ctx) << folder << ": not a folder\n";
         return kExitFailed;
     }
     bool skipped = false;
     walk.onUnreadable = [&](const std::string& path, std::error_code ec) {
         skipped = true;
-        Complain(ctx) << path << ": " << ec.message() << " (skipped)\n";
+        Complain(ctx) << EscapeControls(path) << ": " << ec.message() << " (skipped)\n";
     };
     walk.onUnreadableFolder = walk.onUnreadable;
     TAudioInfo info;
@@ -218,7 +228,7 @@ int RunListing(const std::string& folder, const FileSearchCriteria* criteria, Fi
             if (json)
                 AppendRowJson(line, examined.row);
             else
-                line = FileInfoRowText(examined.row);
+                line = RowText(examined.row);
             line += '\n';
             ctx.out << line;
             break;
@@ -226,7 +236,8 @@ int RunListing(const std::string& folder, const FileSearchCriteria* criteria, Fi
             break;
         case ExamineOutcome::Unreadable:
             skipped = true;
-            Complain(ctx) << file.Path() << ": " << examined.error.message() << " (skipped)\n";
+            Complain(ctx) << EscapeControls(file.Path()) << ": " << examined.error.message()
+                          << " (skipped)\n";
             break;
         }
         return true;

@@ -3,8 +3,8 @@
 #include "cli/TerminalProgress.h"
 #include "cli/TextEscape.h"
 
+#include "shell/FileAttributes.h"
 #include "shell/RegularFile.h"
-#include "shell/Stream.h"
 
 #include <ostream>
 
@@ -39,13 +39,9 @@ std::vector<std::string> RegularFileArguments(CliContext& ctx, std::string_view 
 
 std::error_code SkipReason(const std::filesystem::path& path)
 {
-    if (const std::error_code notRegular = CheckRegularFile(path))
-        return notRegular;
-    // Opening for writing (nothing is written) gives the system's own reason: a read-only file
-    // system says so rather than passing for a write-protected file.
-    std::error_code ec;
-    if (!FileStream::Open(path, OpenMode::ReadWrite, ec))
-        return ec;
+    if (const std::error_code why = CheckWritableFile(path))
+        return why;
+    // Writable again by now: it was write-protected when the run came to it.
     return std::make_error_code(std::errc::permission_denied);
 }
 

@@ -26,10 +26,9 @@ bool CheckFileArgument(CliContext& ctx, std::string_view command, const std::str
 std::vector<std::string> RegularFileArguments(CliContext& ctx, std::string_view command,
                                               const std::vector<std::string>& files, int& refused);
 
-// Why a write run skipped a file, in the system's words, asked after the run: gone (renamed or
-// deleted by another program meanwhile), not a regular file, a read-only file system, no
-// permission; a file whose write permission is off but that the process could still open (root)
-// gives permission_denied.
+// Why a write run skipped a file, in the system's words, asked after the run (CheckWritableFile):
+// gone (renamed or deleted by another program meanwhile), not a regular file, a read-only file
+// system, no permission; permission_denied for a file marked read-only.
 std::error_code SkipReason(const std::filesystem::path& path);
 
 // The end of a write run: a line for every file it did not write, then, when write protection

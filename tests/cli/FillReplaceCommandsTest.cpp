@@ -2,6 +2,7 @@
 #include "cli/FileArguments.h"
 
 #include "formats/ID3Tags.h"
+#include "support/FailingSystem.h"
 #include "support/TagSupport.h"
 #include "support/TestSupport.h"
 
@@ -10,6 +11,7 @@
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
+#include <optional>
 #include <sstream>
 
 namespace fs = std::filesystem;
@@ -183,12 +185,22 @@ TEST(WriteRunEnd, NamesTheRealReasonAndCountsOnlyWriteProtectedFiles)
         {gone, "korvan2-cli: fill: " + gone.string() + ": No such file or directory\n", false},
         {dir.path(), "korvan2-cli: fill: " + dir.path().string() + ": Is a directory\n", false},
         {locked, "korvan2-cli: fill: " + locked.string() + ": write-protected\n", true},
+        {dir / "on-ro.mp3",
+         "korvan2-cli: fill: " + (dir / "on-ro.mp3").string() + ": Read-only file system\n", false},
     };
+    MakeMp3(dir / "on-ro.mp3", "T", "A", 1);
     for (const auto& c : cases) {
         std::ostringstream out, err;
         korvan::cli::CliContext ctx{out, err};
         korvan::cli::WriteRunEnd end(ctx, "fill");
-        end.Skipped(c.path);
+        {
+            // A read-only mount answers every writability check so, root included.
+            std::optional<FailingSystem> readOnlyMount;
+            if (c.path.filename() == "on-ro.mp3")
+                readOnlyMount.emplace(FailingSystem::Faults{
+                    korvan::FaultPoint::Check, std::make_error_code(std::errc::read_only_file_system)});
+            end.Skipped(c.path);
+        }
         EXPECT_EQ(end.Finish(), 1);
         EXPECT_EQ(err.str(), c.line + (c.counted ? protectedMessage : "")) << c.path;
     }

@@ -56,7 +56,7 @@ int RunCompare(const CompareOptions& options, CliContext& ctx)
     std::error_code ec;
     const fs::path folder = fs::absolute(options.folder, ec).lexically_normal();
     if (ec || !fs::is_directory(folder, ec)) {
-        Complain(ctx) << options.folder << ": not a folder\n";
+        RefuseFolder(ctx, "catalog compare", options.folder);
         return kExitFailed;
     }
     CatalogTable table;

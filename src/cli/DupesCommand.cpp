@@ -38,7 +38,7 @@ int RunDupes(const DupesOptions& options, CliContext& ctx)
 {
     std::error_code ec;
     if (!std::filesystem::is_directory(options.folder, ec)) {
-        Complain(ctx) << options.folder << ": not a folder\n";
+        RefuseFolder(ctx, "dupes", options.folder);
         return kExitFailed;
     }
     FileSearchOptions search;

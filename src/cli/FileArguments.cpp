@@ -76,6 +76,11 @@ int WriteRunEnd::Finish()
     return notWritten_;
 }
 
+void RefuseFolder(CliContext& ctx, std::string_view command, std::string_view path)
+{
+    Complain(ctx) << command << ": " << EscapeControls(path) << ": not a folder\n";
+}
+
 void ReportUnreadableFolder(CliContext& ctx, std::string_view command, std::string_view folder,
                             const std::error_code& why)
 {

@@ -52,6 +52,9 @@ private:
     int writeProtected_ = 0;
 };
 
+// "korvan2-cli: COMMAND: PATH: not a folder" for a folder argument that is none (or is missing).
+void RefuseFolder(CliContext& ctx, std::string_view command, std::string_view path);
+
 // "korvan2-cli: COMMAND: FOLDER: cannot read the folder: REASON" for a folder a walk could not read.
 void ReportUnreadableFolder(CliContext& ctx, std::string_view command, std::string_view folder,
                             const std::error_code& why);

@@ -1,4 +1,5 @@
 #include "cli/Commands.h"
+#include "cli/FileArguments.h"
 #include "cli/JsonText.h"
 #include "cli/TerminalProgress.h"
 #include "cli/TextEscape.h"
@@ -204,20 +205,23 @@ std::string RowText(const FileInfoRow& row)
 // ---- the shared run ----
 
 // Walks, examines each delivered file and prints the rows as they come, in walk order.
-int RunListing(const std::string& folder, const FileSearchCriteria* criteria, FileSearchOptions walk,
-               bool withPath, bool json, CliContext& ctx)
+int RunListing(const char* command, const std::string& folder, const FileSearchCriteria* criteria,
+               FileSearchOptions walk, bool withPath, bool json, CliContext& ctx)
 {
     std::error_code notFolder;
     if (!std::filesystem::is_directory(folder, notFolder)) {
-        Complain(ctx) << folder << ": not a folder\n";
+        RefuseFolder(ctx, command, folder);
         return kExitFailed;
     }
     bool skipped = false;
     walk.onUnreadable = [&](const std::string& path, std::error_code ec) {
         skipped = true;
-        Complain(ctx) << EscapeControls(path) << ": " << ec.message() << " (skipped)\n";
+        RefuseFile(ctx, command, path, ec);
     };
-    walk.onUnreadableFolder = walk.onUnreadable;
+    walk.onUnreadableFolder = [&](const std::string& path, std::error_code ec) {
+        skipped = true;
+        ReportUnreadableFolder(ctx, command, path, ec);
+    };
     TAudioInfo info;
     std::string line;
     FindFiles(walk, [&](const FoundFile& file) {
@@ -236,8 +240,7 @@ int RunListing(const std::string& folder, const FileSearchCriteria* criteria, Fi
             break;
         case ExamineOutcome::Unreadable:
             skipped = true;
-            Complain(ctx) << EscapeControls(file.Path()) << ": " << examined.error.message()
-                          << " (skipped)\n";
+            RefuseFile(ctx, command, file.Path(), examined.error);
             break;
         }
         return true;
@@ -313,7 +316,7 @@ int RunSearch(const SearchOptions& o, CliContext& ctx)
         return kExitUsage;
     }
     const FileSearchCriteria criteria = BuildSearchCriteria(s, LocalToday());
-    return RunListing(o.folder, &criteria, criteria.walk, s.subfolders, o.json, ctx);
+    return RunListing("search", o.folder, &criteria, criteria.walk, s.subfolders, o.json, ctx);
 }
 
 std::string CheckFields(const std::string& text)
@@ -387,8 +390,8 @@ void AddListCommand(CLI::App& app, CliContext& ctx)
     list->add_flag("--recursive", o->recursive, "With all subfolders; rows then show full paths");
     list->add_flag("--json", o->json, "One JSON object per file (JSON Lines)");
     list->callback([o, &ctx] {
-        ctx.exitCode = RunListing(o->folder, nullptr, ListingOptions(o->folder, o->recursive), o->recursive,
-                                  o->json, ctx);
+        ctx.exitCode = RunListing("list", o->folder, nullptr, ListingOptions(o->folder, o->recursive),
+                                  o->recursive, o->json, ctx);
     });
 }
 

@@ -81,6 +81,7 @@ FileSearchEnd CompareFolderWithCatalog(const CatalogCrcIndex& index, const std::
     options.location = folder;
     options.mask = "*.mp3";
     options.subfolders = subfolders;
+    options.onUnreadableFolder = handlers.onUnreadableFolder;
     return FindFiles(
         options,
         [&](const FoundFile& file) {

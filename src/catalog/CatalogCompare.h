@@ -56,6 +56,8 @@ std::vector<CatalogCrcGroup> FindCrossDiskDuplicates(const CatalogTable& table);
 struct CatalogCompareHandlers {
     std::function<void(const FoundFile& file, uint32_t crc, const std::vector<std::size_t>& records)> onMatch;
     std::function<void(const FoundFile& file, std::error_code error)> onUnreadable;
+    // A subfolder the walk could not read (its files are not compared).
+    std::function<void(const std::string& folder, std::error_code error)> onUnreadableFolder;
 };
 FileSearchEnd CompareFolderWithCatalog(const CatalogCrcIndex& index, const std::string& folder,
                                        bool subfolders, const CatalogCompareHandlers& handlers,

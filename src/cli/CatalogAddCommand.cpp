@@ -1,5 +1,7 @@
 #include "cli/Commands.h"
+#include "cli/FileArguments.h"
 #include "cli/TerminalProgress.h"
+#include "cli/TextEscape.h"
 
 #include "catalog/CatalogAppend.h"
 #include "catalog/CatalogLoader.h"
@@ -65,7 +67,7 @@ void PrintSummary(const AddSummary& s, bool json, std::ostream& out)
 
 int Fail(CliContext& ctx, const std::string& what, const std::string& why)
 {
-    Complain(ctx) << what << ": " << why << '\n';
+    Complain(ctx) << "catalog add: " << EscapeControls(what) << ": " << why << '\n';
     return kExitFailed;
 }
 
@@ -111,7 +113,7 @@ int RunCatalogAdd(const AddOptions& options, CliContext& ctx)
     FileSearchOptions walk = search;
     walk.onUnreadableFolder = [&](const std::string& unreadable, std::error_code reason) {
         ++unreadableFolders;
-        Complain(ctx) << unreadable << ": cannot read the folder: " << reason.message() << '\n';
+        ReportUnreadableFolder(ctx, "catalog add", unreadable, reason);
     };
     std::vector<FoundFile> files;
     FindFiles(walk, [&](const FoundFile& file) {

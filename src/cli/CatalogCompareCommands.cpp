@@ -4,6 +4,7 @@
 #include "catalog/CatalogFormat.h"
 #include "catalog/CatalogLoader.h"
 #include "cli/CatalogOutput.h"
+#include "cli/FileArguments.h"
 #include "cli/JsonText.h"
 #include "cli/TerminalProgress.h"
 #include "shell/Cp1250.h"
@@ -27,12 +28,12 @@ namespace fs = std::filesystem;
 // The message a complete comparison without any match shows.
 constexpr const char* kNoMatchMessage = "Nebyl nalezen žádný soubor, který by se již nacházel v katalogu.";
 
-bool LoadOrSay(const std::string& path, CatalogTable& table, CliContext& ctx)
+bool LoadOrSay(const char* command, const std::string& path, CatalogTable& table, CliContext& ctx)
 {
     const CatalogLoadResult load = LoadCatalog(path, table);
     if (load.status == CatalogLoadStatus::Loaded)
         return true;
-    Complain(ctx) << LoadFailureText(path, load) << '\n';
+    ReportLoadFailure(ctx, command, path, load);
     return false;
 }
 
@@ -50,11 +51,11 @@ int RunCompare(const CompareOptions& options, CliContext& ctx)
     std::error_code ec;
     const fs::path folder = fs::absolute(options.folder, ec).lexically_normal();
     if (ec || !fs::is_directory(folder, ec)) {
-        Complain(ctx) << options.folder << ": not a folder\n";
+        RefuseFolder(ctx, "catalog compare", options.folder);
         return kExitFailed;
     }
     CatalogTable table;
-    if (!LoadOrSay(options.catalog, table, ctx))
+    if (!LoadOrSay("catalog compare", options.catalog, table, ctx))
         return kExitFailed;
     const CatalogCrcIndex index(table);
 
@@ -77,9 +78,14 @@ int RunCompare(const CompareOptions& options, CliContext& ctx)
         unreadable = true;
         Complain(ctx) << file.Path() << ": " << error.message() << '\n';
     };
+    handlers.onUnreadableFolder = [&](const std::string& unreadableFolder, std::error_code error) {
+        unreadable = true;
+        ReportUnreadableFolder(ctx, "catalog compare", unreadableFolder, error);
+    };
     CompareFolderWithCatalog(index, folder.string(), !options.noSubdirs, handlers);
     ctx.out.flush();
-    if (matches == 0)
+    // "No file is in the catalog" would be a claim about files that were never read.
+    if (matches == 0 && !unreadable)
         ctx.err << kNoMatchMessage << '\n';
     if (unreadable)
         return kExitUnreadable;
@@ -96,7 +102,7 @@ struct DupesOptions {
 int RunDupes(const DupesOptions& options, CliContext& ctx)
 {
     CatalogTable table;
-    if (!LoadOrSay(options.catalog, table, ctx))
+    if (!LoadOrSay("catalog dupes", options.catalog, table, ctx))
         return kExitFailed;
     for (const CatalogCrcGroup& group : FindCrossDiskDuplicates(table)) {
         if (options.json) {
@@ -135,9 +141,9 @@ void AddCatalogCompareCommands(CLI::App& catalog, CliContext& ctx)
         "compare",
         "List the MP3 files of a folder that are already in the catalog, told by their CRC-32 alone (names,\n"
         "sizes and tags play no part; records stored without a checksum never match): one path per line.\n"
-        "Files that cannot be read are named on stderr and passed over.\n"
+        "Files and folders that cannot be read are named on stderr and passed over.\n"
         "Exit status: 0 some file is in the catalog, 1 none is (the message says so on stderr) or the\n"
-        "catalog could not be loaded, 3 some file could not be read");
+        "catalog could not be loaded, 3 some file or folder could not be read");
     compare->add_option("CATALOG", compareOptions->catalog, "The catalog file (.kvk)")->required();
     compare->add_option("DIR", compareOptions->folder, "The folder to compare")->required();
     compare->add_flag("--no-subdirs", compareOptions->noSubdirs,

@@ -66,7 +66,7 @@ int RunDelete(const DeleteOptions& options, CliContext& ctx)
     CatalogTable table;
     const CatalogLoadResult load = LoadCatalog(options.catalog, table);
     if (load.status != CatalogLoadStatus::Loaded) {
-        Complain(ctx) << LoadFailureText(options.catalog, load) << '\n';
+        ReportLoadFailure(ctx, "catalog delete", options.catalog, load);
         return kExitFailed;
     }
     if (byRecords) {

@@ -1,5 +1,6 @@
 #include "cli/CatalogOutput.h"
 
+#include "cli/TerminalProgress.h"
 #include "cli/TextEscape.h"
 
 #include "shell/Cp1250.h"
@@ -76,6 +77,12 @@ std::string LoadFailureText(const std::string& path, const CatalogLoadResult& re
         break;
     }
     return path + ": " + reason;
+}
+
+void ReportLoadFailure(CliContext& ctx, std::string_view command, const std::string& path,
+                       const CatalogLoadResult& result)
+{
+    Complain(ctx) << command << ": " << EscapeControls(LoadFailureText(path, result)) << '\n';
 }
 
 } // namespace korvan::cli

@@ -4,6 +4,7 @@
 
 #include "catalog/CatalogLoader.h"
 #include "catalog/CatalogTable.h"
+#include "cli/Commands.h"
 
 #include <cstddef>
 #include <string>
@@ -23,7 +24,12 @@ void AppendRecordText(std::string& out, std::size_t number, std::string_view lin
 // genre, track, year, comment, as the file holds them, in UTF-8.
 void AppendRecordJson(std::string& out, std::size_t number, const CatalogRecord& record);
 
-// "PATH: reason" for a load that did not end in Loaded (the caller starts the line with Complain).
+// "PATH: reason" for a load that did not end in Loaded.
 std::string LoadFailureText(const std::string& path, const CatalogLoadResult& result);
+
+// The message line for a load that did not end in Loaded, in the form every command refuses a file
+// (RefuseFile): "korvan2-cli: COMMAND: PATH: reason".
+void ReportLoadFailure(CliContext& ctx, std::string_view command, const std::string& path,
+                       const CatalogLoadResult& result);
 
 } // namespace korvan::cli

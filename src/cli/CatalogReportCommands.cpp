@@ -1,5 +1,6 @@
 // catalog find, catalog stats and catalog export: reading a loaded catalog without changing it.
 #include "cli/Commands.h"
+#include "cli/FileArguments.h"
 
 #include "catalog/CatalogExport.h"
 #include "catalog/CatalogFind.h"
@@ -30,14 +31,14 @@ namespace fs = std::filesystem;
 constexpr const char* kNotFound = "Požadovaný záznam nebyl nalezen.";
 
 // Loads the catalog or reports why not; false means the command ends with kExitFailed.
-bool Load(const std::string& path, CatalogTable& table, CliContext& ctx)
+bool Load(const char* command, const std::string& path, CatalogTable& table, CliContext& ctx)
 {
     const CatalogLoadResult result = LoadCatalog(path, table);
     if (result.status == CatalogLoadStatus::Loaded) {
         table.CatalogPath = path;
         return true;
     }
-    Complain(ctx) << LoadFailureText(path, result) << '\n';
+    ReportLoadFailure(ctx, command, path, result);
     return false;
 }
 
@@ -84,6 +85,9 @@ int RunFind(const FindOptions& options, CliContext& ctx)
     constexpr std::size_t kBlock = 1 << 16;
     std::string buffer;
     std::size_t found = 0;
+    // Checked first: the scan maps the file, and a FIFO or device would be refused in other words.
+    if (!CheckFileArgument(ctx, "catalog find", options.catalog))
+        return kExitFailed;
     const CatalogLoadResult result =
         ScanCatalog(options.catalog, [&](std::size_t number, std::string_view line) {
             if (!matcher.MatchesLine(line))
@@ -98,7 +102,7 @@ int RunFind(const FindOptions& options, CliContext& ctx)
                 Flush(buffer, ctx.out);
         });
     if (result.status != CatalogLoadStatus::Loaded) {
-        Complain(ctx) << LoadFailureText(options.catalog, result) << '\n';
+        ReportLoadFailure(ctx, "catalog find", options.catalog, result);
         return kExitFailed;
     }
     Flush(buffer, ctx.out);
@@ -121,6 +125,8 @@ int RunStats(const StatsOptions& options, CliContext& ctx)
 {
     CatalogTotals totals;
     std::size_t records = 0;
+    if (!CheckFileArgument(ctx, "catalog stats", options.catalog))
+        return kExitFailed;
     const CatalogLoadResult result =
         ScanCatalog(options.catalog, [&](std::size_t number, std::string_view line) {
             const CatalogFields fields = SplitCatalogLine(line);
@@ -130,7 +136,7 @@ int RunStats(const StatsOptions& options, CliContext& ctx)
             records = number;
         });
     if (result.status != CatalogLoadStatus::Loaded) {
-        Complain(ctx) << LoadFailureText(options.catalog, result) << '\n';
+        ReportLoadFailure(ctx, "catalog stats", options.catalog, result);
         return kExitFailed;
     }
     const std::string changed = FileModifiedText(options.catalog).value_or(std::string());
@@ -174,7 +180,7 @@ struct ExportOptions {
 int RunExport(const ExportOptions& options, CliContext& ctx)
 {
     CatalogTable table;
-    if (!Load(options.catalog, table, ctx))
+    if (!Load("catalog export", options.catalog, table, ctx))
         return kExitFailed;
     const ExportFormat format = options.csv ? ExportFormat::Csv : ExportFormat::Html;
     std::vector<std::size_t> numbers = options.records;

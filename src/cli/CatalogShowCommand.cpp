@@ -28,7 +28,7 @@ int RunShow(const ShowOptions& options, CliContext& ctx)
     CatalogTable table;
     const CatalogLoadResult result = LoadCatalog(options.catalog, table);
     if (result.status != CatalogLoadStatus::Loaded) {
-        Complain(ctx) << LoadFailureText(options.catalog, result) << '\n';
+        ReportLoadFailure(ctx, "catalog show", options.catalog, result);
         return kExitFailed;
     }
     // Written in blocks: a catalog of 100 000 records is a few tens of megabytes of text.

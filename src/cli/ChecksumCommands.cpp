@@ -1,4 +1,5 @@
 #include "cli/Commands.h"
+#include "cli/FileArguments.h"
 #include "cli/JsonText.h"
 #include "cli/TerminalProgress.h"
 #include "cli/TextEscape.h"
@@ -84,7 +85,7 @@ int RunCrc(const CrcOptions& options, CliContext& ctx)
                 j["error"] = result.error.message();
                 ctx.out << JsonLine(j) << '\n';
             } else {
-                Complain(ctx) << EscapeControls(path) << ": " << result.error.message() << '\n';
+                RefuseFile(ctx, "crc", path, result.error);
             }
         } else if (options.json) {
             nlohmann::ordered_json j = PathJson("path", path);
@@ -135,7 +136,7 @@ int RunCompare(const CompareOptions& options, CliContext& ctx)
     }
     // Which file and why, in the system's words: the message alone does not say.
     if (failedFile)
-        Complain(ctx) << EscapeControls(*failedFile) << ": " << failure.error.message() << '\n';
+        RefuseFile(ctx, "compare", *failedFile, failure.error);
     return ExitCodeOf(outcome);
 }
 

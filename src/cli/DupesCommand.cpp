@@ -1,4 +1,5 @@
 #include "cli/Commands.h"
+#include "cli/FileArguments.h"
 
 #include "cli/JsonText.h"
 #include "cli/TerminalProgress.h"
@@ -30,13 +31,20 @@ int RunDupes(const DupesOptions& options, CliContext& ctx)
 {
     std::error_code ec;
     if (!std::filesystem::is_directory(options.folder, ec)) {
-        Complain(ctx) << options.folder << ": not a folder\n";
+        RefuseFolder(ctx, "dupes", options.folder);
         return kExitFailed;
     }
     FileSearchOptions search;
     search.location = options.folder;
     search.mask = "*.mp3";
     search.subfolders = options.recursive;
+    // A folder that cannot be read may hold the copy of any file: it is named, and the run ends as
+    // failed without claiming there are no duplicates.
+    bool unreadable = false;
+    search.onUnreadableFolder = [&](const std::string& folder, std::error_code reason) {
+        unreadable = true;
+        ReportUnreadableFolder(ctx, "dupes", folder, reason);
+    };
     std::vector<FoundFile> found;
     FindFiles(search, [&](const FoundFile& file) {
         found.push_back(file);
@@ -45,11 +53,10 @@ int RunDupes(const DupesOptions& options, CliContext& ctx)
 
     std::vector<DuplicateCandidate> candidates = SelectSizeCandidates(found, options.audio);
     found.clear();
-    bool unreadable = false;
     ChecksumCandidates(candidates, {options.audio, 0}, [&](std::size_t k, const FileChecksum& result) {
         if (result.error) {
             unreadable = true;
-            Complain(ctx) << candidates[k].path << ": " << result.error.message() << '\n';
+            RefuseFile(ctx, "dupes", candidates[k].path, result.error);
         }
     });
 
@@ -68,7 +75,7 @@ int RunDupes(const DupesOptions& options, CliContext& ctx)
             ctx.out << EscapeControls(file.path) << " = " << EscapeControls(partner.path) << '\n';
         }
     }
-    if (rows.empty())
+    if (rows.empty() && !unreadable)
         ctx.err << kNoDuplicatesMessage << '\n';
     return unreadable ? kExitFailed : kExitOk;
 }
@@ -81,7 +88,7 @@ void AddDupesCommand(CLI::App& app, CliContext& ctx)
     CLI::App* dupes = app.add_subcommand(
         "dupes", "List MP3 files of a folder with identical content, in pairs: every file of a group\n"
                  "once, beside the last other file of its group (\"A = B\").\n"
-                 "Exit status: 0 done (with or without duplicates), 1 a file could not be read");
+                 "Exit status: 0 done (with or without duplicates), 1 a file or folder could not be read");
     dupes->add_flag("-r,--recursive", options->recursive, "Include the subfolders");
     dupes->add_flag("--audio", options->audio,
                     "Compare only the MPEG audio, so copies whose ID3v1 or ID3v2 tags differ pair up");

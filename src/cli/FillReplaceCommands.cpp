@@ -1,4 +1,5 @@
 #include "cli/Commands.h"
+#include "cli/FileArguments.h"
 #include "cli/JsonText.h"
 #include "cli/TerminalProgress.h"
 #include "cli/TextEscape.h"
@@ -19,7 +20,6 @@
 #include <optional>
 #include <ostream>
 #include <string>
-#include <sys/stat.h>
 #include <vector>
 
 namespace korvan::cli {
@@ -54,40 +54,20 @@ struct ReplaceCommandOptions {
     std::vector<std::string> files;
 };
 
-// The files that exist as regular files; the others are reported and left out of the run.
+// The regular files among the arguments as the batch's list; the others are refused and counted.
 std::vector<BatchFile> RegularFiles(const std::vector<std::string>& files, const char* command, int& failed,
                                     CliContext& ctx)
 {
     std::vector<BatchFile> list;
-    for (const std::string& file : files) {
-        struct stat st {};
-        std::error_code why;
-        if (::stat(file.c_str(), &st) != 0)
-            why = std::error_code(errno, std::generic_category());
-        else if (!S_ISREG(st.st_mode))
-            why = std::make_error_code(S_ISDIR(st.st_mode) ? std::errc::is_a_directory
-                                                           : std::errc::invalid_argument);
-        if (why) {
-            Complain(ctx) << command << ": " << file << ": " << why.message() << '\n';
-            ++failed;
-        } else {
-            list.push_back({file, true});
-        }
-    }
+    for (const std::string& file : RegularFileArguments(ctx, command, files, failed))
+        list.push_back({file, true});
     return list;
 }
 
-// The preview rows as lines: "OLD => NEW", a row without marker as its text, a blank row empty.
 void PrintRows(const std::vector<PreviewRow>& rows, CliContext& ctx)
 {
-    for (const PreviewRow& row : rows) {
-        // A name holding a line feed must not break its row.
-        const std::string before = EscapeControls(row.before), after = EscapeControls(row.after);
-        if (row.marker.empty())
-            ctx.out << before << (after.empty() ? "" : " ") << after << '\n';
-        else
-            ctx.out << before << ' ' << row.marker << ' ' << after << '\n';
-    }
+    for (const PreviewRow& row : rows)
+        ctx.out << PreviewRowText(row) << '\n';
 }
 
 std::string ProblemOf(bool done, NameProblem problem)
@@ -167,17 +147,13 @@ void PrintReplaceJson(const ReplacePlan& plan, bool carriedOut, CliContext& ctx)
     }
 }
 
-// The end of a run: one line per file that was not written, the stop error, the count message.
-int Finish(const char* command, const std::vector<std::pair<fs::path, std::string>>& notDone,
-           const BatchReport& report, int failedBefore, CliContext& ctx)
+// The end of a run: the stop error, then the files not written (WriteRunEnd).
+int Finish(WriteRunEnd& end, const char* command, const BatchReport& report, int failedBefore,
+           CliContext& ctx)
 {
-    for (const auto& [path, problem] : notDone)
-        Complain(ctx) << command << ": " << path.string() << ": " << problem << '\n';
     if (report.Stopped())
         Complain(ctx) << command << ": " << BatchErrorText(report) << '\n';
-    const int failed = failedBefore + static_cast<int>(report.failed.size());
-    if (failed > 0)
-        ctx.err << WriteErrorsForTerminal(failed) << '\n';
+    const int failed = failedBefore + end.Finish();
     return failed == 0 && !report.Stopped() ? kExitOk : kExitFailed;
 }
 
@@ -212,10 +188,10 @@ int RunFill(const FillCommandOptions& o, CliContext& ctx)
     progress.Clear();
     if (o.json)
         PrintFillJson(plan, &report, ctx);
-    std::vector<std::pair<fs::path, std::string>> notDone;
+    WriteRunEnd end(ctx, "fill");
     for (const fs::path& path : report.failed)
-        notDone.emplace_back(path, std::string(NameProblemCode(NameProblem::WriteProtected)));
-    return Finish("fill", notDone, report, failed, ctx);
+        end.Skipped(path);
+    return Finish(end, "fill", report, failed, ctx);
 }
 
 int RunReplace(const ReplaceCommandOptions& o, CliContext& ctx)
@@ -267,7 +243,7 @@ int RunReplace(const ReplaceCommandOptions& o, CliContext& ctx)
             PrintReplaceJson(plan, false, ctx);
         for (const ReplaceEntry& entry : plan.entries)
             if (entry.problem != NameProblem::None) {
-                Complain(ctx) << "replace: " << entry.OldPath().string() << ": "
+                Complain(ctx) << "replace: " << EscapeControls(entry.OldPath().string()) << ": "
                               << NameProblemCode(entry.problem) << '\n';
                 ++failed;
             }
@@ -278,11 +254,11 @@ int RunReplace(const ReplaceCommandOptions& o, CliContext& ctx)
     progress.Clear();
     if (o.json)
         PrintReplaceJson(plan, true, ctx);
-    std::vector<std::pair<fs::path, std::string>> notDone;
+    WriteRunEnd end(ctx, "replace");
     for (const ReplaceEntry& entry : plan.entries)
         if (!entry.done && entry.problem != NameProblem::None)
-            notDone.emplace_back(entry.OldPath(), ProblemOf(entry.done, entry.problem));
-    return Finish("replace", notDone, report, failed, ctx);
+            end.NotWritten(entry.OldPath(), entry.problem);
+    return Finish(end, "replace", report, failed, ctx);
 }
 
 constexpr const char* kMakeWritableHelp =
@@ -318,11 +294,10 @@ void AddFillReplaceCommands(CLI::App& app, CliContext& ctx)
         replaceCmd->add_option("--with", replace->with, "Replacement (default empty: the text is removed)");
     replaceCmd->add_flag("--names", replace->names,
                          "Change file names (the default when --tags is not given)");
-    replace->tagsOpt = replaceCmd
-                           ->add_option("--tags", replace->tags,
-                                        "Change tag texts: a comma list of title,artist,album,comment "
-                                        "(all four when no list is given)")
-                           ->expected(0, 1);
+    // A flag that takes its list only after "=": "--tags A.mp3 B.mp3" must not read A.mp3 as the list.
+    replace->tagsOpt = replaceCmd->add_flag("--tags{}", replace->tags,
+                                            "Change tag texts; --tags=LIST only these: a comma list of "
+                                            "title,artist,album,comment (default all four)");
     replaceCmd->add_flag("--ignore-case", replace->ignoreCase,
                          "Compare letters without regard to case (Czech letters included)");
     replaceCmd->add_flag("--squeeze-spaces", replace->squeeze,

@@ -1,4 +1,5 @@
 #include "cli/Commands.h"
+#include "cli/FileArguments.h"
 #include "cli/InfoFormat.h"
 #include "cli/JsonText.h"
 #include "cli/TerminalProgress.h"
@@ -35,7 +36,7 @@ int RunInfo(const InfoOptions& options, CliContext& ctx)
             if (options.json)
                 ctx.out << JsonLine(InfoErrorJson(path, ec.message())) << '\n';
             else
-                Complain(ctx) << path << ": " << ec.message() << '\n';
+                RefuseFile(ctx, "info", path, ec);
             continue;
         }
         if (options.json) {

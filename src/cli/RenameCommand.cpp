@@ -1,9 +1,10 @@
 #include "cli/Commands.h"
+#include "cli/FileArguments.h"
 #include "cli/JsonText.h"
 #include "cli/TerminalProgress.h"
+#include "cli/TextEscape.h"
 
 #include "formats/AudioInfo.h"
-#include "shell/RegularFile.h"
 #include "shell/SafeRename.h"
 #include "tagedit/RenameFromTags.h"
 
@@ -59,14 +60,8 @@ int RunRename(const RenameCommandOptions& o, CliContext& ctx)
 
     int failed = 0;
     std::vector<BatchFile> files;
-    for (const std::string& file : o.files) {
-        if (const std::error_code notRegular = CheckRegularFile(file)) {
-            Complain(ctx) << "rename: " << file << ": " << notRegular.message() << '\n';
-            ++failed;
-        } else {
-            files.push_back({file, true});
-        }
-    }
+    for (const std::string& file : RegularFileArguments(ctx, "rename", o.files, failed))
+        files.push_back({file, true});
 
     TerminalProgress progress{ctx};
     BatchRunOptions run = progress.Options(o.makeWritable);
@@ -75,34 +70,30 @@ int RunRename(const RenameCommandOptions& o, CliContext& ctx)
     progress.Clear();
     if (!o.json)
         for (const PreviewRow& row : RenamePreviewRows(plan))
-            ctx.out << row.before << ' ' << row.marker << ' ' << row.after << '\n';
+            ctx.out << PreviewRowText(row) << '\n';
 
     if (o.dryRun) {
         if (o.json)
             PrintJson(plan, ctx);
         for (const RenameEntry& entry : plan.entries)
             if (entry.problem != NameProblem::None) {
-                Complain(ctx) << "rename: " << entry.OldPath().string() << ": "
+                Complain(ctx) << "rename: " << EscapeControls(entry.OldPath().string()) << ": "
                               << NameProblemCode(entry.problem) << '\n';
                 ++failed;
             }
         return failed == 0 ? kExitOk : kExitFailed;
     }
 
-    const RenameReport report = CarryOutRename(plan, run);
+    CarryOutRename(plan, run); // the entries say what became of each file
     progress.Clear();
     if (o.json)
         PrintJson(plan, ctx);
+    WriteRunEnd end(ctx, "rename");
     for (const RenameEntry& entry : plan.entries)
         if (!entry.done)
-            Complain(ctx) << "rename: " << entry.OldPath().string() << ": " << NameProblemCode(entry.problem)
-                          << '\n';
-    failed += report.failed;
-    if (failed > 0) {
-        ctx.err << WriteErrorsForTerminal(failed) << '\n';
-        return kExitFailed;
-    }
-    return kExitOk;
+            end.NotWritten(entry.OldPath(), entry.problem);
+    failed += end.Finish();
+    return failed > 0 ? kExitFailed : kExitOk;
 }
 
 } // namespace

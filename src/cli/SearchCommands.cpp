@@ -1,6 +1,8 @@
 #include "cli/Commands.h"
+#include "cli/FileArguments.h"
 #include "cli/JsonText.h"
 #include "cli/TerminalProgress.h"
+#include "cli/TextEscape.h"
 
 #include "compare/FileListing.h"
 #include "formats/AudioInfo.h"
@@ -16,7 +18,6 @@
 #include <optional>
 #include <ostream>
 #include <string>
-#include <sys/stat.h>
 #include <vector>
 
 namespace korvan::cli {
@@ -188,23 +189,36 @@ void AppendRowJson(std::string& out, const FileInfoRow& row)
     j.End();
 }
 
+// The columns between tabs, each escaped: a line feed in a name or a tag must not split the row,
+// nor a tab in a tag add a column.
+std::string RowText(const FileInfoRow& row)
+{
+    FileInfoRow shown = row;
+    for (std::string& column : shown.Columns)
+        column = EscapeControls(column);
+    return FileInfoRowText(shown);
+}
+
 // ---- the shared run ----
 
 // Walks, examines each delivered file and prints the rows as they come, in walk order.
-int RunListing(const std::string& folder, const FileSearchCriteria* criteria, FileSearchOptions walk,
-               bool withPath, bool json, CliContext& ctx)
+int RunListing(const char* command, const std::string& folder, const FileSearchCriteria* criteria,
+               FileSearchOptions walk, bool withPath, bool json, CliContext& ctx)
 {
-    struct stat st {};
-    if (::stat(folder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) {
-        Complain(ctx) << folder << ": not a folder\n";
+    std::error_code notFolder;
+    if (!std::filesystem::is_directory(folder, notFolder)) {
+        RefuseFolder(ctx, command, folder);
         return kExitFailed;
     }
     bool skipped = false;
     walk.onUnreadable = [&](const std::string& path, std::error_code ec) {
         skipped = true;
-        Complain(ctx) << path << ": " << ec.message() << " (skipped)\n";
+        RefuseFile(ctx, command, path, ec);
     };
-    walk.onUnreadableFolder = walk.onUnreadable;
+    walk.onUnreadableFolder = [&](const std::string& path, std::error_code ec) {
+        skipped = true;
+        ReportUnreadableFolder(ctx, command, path, ec);
+    };
     TAudioInfo info;
     std::string line;
     FindFiles(walk, [&](const FoundFile& file) {
@@ -215,7 +229,7 @@ int RunListing(const std::string& folder, const FileSearchCriteria* criteria, Fi
             if (json)
                 AppendRowJson(line, examined.row);
             else
-                line = FileInfoRowText(examined.row);
+                line = RowText(examined.row);
             line += '\n';
             ctx.out << line;
             break;
@@ -223,7 +237,7 @@ int RunListing(const std::string& folder, const FileSearchCriteria* criteria, Fi
             break;
         case ExamineOutcome::Unreadable:
             skipped = true;
-            Complain(ctx) << file.Path() << ": " << examined.error.message() << " (skipped)\n";
+            RefuseFile(ctx, command, file.Path(), examined.error);
             break;
         }
         return true;
@@ -299,7 +313,7 @@ int RunSearch(const SearchOptions& o, CliContext& ctx)
         return kExitUsage;
     }
     const FileSearchCriteria criteria = BuildSearchCriteria(s, LocalToday());
-    return RunListing(o.folder, &criteria, criteria.walk, s.subfolders, o.json, ctx);
+    return RunListing("search", o.folder, &criteria, criteria.walk, s.subfolders, o.json, ctx);
 }
 
 std::string CheckFields(const std::string& text)
@@ -373,8 +387,8 @@ void AddListCommand(CLI::App& app, CliContext& ctx)
     list->add_flag("--recursive", o->recursive, "With all subfolders; rows then show full paths");
     list->add_flag("--json", o->json, "One JSON object per file (JSON Lines)");
     list->callback([o, &ctx] {
-        ctx.exitCode = RunListing(o->folder, nullptr, ListingOptions(o->folder, o->recursive), o->recursive,
-                                  o->json, ctx);
+        ctx.exitCode = RunListing("list", o->folder, nullptr, ListingOptions(o->folder, o->recursive),
+                                  o->recursive, o->json, ctx);
     });
 }
 

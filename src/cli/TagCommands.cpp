@@ -1,10 +1,10 @@
 #include "cli/Commands.h"
+#include "cli/FileArguments.h"
 #include "cli/TerminalProgress.h"
 
 #include "formats/AudioInfo.h"
 #include "formats/ID3Tags.h"
 #include "shell/Cp1250.h"
-#include "shell/RegularFile.h"
 #include "shell/TextHelpers.h"
 #include "tagedit/BatchTags.h"
 #include "tagedit/TagInput.h"
@@ -87,32 +87,25 @@ std::optional<BatchTagFields> FieldsFromOptions(const TagSetOptions& o, std::str
     return fields;
 }
 
-std::vector<BatchFile> ListOf(const std::vector<std::string>& files)
+// The regular files among the arguments as the batch's list; the others are refused and counted.
+std::vector<BatchFile> ListOf(const std::vector<std::string>& files, const char* command, int& refused,
+                              CliContext& ctx)
 {
     std::vector<BatchFile> list;
-    list.reserve(files.size());
-    for (const std::string& file : files)
+    for (const std::string& file : RegularFileArguments(ctx, command, files, refused))
         list.push_back({file, true});
     return list;
 }
 
-// Why a skipped file could not be written, in the words of the system.
-std::string SkipReason(const std::filesystem::path& path)
+int Report(const char* command, int refused, const BatchReport& report, CliContext& ctx)
 {
-    if (const std::error_code notRegular = CheckRegularFile(path))
-        return notRegular.message();
-    return std::make_error_code(std::errc::permission_denied).message();
-}
-
-int Report(const BatchReport& report, CliContext& ctx)
-{
+    WriteRunEnd end(ctx, command);
     for (const std::filesystem::path& path : report.failed)
-        Complain(ctx) << path.string() << ": " << SkipReason(path) << '\n';
+        end.Skipped(path);
     if (report.Stopped())
-        Complain(ctx) << BatchErrorText(report) << '\n';
-    if (!report.failed.empty())
-        ctx.err << WriteErrorsForTerminal(static_cast<int>(report.failed.size())) << '\n';
-    return report.failed.empty() && !report.Stopped() ? kExitOk : kExitFailed;
+        Complain(ctx) << command << ": " << BatchErrorText(report) << '\n';
+    const int failed = refused + end.Finish();
+    return failed == 0 && !report.Stopped() ? kExitOk : kExitFailed;
 }
 
 int RunTagSet(const TagSetOptions& options, CliContext& ctx)
@@ -123,20 +116,23 @@ int RunTagSet(const TagSetOptions& options, CliContext& ctx)
         Complain(ctx) << "tag set: " << error << '\n';
         return kExitUsage;
     }
+    int refused = 0;
+    const std::vector<BatchFile> files = ListOf(options.files, "tag set", refused, ctx);
     TAudioInfo working;
     TerminalProgress progress{ctx};
-    const BatchReport report =
-        SaveBatchTags(ListOf(options.files), *fields, working, progress.Options(options.makeWritable));
+    const BatchReport report = SaveBatchTags(files, *fields, working, progress.Options(options.makeWritable));
     progress.Clear();
-    return Report(report, ctx);
+    return Report("tag set", refused, report, ctx);
 }
 
 int RunTagRemove(const TagRemoveOptions& options, CliContext& ctx)
 {
+    int refused = 0;
+    const std::vector<BatchFile> files = ListOf(options.files, "tag remove", refused, ctx);
     TerminalProgress progress{ctx};
-    const BatchReport report = RemoveBatchTags(ListOf(options.files), progress.Options(options.makeWritable));
+    const BatchReport report = RemoveBatchTags(files, progress.Options(options.makeWritable));
     progress.Clear();
-    return Report(report, ctx);
+    return Report("tag remove", refused, report, ctx);
 }
 
 constexpr const char* kMakeWritableHelp =

@@ -49,6 +49,14 @@ std::string EscapeControls(std::string_view text)
     return out;
 }
 
+std::string PreviewRowText(const PreviewRow& row)
+{
+    const std::string before = EscapeControls(row.before), after = EscapeControls(row.after);
+    if (row.marker.empty())
+        return after.empty() ? before : before + ' ' + after;
+    return before + ' ' + row.marker + ' ' + after;
+}
+
 std::string ChecksumLine(std::string_view checksum, std::string_view name)
 {
     const bool escape = name.find_first_of("\\\n\r") != std::string_view::npos;

@@ -2,6 +2,8 @@
 // Text outputs are read line by line (by people and by scripts): a name or a field holding a line
 // feed or another control character must not break or garble a line.
 
+#include "tagedit/PreviewRow.h"
+
 #include <string>
 #include <string_view>
 
@@ -10,6 +12,9 @@ namespace korvan::cli {
 // Control characters (below 0x20, and 0x7F) written as \t, \n, \r or \xHH; everything else, the
 // backslash included (catalog paths are full of them), stays as it is.
 std::string EscapeControls(std::string_view text);
+// A preview row as one line (without its line feed): "OLD => NEW", a row without marker as its
+// text, a blank row empty; both names escaped.
+std::string PreviewRowText(const PreviewRow& row);
 // True when EscapeControls would change the text.
 bool HasControls(std::string_view text);
 

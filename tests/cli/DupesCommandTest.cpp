@@ -188,7 +188,7 @@ TEST(DupesCommand, UnreadableCandidatesAreNamedAndLoneFilesNeverOpened)
         EXPECT_EQ(text.find("lone.mp3"), std::string::npos) << text;
         if (c.candidateLocked) {
             EXPECT_EQ(text, r + "/a.mp3 = " + r + "/b.mp3\n" + r + "/b.mp3 = " + r +
-                                "/a.mp3\n--\nkorvan2-cli: " + r + "/c.mp3: Permission denied\n");
+                                "/a.mp3\n--\nkorvan2-cli: dupes: " + r + "/c.mp3: Permission denied\n");
         } else {
             EXPECT_EQ(text.substr(0, text.find("--")), r + "/a.mp3 = " + r + "/c.mp3\n" + r + "/b.mp3 = " +
                                                            r + "/c.mp3\n" + r + "/c.mp3 = " + r + "/b.mp3\n");

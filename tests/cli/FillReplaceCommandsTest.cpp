@@ -1,6 +1,9 @@
 #include "cli/CliRunner.h"
+#include "cli/FileArguments.h"
 
 #include "formats/ID3Tags.h"
+#include "support/FailingSystem.h"
+#include "support/TagSupport.h"
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -8,6 +11,7 @@
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
+#include <optional>
 #include <sstream>
 
 namespace fs = std::filesystem;
@@ -21,22 +25,6 @@ void MakeMp3(const fs::path& path, std::string_view title, std::string_view arti
     Bytes bytes = Frames(FrameHeader(1, 9, 0), 417, 3);
     Append(bytes, TagRecord(title, artist, "Album", "2001", "Note", track, 17));
     WriteBytes(path, bytes);
-}
-
-TID3v1Tag ReadTag(const fs::path& path)
-{
-    TID3v1Tag tag;
-    EXPECT_FALSE(tag.LoadFromFile(path));
-    return tag;
-}
-
-std::vector<std::string> NamesIn(const fs::path& dir)
-{
-    std::vector<std::string> names;
-    for (const auto& entry : fs::directory_iterator(dir))
-        names.push_back(entry.path().filename().string());
-    std::sort(names.begin(), names.end());
-    return names;
 }
 
 std::vector<nlohmann::json> JsonRows(const std::string& out)
@@ -157,6 +145,65 @@ TEST(ReplaceCommand, TagsOnlyWithAFieldList)
     const TID3v1Tag tag = ReadTag(file);
     EXPECT_EQ(tag.Title, "Title");
     EXPECT_EQ(tag.Artist, "Artist_x");
+}
+
+// --tags without "=" takes no list: the files after it are files, every one of them replaced in
+// all four fields.
+TEST(ReplaceCommand, TagsFollowedByFilesTakesNoFileAsTheList)
+{
+    TempDir dir;
+    const fs::path a = dir / "a.mp3", b = dir / "b.mp3";
+    MakeMp3(a, "Title_x", "Artist_x", 1);
+    MakeMp3(b, "Other_x", "Someone", 2);
+    const CliResult r =
+        RunCliInProcess({"replace", "--find", "_x", "--with", "!", "--tags", a.string(), b.string()});
+    ASSERT_EQ(r.code, 0) << r.err;
+    EXPECT_EQ(ReadTag(a).Title, "Title!");
+    EXPECT_EQ(ReadTag(a).Artist, "Artist!");
+    EXPECT_EQ(ReadTag(b).Title, "Other!");
+    EXPECT_EQ(NamesIn(dir.path()), (std::vector<std::string>{"a.mp3", "b.mp3"}));
+}
+
+// What the end of a write run says about a file it did not write: only a write-protected file is
+// called so and counted in the window's message; a file another program renamed away meanwhile,
+// or one that is no regular file, gets the system's own reason.
+TEST(WriteRunEnd, NamesTheRealReasonAndCountsOnlyWriteProtectedFiles)
+{
+    TempDir dir;
+    const fs::path locked = dir / "locked.mp3";
+    MakeMp3(locked, "T", "A", 1);
+    fs::permissions(locked, fs::perms(0444));
+    const fs::path gone = dir / "gone.mp3";
+    const std::string protectedMessage =
+        "Došlo k chybě při zápisu, 1 soubor je pravděpodobně\nchráněn proti zápisu.Odstraňte problém a akci "
+        "zopakujte.\n";
+    const struct {
+        fs::path path;
+        std::string line;
+        bool counted;
+    } cases[] = {
+        {gone, "korvan2-cli: fill: " + gone.string() + ": No such file or directory\n", false},
+        {dir.path(), "korvan2-cli: fill: " + dir.path().string() + ": Is a directory\n", false},
+        {locked, "korvan2-cli: fill: " + locked.string() + ": write-protected\n", true},
+        {dir / "on-ro.mp3",
+         "korvan2-cli: fill: " + (dir / "on-ro.mp3").string() + ": Read-only file system\n", false},
+    };
+    MakeMp3(dir / "on-ro.mp3", "T", "A", 1);
+    for (const auto& c : cases) {
+        std::ostringstream out, err;
+        korvan::cli::CliContext ctx{out, err};
+        korvan::cli::WriteRunEnd end(ctx, "fill");
+        {
+            // A read-only mount answers every writability check so, root included.
+            std::optional<FailingSystem> readOnlyMount;
+            if (c.path.filename() == "on-ro.mp3")
+                readOnlyMount.emplace(FailingSystem::Faults{
+                    korvan::FaultPoint::Check, std::make_error_code(std::errc::read_only_file_system)});
+            end.Skipped(c.path);
+        }
+        EXPECT_EQ(end.Finish(), 1);
+        EXPECT_EQ(err.str(), c.line + (c.counted ? protectedMessage : "")) << c.path;
+    }
 }
 
 TEST(ReplaceCommand, ARefusedRenameFailsTheRunAndReplacesNothing)

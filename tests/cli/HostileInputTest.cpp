@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <string>
@@ -56,7 +57,7 @@ size_t Records(const fs::path& catalog)
 
 } // namespace
 
-TEST(HostileInput, DevicesAndFifosAreRefusedByEveryCommandWithoutHanging)
+TEST(HostileInput, DevicesFifosAndFoldersAreRefusedByEveryCommandInOneWording)
 {
     TempDir dir;
     const std::string song = CopyFixture("tag-v11-id3tool.mp3", dir.path(), "song.mp3").string();
@@ -64,41 +65,71 @@ TEST(HostileInput, DevicesAndFifosAreRefusedByEveryCommandWithoutHanging)
     ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
     const std::string device = (dir / "device.mp3").string(); // as a loop device behind a link
     fs::create_symlink("/dev/null", device);
-    const std::string notRegular = ": Not a regular file";
+    const std::string folder = (dir / "folder.mp3").string();
+    fs::create_directory(folder);
+    const std::string empty = (dir / "empty").string(); // walked by catalog add and compare
+    fs::create_directory(empty);
+    struct Kind {
+        std::string path;
+        std::string reason;
+    };
+    const Kind kinds[] = {
+        {fifo, "Not a regular file"}, {device, "Not a regular file"}, {folder, "Is a directory"}};
 
+    // BAD stands for the refused file; the command name is the one the message starts with.
     struct Case {
+        std::string command;
         std::vector<std::string> args;
         int code;
-        std::string errPart;
     };
+    const std::string bad = "BAD";
     const Case cases[] = {
-        {{"info", fifo}, kExitFailed, fifo + notRegular},
-        {{"info", "--json", fifo}, kExitFailed, ""},
-        {{"crc", fifo}, kExitFailed, fifo + notRegular},
-        {{"crc", "/dev/zero"}, kExitFailed, "/dev/zero" + notRegular},
-        {{"compare", fifo, song}, kExitUnreadable, fifo + notRegular},
-        {{"compare", song, fifo}, kExitUnreadable, fifo + notRegular},
-        {{"compare", "--content", "/dev/zero", song}, kExitUnreadable, "/dev/zero" + notRegular},
-        {{"compare", "--content", song, fifo}, kExitUnreadable, fifo + notRegular},
-        {{"tag", "set", "--title", "OOPS", device}, kExitFailed, device + notRegular},
-        {{"tag", "set", "--title", "OOPS", "--make-writable", fifo, song}, kExitFailed, fifo + notRegular},
-        {{"tag", "remove", device}, kExitFailed, device + notRegular},
-        {{"catalog", "show", fifo}, kExitFailed, fifo + notRegular},
-        {{"catalog", "add", fifo, dir.path().string(), "--label", "L"}, kExitFailed, fifo + notRegular},
+        {"info", {"info", bad}, kExitFailed},
+        {"crc", {"crc", bad}, kExitFailed},
+        {"compare", {"compare", bad, song}, kExitUnreadable},
+        {"compare", {"compare", song, bad}, kExitUnreadable},
+        {"compare", {"compare", "--content", song, bad}, kExitUnreadable},
+        {"tag set", {"tag", "set", "--title", "OOPS", "--make-writable", bad, song}, kExitFailed},
+        {"tag remove", {"tag", "remove", bad}, kExitFailed},
+        {"fill", {"fill", "--fields", "title", bad}, kExitFailed},
+        {"replace", {"replace", "--find", "x", "--tags", bad}, kExitFailed},
+        {"rename", {"rename", "--fields", "title", bad}, kExitFailed},
+        {"catalog show", {"catalog", "show", bad}, kExitFailed},
+        {"catalog add", {"catalog", "add", bad, empty, "--label", "L"}, kExitFailed},
+        {"catalog find", {"catalog", "find", bad, "x"}, kExitFailed},
+        {"catalog stats", {"catalog", "stats", bad}, kExitFailed},
+        {"catalog export",
+         {"catalog", "export", bad, "--csv", "--output", (dir / "out.csv").string()},
+         kExitFailed},
+        {"catalog delete", {"catalog", "delete", bad, "--records", "1"}, kExitFailed},
+        {"catalog compare", {"catalog", "compare", bad, empty}, kExitFailed},
+        {"catalog dupes", {"catalog", "dupes", bad}, kExitFailed},
     };
     ASSERT_TRUE(FinishesWithin(20s, {fifo}, [&] {
-        for (const Case& c : cases) {
-            const CliResult r = RunCliInProcess(c.args);
-            EXPECT_EQ(r.code, c.code) << c.args[0] << " " << c.args[1];
-            EXPECT_TRUE(Has(r.err, c.errPart)) << r.err;
+        for (const Kind& kind : kinds) {
+            for (const Case& c : cases) {
+                std::vector<std::string> args = c.args;
+                std::replace(args.begin(), args.end(), bad, kind.path);
+                const CliResult r = RunCliInProcess(args);
+                SCOPED_TRACE(c.command + " " + kind.path);
+                EXPECT_EQ(r.code, c.code);
+                const std::string line =
+                    "korvan2-cli: " + c.command + ": " + kind.path + ": " + kind.reason + "\n";
+                EXPECT_TRUE(Has(r.err, line)) << r.err;
+            }
         }
     }));
-    // The regular file among them was written; the FIFO is still one and got no mode change.
+    // The regular file among them was written; the FIFO is still one and got no mode change; the
+    // JSON form of info says the same in its row.
     korvan::TID3v1Tag tag;
     ASSERT_FALSE(tag.LoadFromFile(song));
     EXPECT_EQ(tag.Title, "OOPS");
     EXPECT_TRUE(fs::is_fifo(fifo));
     EXPECT_EQ(fs::status(fifo).permissions(), fs::perms(0600));
+    EXPECT_TRUE(fs::is_directory(folder));
+    const std::vector<json> rows = JsonLines(RunCliInProcess({"info", "--json", device}).out);
+    ASSERT_EQ(rows.size(), 1u);
+    EXPECT_EQ(rows[0]["error"], "Not a regular file");
 }
 
 TEST(HostileInput, NamesWithLineFeedsOrBadBytesKeepTheirLinesAndJsonStaysUtf8)
@@ -159,7 +190,7 @@ TEST(HostileInput, CompareNamesTheFileThatCouldNotBeReadAndWhy)
         args.push_back(missing);
         const CliResult r = RunCliInProcess(args);
         EXPECT_EQ(r.code, kExitUnreadable);
-        EXPECT_EQ(r.err, "korvan2-cli: " + missing + ": No such file or directory\n");
+        EXPECT_EQ(r.err, "korvan2-cli: compare: " + missing + ": No such file or directory\n");
         args.insert(args.begin() + 1, "--json");
         const std::vector<json> lines = JsonLines(RunCliInProcess(args).out);
         ASSERT_EQ(lines.size(), 1u);
@@ -252,4 +283,81 @@ TEST(HostileInput, CatalogShowKeepsOneLinePerRecord)
     const CliResult r = RunCliInProcess({"catalog", "show", catalog});
     EXPECT_EQ(r.code, kExitOk);
     EXPECT_EQ(r.out, "1\tE:\\a.mp3;CD;1;;;;0;two\\nlines\\tand tab;;;;;;\n");
+}
+
+// A locked subfolder may hold the copy or the catalogued file that was looked for: both walks name
+// it and fail the run, and neither then claims that nothing was found.
+TEST(HostileInput, UnreadableSubfoldersAreNamedAndNothingIsClaimedMissing)
+{
+    TempDir dir;
+    const fs::path music = dir / "music";
+    fs::create_directories(music / "locked");
+    CopyFixture("tag-v11-id3tool.mp3", music, "a.mp3");
+    CopyFixture("tag-v11-id3tool.mp3", music / "locked", "copy.mp3");
+    const std::string catalog = (dir / "c.kvk").string();
+    WriteText(catalog, std::string(korvan::kCatalogHeader) + "\r\nE:\\z.mp3;CD;1;;12345;;0;;;;;;;\r\n");
+    fs::permissions(music / "locked", fs::perms::none);
+    const std::string locked = (music / "locked").string();
+
+    const struct {
+        std::vector<std::string> args;
+        int code;
+        std::string named;
+        std::string nothingFound;
+    } cases[] = {
+        {{"dupes", "--recursive", music.string()},
+         kExitFailed,
+         "korvan2-cli: dupes: " + locked + ": cannot read the folder: Permission denied\n",
+         "Žádné duplicitní soubory nebyly nalezeny..."},
+        {{"catalog", "compare", catalog, music.string()},
+         kExitUnreadable,
+         "korvan2-cli: catalog compare: " + locked + ": cannot read the folder: Permission denied\n",
+         "Nebyl nalezen žádný soubor, který by se již nacházel v katalogu."},
+    };
+    EXPECT_TRUE(RunWithoutRootPowers([&] {
+        for (const auto& c : cases) {
+            const CliResult r = RunCliInProcess(c.args);
+            SCOPED_TRACE(c.args[0]);
+            EXPECT_EQ(r.code, c.code);
+            EXPECT_TRUE(Has(r.err, c.named)) << r.err;
+            EXPECT_FALSE(Has(r.err, c.nothingFound)) << r.err;
+        }
+        return !::testing::Test::HasFailure();
+    }));
+    fs::permissions(music / "locked", fs::perms::owner_all);
+    // Readable, the same tree pairs the copy and says nothing failed.
+    const CliResult readable = RunCliInProcess({"dupes", "--recursive", music.string()});
+    EXPECT_EQ(readable.code, kExitOk) << readable.err;
+    EXPECT_EQ(readable.err, "");
+}
+
+// Every text row escapes the control characters of names and tags, so each file keeps one line
+// and no escape sequence reaches the terminal.
+TEST(HostileInput, TextRowsEscapeControlCharactersFromNamesAndTags)
+{
+    TempDir dir;
+    Bytes bytes = ReadBytes(DataDir() / "l3-mpeg1-44k-128k-jstereo.mp3");
+    Append(bytes, TagRecord("Ti\x1Btle\nX", "Artist", "Album", "2000", "", 1, 1));
+    const std::string file = (dir / "two\nlines.mp3").string();
+    WriteBytes(file, bytes);
+    const std::string d = dir.path().string();
+
+    const struct {
+        std::vector<std::string> args;
+        std::vector<std::string> parts; // each in the one row
+    } cases[] = {
+        {{"list", d}, {"two\\nlines.mp3\t", "\tTi\\x1Btle\\nX\t"}},
+        {{"search", d, "--no-subdirs"}, {"two\\nlines.mp3\t", "\tTi\\x1Btle\\nX\t"}},
+        {{"rename", "--dry-run", "--fields", "title", file}, {"two\\nlines.mp3 => "}},
+        {{"replace", "--dry-run", "--find", "two", "--with", "one", file},
+         {"two\\nlines.mp3 => one\\nlines.mp3"}},
+    };
+    for (const auto& c : cases) {
+        const CliResult r = RunCliInProcess(c.args);
+        SCOPED_TRACE(c.args[0]);
+        ASSERT_EQ(std::count(r.out.begin(), r.out.end(), '\n'), 1) << r.out;
+        EXPECT_EQ(r.out.find('\x1B'), std::string::npos) << r.out;
+        for (const std::string& part : c.parts)
+            EXPECT_TRUE(Has(r.out, part)) << r.out;
+    }
 }

@@ -20,15 +20,6 @@ void MakeMp3(const fs::path& path, std::string_view title, std::string_view arti
     WriteBytes(path, bytes);
 }
 
-std::vector<std::string> NamesIn(const fs::path& dir)
-{
-    std::vector<std::string> names;
-    for (const auto& entry : fs::directory_iterator(dir))
-        names.push_back(entry.path().filename().string());
-    std::sort(names.begin(), names.end());
-    return names;
-}
-
 } // namespace
 
 TEST(RenameCommand, DryRunShowsThePlanAndChangesNothing)
@@ -96,7 +87,15 @@ TEST(RenameCommand, RefusedRenamesAreCountedAndNothingIsReplaced)
                                          (dir / "b.mp3").string(), (dir / "missing.mp3").string()});
     EXPECT_EQ(r.code, 1);
     EXPECT_NE(r.out.find("\"problem\":\"exists\""), std::string::npos) << r.out;
-    EXPECT_NE(r.err.find("Došlo k chybě při zápisu, 2 soubory"), std::string::npos) << r.err;
+    // Each refusal with its own reason; neither is a write-protected file.
+    EXPECT_NE(r.err.find("korvan2-cli: rename: " + (dir / "missing.mp3").string() +
+                         ": No such file or directory\n"),
+              std::string::npos)
+        << r.err;
+    EXPECT_NE(r.err.find("korvan2-cli: rename: " + (dir / "a.mp3").string() + ": exists\n"),
+              std::string::npos)
+        << r.err;
+    EXPECT_EQ(r.err.find("chráněn"), std::string::npos) << r.err;
     EXPECT_EQ(NamesIn(dir.path()), (std::vector<std::string>{"Free.mp3", "Taken.mp3", "a.mp3"}));
     EXPECT_EQ(ReadBytes(dir / "Taken.mp3"), (Bytes{'k', 'e', 'e', 'p'}));
 

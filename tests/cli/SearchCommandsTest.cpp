@@ -185,6 +185,14 @@ TEST(SearchCommand, UnreadableFilesAreSkippedNamedAndFailTheRun)
         EXPECT_NE(list.out.find(tree.In("x.mp3") + "\tNe"), std::string::npos) << list.out;
         for (const std::string& name : {tree.In("b.mp3"), tree.In(kBadName), tree.In("sub")})
             EXPECT_NE(list.err.find(name), std::string::npos) << list.err;
+        // Files and folders in the words every command uses.
+        EXPECT_NE(list.err.find("korvan2-cli: list: " + tree.In("b.mp3") + ": Permission denied\n"),
+                  std::string::npos)
+            << list.err;
+        EXPECT_NE(list.err.find("korvan2-cli: list: " + tree.In("sub") +
+                                ": cannot read the folder: Permission denied\n"),
+                  std::string::npos)
+            << list.err;
 
         const CliResult search = RunCliInProcess({"search", tree.Root(), "--contains", "Artist"});
         EXPECT_EQ(search.code, 1);

@@ -1,6 +1,7 @@
 #include "cli/CliRunner.h"
 
 #include "formats/ID3Tags.h"
+#include "support/TagSupport.h"
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -15,13 +16,6 @@ namespace {
 
 constexpr const char* kV11 = "tag-v11-id3tool.mp3"; // track 7, genre Rock (17)
 constexpr const char* kNoTag = "l3-mpeg1-44k-128k-jstereo.mp3";
-
-TID3v1Tag ReadTag(const fs::path& path)
-{
-    TID3v1Tag tag;
-    EXPECT_FALSE(tag.LoadFromFile(path));
-    return tag;
-}
 
 uint32_t ModeOf(const fs::path& path)
 {
@@ -155,7 +149,11 @@ TEST(TagRemoveCommand, BinaryRemovesTagsAndCountsWhatItCannotWrite)
     const CliResult r = RunCliBinary({"tag", "remove", tagged.string(), untagged.string(), missing.string()},
                                      (dir / "stderr.txt").string());
     EXPECT_EQ(r.code, 1);
-    EXPECT_NE(r.err.find("1 soubor je pravděpodobně"), std::string::npos) << r.err;
+    // A missing file is named as missing, not counted as a write-protected one.
+    EXPECT_NE(r.err.find("korvan2-cli: tag remove: " + missing.string() + ": No such file or directory\n"),
+              std::string::npos)
+        << r.err;
+    EXPECT_EQ(r.err.find("chráněn"), std::string::npos) << r.err;
     EXPECT_EQ(ReadBytes(tagged), Bytes(taggedBytes.begin(), taggedBytes.end() - 128));
     EXPECT_EQ(ReadBytes(untagged), untaggedBytes);
     EXPECT_FALSE(fs::exists(missing));

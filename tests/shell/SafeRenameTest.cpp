@@ -16,15 +16,6 @@ using namespace korvan::test;
 
 namespace {
 
-std::vector<std::string> NamesIn(const fs::path& dir)
-{
-    std::vector<std::string> names;
-    for (const auto& entry : fs::directory_iterator(dir))
-        names.push_back(entry.path().filename().string());
-    std::sort(names.begin(), names.end());
-    return names;
-}
-
 // A case-insensitive folder (vfat, exFAT, NTFS) in memory: names compare without letter case, keep
 // the spelling they were given, and hard links are missing, as on vfat.
 class CaseInsensitiveFs {

@@ -36,6 +36,8 @@ std::filesystem::path CopyFixture(std::string_view name, const std::filesystem::
                                   std::string_view asName = {});
 
 Bytes ReadBytes(const std::filesystem::path& path);
+// The names in a folder (not its subfolders' contents), sorted by their bytes.
+std::vector<std::string> NamesIn(const std::filesystem::path& dir);
 void WriteBytes(const std::filesystem::path& path, const Bytes& bytes);
 void WriteText(const std::filesystem::path& path, std::string_view text);
 

@@ -3,6 +3,7 @@
 #include "formats/AudioInfo.h"
 #include "formats/ID3Tags.h"
 #include "shell/Cp1250.h"
+#include "support/TagSupport.h"
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -18,13 +19,6 @@ namespace {
 
 constexpr const char* kV11 = "tag-v11-id3tool.mp3"; // title/artist/album set, year 2001, track 7, genre 17
 constexpr const char* kNoTag = "l3-mpeg1-44k-128k-jstereo.mp3";
-
-TID3v1Tag ReadTag(const fs::path& path)
-{
-    TID3v1Tag tag;
-    EXPECT_FALSE(tag.LoadFromFile(path));
-    return tag;
-}
 
 // A small MP3 with a tag of the given track (0: the form without a track).
 void MakeTagged(const fs::path& path, int track)

@@ -37,15 +37,6 @@ std::vector<BatchFile> Checked(const fs::path& dir, const std::vector<std::strin
     return files;
 }
 
-std::vector<std::string> NamesIn(const fs::path& dir)
-{
-    std::vector<std::string> names;
-    for (const auto& entry : fs::directory_iterator(dir))
-        names.push_back(entry.path().filename().string());
-    std::sort(names.begin(), names.end());
-    return names;
-}
-
 RenamePlan Plan(const std::vector<BatchFile>& files, const RenameOptions& options)
 {
     TAudioInfo info;

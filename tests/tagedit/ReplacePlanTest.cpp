@@ -3,6 +3,7 @@
 #include "formats/AudioInfo.h"
 #include "formats/ID3Tags.h"
 #include "shell/Cp1250.h"
+#include "support/TagSupport.h"
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -25,22 +26,6 @@ void MakeTagged(const fs::path& path, std::string_view title, std::string_view a
     Bytes bytes = Frames(FrameHeader(1, 9, 0), 417, 2);
     Append(bytes, TagRecord(title, artist, album, "1999", comment, 3, 17));
     WriteBytes(path, bytes);
-}
-
-TID3v1Tag ReadTag(const fs::path& path)
-{
-    TID3v1Tag tag;
-    EXPECT_FALSE(tag.LoadFromFile(path));
-    return tag;
-}
-
-std::vector<std::string> NamesIn(const fs::path& dir)
-{
-    std::vector<std::string> names;
-    for (const auto& entry : fs::directory_iterator(dir))
-        names.push_back(entry.path().filename().string());
-    std::sort(names.begin(), names.end());
-    return names;
 }
 
 std::vector<BatchFile> Checked(const fs::path& dir, const std::vector<std::string>& names)

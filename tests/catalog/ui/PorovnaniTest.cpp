@@ -8,6 +8,7 @@
 #include "shell/ui/FindAnimation.h"
 #include "support/TestSupport.h"
 #include "support/ui/ScriptedPlatform.h"
+#include "support/ui/WindowTestEnv.h"
 
 #include <QCheckBox>
 #include <QHeaderView>
@@ -22,20 +23,13 @@
 
 using namespace korvan;
 using korvan::test::CopyFixture;
+using korvan::test::Find;
 using korvan::test::ScriptedPlatform;
 using korvan::test::TempDir;
 using korvan::ui::TForm9;
 namespace fs = std::filesystem;
 
 namespace {
-
-template <typename T> T* Find(const QObject* root, const char* name)
-{
-    T* child = root->findChild<T*>(QString::fromLatin1(name));
-    if (child == nullptr)
-        qFatal("no control %s", name);
-    return child;
-}
 
 QString Q(const fs::path& path)
 {

@@ -23,6 +23,7 @@
 
 using namespace korvan;
 using korvan::test::CopyFixture;
+using korvan::test::Find;
 using korvan::test::ScriptedPlatform;
 using korvan::test::TempDir;
 using korvan::ui::FileSearchThread;
@@ -30,14 +31,6 @@ using korvan::ui::TForm6;
 namespace fs = std::filesystem;
 
 namespace {
-
-template <typename T> T* Find(const QObject* root, const char* name)
-{
-    T* child = root->findChild<T*>(QString::fromLatin1(name));
-    if (child == nullptr)
-        qFatal("no control %s", name);
-    return child;
-}
 
 QString Q(const fs::path& path)
 {

@@ -1,6 +1,7 @@
 // Page 1, "Hromadná úprava": the enabling rules of its buttons and editors, and save / remove runs
 // over real MP3 copies, read back from disk.
 #include "support/ui/ScriptedPlatform.h"
+#include "support/ui/TagFiles.h"
 #include "support/ui/WindowTestEnv.h"
 
 #include "formats/AudioInfo.h"
@@ -20,6 +21,7 @@
 #include <sys/stat.h>
 
 using korvan::test::Find;
+using korvan::test::ReadTag;
 using korvan::test::RecordingBusy;
 using korvan::test::ScriptedPlatform;
 using korvan::test::WindowTestEnv;
@@ -50,12 +52,6 @@ struct Page1 {
     template <typename T> T* Editor(const char* name) { return Find<T>(&page, name); }
 };
 
-korvan::TID3v1Tag ReadTag(const QString& path)
-{
-    korvan::TID3v1Tag tag;
-    tag.LoadFromFile(path.toStdString());
-    return tag;
-}
 } // namespace
 
 class BatchEditPageTest : public QObject {

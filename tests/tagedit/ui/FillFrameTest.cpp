@@ -1,6 +1,7 @@
 // Page 3's right frame, "Vyplnění ID3 tagu podle názvu souboru": its field order and pattern, the
 // enabling rule, and fill runs over real MP3 files with the preview shown, cancelled or skipped.
 #include "support/ui/ScriptedPlatform.h"
+#include "support/ui/TagFiles.h"
 #include "support/ui/WindowTestEnv.h"
 
 #include "formats/AudioInfo.h"
@@ -23,6 +24,7 @@
 #include <sys/stat.h>
 
 using korvan::test::Find;
+using korvan::test::ReadTag;
 using korvan::test::RecordingBusy;
 using korvan::test::ScriptedPlatform;
 using korvan::test::WindowTestEnv;
@@ -51,12 +53,6 @@ struct Frame {
     bool ButtonsDisabled() { return !Proved()->isEnabled() && !Nahled()->isEnabled(); }
 };
 
-korvan::TID3v1Tag ReadTag(const QString& path)
-{
-    korvan::TID3v1Tag tag;
-    tag.LoadFromFile(path.toStdString());
-    return tag;
-}
 } // namespace
 
 class FillFrameTest : public QObject {

@@ -1,6 +1,7 @@
 // Page 2, "Nahradit / Odstranit": the enabling rules of its boxes and buttons, and replace runs over
 // real MP3 files with the preview shown, cancelled or skipped.
 #include "support/ui/ScriptedPlatform.h"
+#include "support/ui/TagFiles.h"
 #include "support/ui/WindowTestEnv.h"
 
 #include "formats/AudioInfo.h"
@@ -22,6 +23,7 @@
 #include <sys/stat.h>
 
 using korvan::test::Find;
+using korvan::test::ReadTag;
 using korvan::test::RecordingBusy;
 using korvan::test::ScriptedPlatform;
 using korvan::test::WindowTestEnv;
@@ -59,13 +61,6 @@ void MakeMp3(const QString& path, std::string_view title)
     Bytes bytes = Frames(FrameHeader(1, 9, 0), 417, 3);
     Append(bytes, TagRecord(title, "Band", "Album", "2001", "", 1, 17));
     WriteBytes(path.toStdString(), bytes);
-}
-
-korvan::TID3v1Tag ReadTag(const QString& path)
-{
-    korvan::TID3v1Tag tag;
-    tag.LoadFromFile(path.toStdString());
-    return tag;
 }
 
 QStringList Names()

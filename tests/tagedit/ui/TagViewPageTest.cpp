@@ -1,6 +1,7 @@
 // Page 0, "Prohlížení / Úprava": reading, saving and removing one file's tag on real MP3 copies,
 // the write-protection rule, and the "MPEG Info" group.
 #include "support/ui/ScriptedPlatform.h"
+#include "support/ui/TagFiles.h"
 #include "support/ui/WindowTestEnv.h"
 
 #include "formats/AudioInfo.h"
@@ -21,6 +22,7 @@
 #include <sys/stat.h>
 
 using korvan::test::Find;
+using korvan::test::ReadTag;
 using korvan::test::RecordingBusy;
 using korvan::test::ScriptedPlatform;
 using korvan::test::WindowTestEnv;
@@ -53,13 +55,6 @@ struct Page0 {
     QString Label(int n) { return Find<QLabel>(&page, qPrintable(QStringLiteral("Label%1").arg(n)))->text(); }
     QString Activity() const { return busy.activities.value(busy.activities.size() - 1); }
 };
-
-korvan::TID3v1Tag ReadTag(const QString& path)
-{
-    korvan::TID3v1Tag tag;
-    tag.LoadFromFile(path.toStdString());
-    return tag;
-}
 
 uint32_t Mode(const QString& path)
 {

@@ -1,5 +1,6 @@
 // "&Smazat" on page 6: the question, the rewrite of the marked records, the reload, and the cases
 // that change nothing (No, a write-protected catalog, a failing rewrite, a file changed on disk).
+#include "support/FailingSystem.h"
 #include "support/TestSupport.h"
 #include "support/ui/ScriptedPlatform.h"
 #include "support/ui/WindowTestEnv.h"
@@ -16,6 +17,7 @@
 
 #include <sys/stat.h>
 
+using korvan::test::HasTemporary;
 using korvan::test::RecordingBusy;
 using korvan::test::ScriptedPlatform;
 using korvan::test::TempDir;
@@ -47,12 +49,11 @@ struct Page6 {
     ScriptedPlatform platform;
     RecordingBusy busy;
     CatalogPage page{platform, busy};
-    const korvan::CatalogRewriteFaults* faults = nullptr;
 
     explicit Page6(const std::string& content = kCatalog)
     {
         korvan::test::WriteText(catalog, content);
-        page.SetDeleteHook([this] { korvan::ui::DeleteMarkedRecords(page, platform, busy, faults); });
+        page.SetDeleteHook([this] { korvan::ui::DeleteMarkedRecords(page, platform, busy); });
         page.OpenAtStartup(QString::fromStdString(catalog.string()));
     }
     QPushButton* Smazat() { return page.findChild<QPushButton*>(QStringLiteral("BitBtn25")); }
@@ -97,7 +98,7 @@ private slots:
         QCOMPARE(p.platform.questions, QStringList{kQuestion});
         QVERIFY(p.platform.messages.isEmpty());
         QCOMPARE(ReadText(p.catalog), kHeader + kR1);
-        QVERIFY(!fs::exists(p.dir / "cd.kvk~"));
+        QVERIFY(!HasTemporary(p.dir));
         QCOMPARE(p.page.Table().Count(), size_t{1});
         QCOMPARE(p.Names(), QStringList{Text("b.mp3")});
         QVERIFY(!p.Smazat()->isEnabled());
@@ -124,7 +125,7 @@ private slots:
         p.ClickSmazat(false);
         QCOMPARE(p.platform.questions, QStringList{kQuestion});
         QCOMPARE(ReadText(p.catalog), kCatalog);
-        QVERIFY(!fs::exists(p.dir / "cd.kvk~"));
+        QVERIFY(!HasTemporary(p.dir));
         QCOMPARE(p.page.ListModel().MarkedRecordNumbers(), std::vector<std::size_t>{2});
         QVERIFY(p.Smazat()->isEnabled());
         QVERIFY(!p.busy.busy);
@@ -139,21 +140,21 @@ private slots:
         QVERIFY(p.platform.questions.isEmpty());
         QCOMPARE(p.platform.messages, QStringList{QString::fromUtf8(korvan::kDeleteFailedMessage)});
         QCOMPARE(ReadText(p.catalog), kCatalog);
-        QVERIFY(!fs::exists(p.dir / "cd.kvk~"));
+        QVERIFY(!HasTemporary(p.dir));
         QCOMPARE(p.page.ListModel().MarkedRecordNumbers(), std::vector<std::size_t>{1});
     }
 
     void aFailingRewriteShowsTheErrorAndKeepsTheCatalog()
     {
         Page6 p;
-        korvan::CatalogRewriteFaults faults;
-        faults.failAt = korvan::CatalogRewriteStep::Rename;
-        p.faults = &faults;
+        korvan::test::FailingSystem::Faults faults;
+        faults.failAt = korvan::FaultPoint::Rename;
+        korvan::test::FailingSystem failing(faults);
         p.Mark(0);
         p.ClickSmazat(true);
         QCOMPARE(p.platform.messages, QStringList{QString::fromUtf8(korvan::kDeleteFailedMessage)});
         QCOMPARE(ReadText(p.catalog), kCatalog);
-        QVERIFY(!fs::exists(p.dir / "cd.kvk~"));
+        QVERIFY(!HasTemporary(p.dir));
         QVERIFY(!p.busy.busy);
     }
 
@@ -170,7 +171,7 @@ private slots:
         QCOMPARE(p.page.Table().Count(), size_t{4});
         QVERIFY(!p.page.ListModel().AnyMarked());
         QVERIFY(!p.Smazat()->isEnabled());
-        QVERIFY(!fs::exists(p.dir / "cd.kvk~"));
+        QVERIFY(!HasTemporary(p.dir));
     }
 };
 

@@ -1,21 +1,14 @@
 #include "catalog/CatalogDelete.h"
 
-#include "catalog/CatalogAppend.h"
 #include "catalog/CatalogFormat.h"
 #include "catalog/CatalogLoader.h"
 #include "catalog/CatalogLock.h"
+#include "catalog/CatalogSelection.h"
 #include "shell/FileAttributes.h"
 #include "shell/Posix.h"
-#include "shell/RegularFile.h"
+#include "shell/ReplaceFile.h"
 
-#include <algorithm>
-#include <cerrno>
-#include <fcntl.h>
-#include <optional>
 #include <string>
-#include <string_view>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace korvan {
 
@@ -23,53 +16,55 @@ namespace fs = std::filesystem;
 
 namespace {
 
-class Descriptor {
-public:
-    explicit Descriptor(int fd) : fd_(fd) {}
-    ~Descriptor()
-    {
-        if (fd_ >= 0)
-            ::close(fd_);
-    }
-    Descriptor(const Descriptor&) = delete;
-    Descriptor& operator=(const Descriptor&) = delete;
-    int get() const { return fd_; }
-
-private:
-    int fd_;
-};
-
-CatalogFileStamp StampOf(const struct stat& st)
+CatalogDeleteResult Failure(CatalogRewriteStep step, std::error_code error)
 {
-    return {static_cast<uint64_t>(st.st_dev), static_cast<uint64_t>(st.st_ino),
-            static_cast<int64_t>(st.st_size),
-            static_cast<int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec};
+    CatalogDeleteResult result;
+    result.status = CatalogDeleteStatus::Failed;
+    result.step = step;
+    result.error = error;
+    return result;
 }
 
-void SyncFolder(const fs::path& file)
+CatalogDeleteResult Refusal(CatalogDeleteStatus status)
 {
-    fs::path folder = file.parent_path();
-    if (folder.empty())
-        folder = ".";
-    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd >= 0) {
-        // The rename is done either way; this only hurries it to the disk.
-        (void)::fsync(fd);
-        ::close(fd);
+    CatalogDeleteResult result;
+    result.status = status;
+    return result;
+}
+
+CatalogRewriteStep StepOf(ReplacingFile::Step step)
+{
+    switch (step) {
+    case ReplacingFile::Step::Write:
+        break;
+    case ReplacingFile::Step::Flush:
+        return CatalogRewriteStep::Flush;
+    case ReplacingFile::Step::Rename:
+        return CatalogRewriteStep::Rename;
     }
+    return CatalogRewriteStep::Write;
 }
 
 } // namespace
 
-fs::path CatalogDeleter::TemporaryPath(const fs::path& catalogPath)
+std::string CatalogTextWithout(std::string_view data, const std::vector<char>& gone)
 {
-    fs::path temp = catalogPath;
-    temp += "~";
-    return temp;
+    std::string out;
+    out.reserve(data.size() + 2);
+    CatalogLineReader reader(data);
+    std::string_view line;
+    for (std::size_t index = 0; reader.Next(line); ++index) {
+        if (index == 0 || index >= gone.size() || !gone[index]) {
+            out.append(line);
+            out.append(kCatalogLineEnd);
+        }
+    }
+    if (const std::size_t end = data.find('\x1A'); end != std::string_view::npos)
+        out.append(data.substr(end));
+    return out;
 }
 
-CatalogDeleter::CatalogDeleter(fs::path catalogPath, const CatalogRewriteFaults* faults)
-    : catalogPath_(std::move(catalogPath)), faults_(faults)
+CatalogDeleter::CatalogDeleter(fs::path catalogPath) : catalogPath_(std::move(catalogPath))
 {
     // A catalog reached through a symbolic link is rewritten where it lives: renaming over the link
     // would replace the link and leave the real catalog as it was.
@@ -79,231 +74,96 @@ CatalogDeleter::CatalogDeleter(fs::path catalogPath, const CatalogRewriteFaults*
         if (!ec)
             catalogPath_ = std::move(real);
     }
-    tempPath_ = TemporaryPath(catalogPath_);
-}
-
-CatalogDeleter::~CatalogDeleter()
-{
-    Abandon();
-}
-
-std::error_code CatalogDeleter::Injected(CatalogRewriteStep step) const
-{
-    if (faults_ != nullptr && faults_->failAt == step)
-        return faults_->error;
-    return {};
 }
 
 std::error_code CatalogDeleter::Prepare()
 {
     if (prepared_)
         return {};
-    prepareStep_ = CatalogRewriteStep::Check;
-    if (std::error_code e = Injected(CatalogRewriteStep::Check))
-        return e;
-    // A folder, a FIFO or a device is no catalog; the file must open for reading.
-    struct stat st {};
-    {
-        std::error_code ec;
-        const Descriptor reading(OpenRegularFile(catalogPath_, O_RDONLY, ec));
-        if (reading.get() < 0)
-            return ec;
-        if (::fstat(reading.get(), &st) != 0)
-            return LastErrno();
-    }
-    // A rename would replace a write-protected catalog without a word; its protection is honoured.
-    if (IsReadOnlyFile(catalogPath_))
-        return std::make_error_code(std::errc::permission_denied);
-    if (std::error_code e = CheckFolderWritable(catalogPath_.parent_path()))
-        return e;
-
-    prepareStep_ = CatalogRewriteStep::Create;
-    if (std::error_code e = Injected(CatalogRewriteStep::Create))
-        return e;
-    // A temporary file an interrupted run left behind is replaced; a folder of that name is not.
-    struct stat old {};
-    if (::lstat(tempPath_.c_str(), &old) == 0) {
-        if (S_ISDIR(old.st_mode))
-            return std::make_error_code(std::errc::is_a_directory);
-        if (::unlink(tempPath_.c_str()) != 0)
-            return LastErrno();
-    }
-    const mode_t mode = st.st_mode & 07777;
-    tempFd_ = ::open(tempPath_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
-    if (tempFd_ < 0)
-        return LastErrno();
+    if (std::error_code ec = MayWriteCatalog(catalogPath_, CatalogWrite::Rewrite))
+        return ec;
     prepared_ = true;
-    // The new catalog keeps the old one's permissions and, where we may, its owner.
-    if (::fchmod(tempFd_, mode) != 0 || ::fchown(tempFd_, st.st_uid, st.st_gid) != 0) {
-        // Only root may give a file away; the catalog is then simply ours.
-    }
-    written_ = 0;
-    return {};
-}
-
-void CatalogDeleter::Abandon()
-{
-    if (tempFd_ >= 0) {
-        ::close(tempFd_);
-        tempFd_ = -1;
-    }
-    if (prepared_) {
-        ::unlink(tempPath_.c_str());
-        prepared_ = false;
-    }
-}
-
-CatalogDeleteResult CatalogDeleter::Fail(CatalogRewriteStep step, std::error_code error)
-{
-    Abandon();
-    CatalogDeleteResult result;
-    result.status = CatalogDeleteStatus::Failed;
-    result.step = step;
-    result.error = error;
-    return result;
-}
-
-std::error_code CatalogDeleter::WriteTemporary(std::string_view bytes)
-{
-    if (std::error_code e = Injected(CatalogRewriteStep::Write))
-        return e;
-    constexpr std::size_t kChunk = 1 << 16;
-    while (!bytes.empty()) {
-        std::size_t chunk = std::min(bytes.size(), kChunk);
-        bool full = false;
-        if (faults_ != nullptr && faults_->failWritesAfter >= 0) {
-            const auto allowed =
-                static_cast<std::size_t>(std::max<int64_t>(0, faults_->failWritesAfter - written_));
-            if (chunk > allowed) {
-                chunk = allowed;
-                full = true;
-            }
-        }
-        if (const std::error_code ec = WriteFully(tempFd_, bytes.data(), chunk))
-            return ec;
-        written_ += static_cast<int64_t>(chunk);
-        if (full)
-            return std::make_error_code(std::errc::no_space_on_device);
-        bytes.remove_prefix(chunk);
-    }
     return {};
 }
 
 CatalogDeleteResult CatalogDeleter::Delete(const std::vector<std::size_t>& numbers,
                                            const std::optional<CatalogFileStamp>& loadedAs)
 {
-    if (!prepared_) {
-        if (std::error_code e = Prepare())
-            return Fail(prepareStep_, e);
-    }
+    if (std::error_code e = Prepare())
+        return Failure(CatalogRewriteStep::Check, e);
+    // Appenders hold the same lock for every line they add, and other deletions for their whole
+    // rewrite: from the read to the rename nothing can change the old file, where the rename would
+    // drop it. The lock also makes sure the file read is the one the path names after any wait.
+    std::error_code lockError;
+    CatalogLock lock(catalogPath_, false, lockError);
+    if (!lock.Locked())
+        return Failure(CatalogRewriteStep::Lock, lockError);
+    return Rewrite(lock.Descriptor(), numbers, loadedAs);
+}
 
-    // Appenders hold the same lock for every line they add: from the read to the rename no line
-    // can be added to the old file, where the rename would drop it. The lock also makes sure the
-    // file read is the one the path names after any wait.
-    std::error_code lockError = Injected(CatalogRewriteStep::Lock);
-    std::optional<CatalogLock> lock;
-    if (!lockError)
-        lock.emplace(catalogPath_, false, lockError);
-    if (lockError)
-        return Fail(CatalogRewriteStep::Lock, lockError);
-    struct stat st {};
-    if (::fstat(lock->Descriptor(), &st) != 0)
-        return Fail(CatalogRewriteStep::Read, LastErrno());
-    if (loadedAs && StampOf(st) != *loadedAs) {
-        Abandon();
-        CatalogDeleteResult result;
-        result.status = CatalogDeleteStatus::Changed;
-        return result;
-    }
-
+CatalogDeleteResult CatalogDeleter::Rewrite(int catalogFd, const std::vector<std::size_t>& numbers,
+                                            const std::optional<CatalogFileStamp>& loadedAs)
+{
+    FileStatus status;
+    if (std::error_code e = GetFileStatus(catalogFd, status))
+        return Failure(CatalogRewriteStep::Read, e);
+    if (loadedAs && CatalogStampOf(status) != *loadedAs)
+        return Refusal(CatalogDeleteStatus::Changed);
     std::string data;
-    std::error_code readError = Injected(CatalogRewriteStep::Read);
-    if (!readError)
-        readError = ReadToEnd(lock->Descriptor(), data);
-    if (readError)
-        return Fail(CatalogRewriteStep::Read, readError);
+    if (std::error_code e = ReadToEnd(catalogFd, data))
+        return Failure(CatalogRewriteStep::Read, e);
 
-    CatalogDeleteResult result;
-    std::vector<std::string_view> lines;
+    std::size_t lines = 0;
     {
         CatalogLineReader reader(data);
         std::string_view line;
-        bool ok = true;
         while (reader.Next(line)) {
-            ok = ok && IsCatalogLine(line);
-            lines.push_back(line);
-        }
-        if (!ok || lines.empty()) {
-            Abandon();
-            result.status = CatalogDeleteStatus::NotCatalog;
-            return result;
+            if (!IsCatalogLine(line))
+                return Refusal(CatalogDeleteStatus::NotCatalog);
+            ++lines;
         }
     }
-    const std::size_t records = lines.size() - 1;
-    // One pass over the file with a mark per record, however many records go.
-    std::vector<char> gone(records + 1, 0);
-    for (const std::size_t number : numbers) {
-        if (number < 1 || number > records) {
-            Abandon();
-            result.status = CatalogDeleteStatus::UnknownRecord;
-            result.unknownRecord = number;
-            return result;
-        }
-    }
-    for (const std::size_t number : numbers) {
-        if (!gone[number]) {
-            gone[number] = 1;
-            ++result.removed;
-        }
-    }
-    result.remaining = records - result.removed;
-    if (result.removed == 0) {
-        // Nothing to take out: the catalog is not touched at all.
-        Abandon();
-        result.status = CatalogDeleteStatus::Deleted;
+    if (lines == 0)
+        return Refusal(CatalogDeleteStatus::NotCatalog);
+    const RecordDeletion deletion = SelectDeletion(numbers, lines - 1);
+    if (deletion.unknown) {
+        CatalogDeleteResult result = Refusal(CatalogDeleteStatus::UnknownRecord);
+        result.unknownRecord = *deletion.unknown;
         return result;
     }
-
-    std::string out;
-    out.reserve(data.size() + 2);
-    for (std::size_t i = 0; i < lines.size(); ++i) {
-        if (i == 0 || !gone[i]) {
-            out.append(lines[i]);
-            out.append(kCatalogLineEnd);
-        }
+    CatalogDeleteResult result;
+    // Nothing to take out: the catalog is not touched at all.
+    if (deletion.removed > 0) {
+        const std::string text = CatalogTextWithout(data, deletion.gone);
+        std::string().swap(data);
+        result = WriteNewCatalog(text);
+        if (result.status != CatalogDeleteStatus::Deleted)
+            return result;
     }
-    data = std::string();
+    result.status = CatalogDeleteStatus::Deleted;
+    result.removed = deletion.removed;
+    result.remaining = deletion.remaining;
+    return result;
+}
 
-    if (std::error_code e = WriteTemporary(out))
-        return Fail(CatalogRewriteStep::Write, e);
-    std::error_code flushError = Injected(CatalogRewriteStep::Flush);
-    if (!flushError && ::fsync(tempFd_) != 0)
-        flushError = LastErrno();
-    if (!flushError) {
-        const int fd = tempFd_;
-        tempFd_ = -1;
-        if (::close(fd) != 0)
-            flushError = LastErrno();
-    }
-    if (flushError)
-        return Fail(CatalogRewriteStep::Flush, flushError);
-
-    std::error_code renameError = Injected(CatalogRewriteStep::Rename);
-    if (!renameError && ::rename(tempPath_.c_str(), catalogPath_.c_str()) != 0)
-        renameError = LastErrno();
-    if (renameError)
-        return Fail(CatalogRewriteStep::Rename, renameError);
-    prepared_ = false; // the temporary file is the catalog now
-    SyncFolder(catalogPath_);
+CatalogDeleteResult CatalogDeleter::WriteNewCatalog(std::string_view text)
+{
+    std::error_code ec;
+    std::unique_ptr<ReplacingFile> file = ReplacingFile::Create(catalogPath_, ec);
+    if (!file)
+        return Failure(CatalogRewriteStep::Create, ec);
+    file->Write(text);
+    if ((ec = file->Commit()))
+        return Failure(StepOf(file->FailedStep()), ec);
+    CatalogDeleteResult result;
     result.status = CatalogDeleteStatus::Deleted;
     return result;
 }
 
 CatalogDeleteResult DeleteCatalogRecords(const fs::path& catalogPath, const std::vector<std::size_t>& numbers,
-                                         const std::optional<CatalogFileStamp>& loadedAs,
-                                         const CatalogRewriteFaults* faults)
+                                         const std::optional<CatalogFileStamp>& loadedAs)
 {
-    CatalogDeleter deleter(catalogPath, faults);
+    CatalogDeleter deleter(catalogPath);
     return deleter.Delete(numbers, loadedAs);
 }
 

@@ -1,6 +1,7 @@
 #include "catalog/CatalogExport.h"
 
 #include "catalog/CatalogFormat.h"
+#include "shell/FileAttributes.h"
 #include "shell/ReplaceFile.h"
 
 #include <algorithm>
@@ -193,11 +194,32 @@ std::string CsvRecord(const CatalogRecord& record)
     return out;
 }
 
+const std::error_category& ExportErrorCategory()
+{
+    class Category final : public std::error_category {
+    public:
+        const char* name() const noexcept override { return "korvan-export"; }
+        std::string message(int) const override { return "The output is the catalog itself"; }
+    };
+    static const Category category;
+    return category;
+}
+
+std::error_code CheckExportTarget(const std::filesystem::path& path, const CatalogTable& table)
+{
+    FileStatus output, catalog;
+    if (GetFileStatus(path, output) || table.CatalogPath.empty() || GetFileStatus(table.CatalogPath, catalog))
+        return {};
+    return SameFile(output, catalog) ? OutputIsCatalogError() : std::error_code{};
+}
+
 std::error_code WriteCatalogExport(ExportFormat format, const std::filesystem::path& path,
                                    const CatalogTable& table, const std::vector<std::size_t>& numbers,
                                    const ExportProgress& progress)
 {
-    std::error_code ec;
+    std::error_code ec = CheckExportTarget(path, table);
+    if (ec)
+        return ec;
     std::unique_ptr<ReplacingFile> file = ReplacingFile::Create(path, ec);
     if (!file)
         return ec;

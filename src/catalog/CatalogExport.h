@@ -33,12 +33,23 @@ std::string HtmlTail();
 std::string CsvHead();
 std::string CsvRecord(const CatalogRecord& record);
 
+// The output names the catalog itself (the same file, by its name, another name or a link): an
+// export never replaces the catalog it comes from, whatever the caller allows.
+const std::error_category& ExportErrorCategory();
+inline std::error_code OutputIsCatalogError()
+{
+    return {1, ExportErrorCategory()};
+}
+// OutputIsCatalogError when path is the file the table was loaded from; no error otherwise.
+std::error_code CheckExportTarget(const std::filesystem::path& path, const CatalogTable& table);
+
 // Called after each record with the count written so far.
 using ExportProgress = std::function<void(std::size_t written)>;
 
 // Write the records of the given numbers (1..Count(), in the given order) to path. The bytes go to
 // a temporary file beside path, renamed over it only when all is written: an error leaves any
-// old file as it was. The error names what failed (creating, writing or replacing).
+// old file as it was. The error names what failed (creating, writing or replacing); an output that
+// is the catalog is refused first (CheckExportTarget).
 std::error_code WriteCatalogHtml(const std::filesystem::path& path, const CatalogTable& table,
                                  const std::vector<std::size_t>& numbers,
                                  const ExportProgress& progress = {});

@@ -35,4 +35,15 @@ private:
     FileLock lock_;
 };
 
+enum class CatalogWrite {
+    Append,  // lines added in place; a missing catalog is created in its folder
+    Rewrite, // a new file renamed over the catalog (deletion): the catalog must exist
+};
+
+// The one "may we write this catalog" check of appends and rewrites, before anything is written:
+// the catalog is a regular file we may write (a file marked read-only stays so, for root too); a
+// rewrite also needs to create the new file in the catalog's folder, an append to a missing
+// catalog to create the catalog there. The error is the system's reason (CheckWritableFile).
+std::error_code MayWriteCatalog(const std::filesystem::path& path, CatalogWrite how);
+
 } // namespace korvan

@@ -3,6 +3,7 @@
 #include "catalog/CatalogDelete.h"
 #include "catalog/CatalogLine.h"
 #include "catalog/CatalogLoader.h"
+#include "catalog/CatalogSelection.h"
 #include "cli/CatalogOutput.h"
 #include "cli/JsonText.h"
 #include "cli/TerminalProgress.h"
@@ -70,18 +71,12 @@ int RunDelete(const DeleteOptions& options, CliContext& ctx)
         return kExitFailed;
     }
     if (byRecords) {
-        for (const std::size_t number : numbers) {
-            if (number < 1 || number > table.Count())
-                return Usage(ctx, "no record " + std::to_string(number) + " in " + options.catalog +
-                                      " (it holds " + std::to_string(table.Count()) + " records)");
-        }
+        if (const std::optional<std::size_t> unknown = FirstUnknownRecord(numbers, table.Count()))
+            return Usage(ctx, "no record " + std::to_string(*unknown) + " in " + options.catalog +
+                                  " (it holds " + std::to_string(table.Count()) + " records)");
     } else {
         // The label as adding a disk stores it, so the text given to "catalog add --label" finds it.
-        const std::string label = CatalogFieldText(Utf8ToCp1250(options.disk));
-        for (std::size_t number = 1; number <= table.Count(); ++number) {
-            if (table.Field(number, CatalogField::DiskLabel) == label)
-                numbers.push_back(number);
-        }
+        numbers = RecordsOfDisk(table, CatalogFieldText(Utf8ToCp1250(options.disk)));
         if (numbers.empty()) {
             Complain(ctx) << options.catalog << ": no record has the disk label " << options.disk
                           << "; nothing was deleted\n";
@@ -122,8 +117,10 @@ void AddCatalogDeleteCommand(CLI::App& catalog, CliContext& ctx)
     CLI::App* del = catalog.add_subcommand(
         "delete",
         "Delete records from a catalog: those with the given numbers (as \"catalog show\" numbers them), or\n"
-        "every record of a disk. The catalog is rewritten to CATALOG~ and renamed over the old file in one\n"
-        "step, so it is never left half-written.\n"
+        "every record of a disk. The catalog is locked, rewritten to a temporary file beside it and renamed\n"
+        "over the old file in one step, so it is never left half-written; a run that finds the catalog\n"
+        "changed by another since it read it deletes nothing. Bytes after an end-of-file mark (0x1A) are\n"
+        "kept. A catalog with more hard links: CATALOG gets the new text, the other names keep the old.\n"
         "Exit status: 0 deleted, 1 the catalog could not be read or rewritten (it is unchanged) or no "
         "record\n"
         "has the disk label, 2 usage error (also a record number the catalog does not hold; nothing is\n"

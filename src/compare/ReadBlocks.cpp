@@ -1,6 +1,7 @@
 #include "compare/ReadBlocks.h"
 
-#include <fcntl.h>
+#include "shell/Posix.h"
+
 #include <vector>
 
 namespace korvan::detail {
@@ -9,7 +10,7 @@ std::unique_ptr<FileStream> OpenForSequentialRead(const std::filesystem::path& p
 {
     auto file = FileStream::Open(path, OpenMode::Read, ec);
     if (file)
-        ::posix_fadvise(file->Descriptor(), 0, 0, POSIX_FADV_SEQUENTIAL);
+        AdviseSequential(file->Descriptor());
     return file;
 }
 

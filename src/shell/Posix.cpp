@@ -2,6 +2,7 @@
 
 #include "shell/FaultSeam.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -67,6 +68,11 @@ std::error_code ReadToEnd(int fd, std::string& data)
         if (ec || got < kBlock)
             return ec;
     }
+}
+
+void AdviseSequential(int fd)
+{
+    (void)::posix_fadvise(fd, 0, 0, POSIX_FADV_SEQUENTIAL);
 }
 
 int64_t SeekData(int fd, int64_t position, std::error_code& ec)

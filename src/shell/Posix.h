@@ -36,6 +36,9 @@ std::error_code ReadFully(int fd, void* data, std::size_t size, int64_t offset, 
 // Reads from the file position to the end.
 std::error_code ReadToEnd(int fd, std::string& data);
 
+// Tells the system the whole file will be read front to back once (more read-ahead). A hint only.
+void AdviseSequential(int fd);
+
 // Where the next stored data begins at or after position (a sparse file's hole ends), or -1 with ec
 // set: ENXIO when only a hole follows up to the end; other errors mean the system cannot tell.
 int64_t SeekData(int fd, int64_t position, std::error_code& ec);

@@ -182,15 +182,19 @@ std::error_code ReplacingFile::Commit()
         error_ = std::make_error_code(std::errc::bad_file_descriptor);
     if (!error_)
         Flush();
-    if (!error_)
+    if (!error_) {
+        failedStep_ = Step::Flush;
         error_ = InjectedFault(FaultPoint::Flush);
-    if (!error_ && ::fsync(fd_.Get()) != 0)
-        error_ = LastErrno();
-    if (!error_)
+        if (!error_ && ::fsync(fd_.Get()) != 0)
+            error_ = LastErrno();
+    }
+    if (!error_) {
+        failedStep_ = Step::Rename;
         error_ = InjectedFault(FaultPoint::Rename);
-    // Renamed while the file is still open and locked, so that it cannot pass for a stale one.
-    if (!error_ && ::rename(temporary_.c_str(), target_.c_str()) != 0)
-        error_ = LastErrno();
+        // Renamed while the file is still open and locked, so that it cannot pass for a stale one.
+        if (!error_ && ::rename(temporary_.c_str(), target_.c_str()) != 0)
+            error_ = LastErrno();
+    }
     if (error_) {
         const std::error_code failure = error_;
         Abandon();

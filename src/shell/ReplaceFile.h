@@ -54,6 +54,11 @@ public:
     // Removes the temporary file now; the target stays as it was.
     void Abandon();
 
+    // Where a failed Write or Commit stopped: writing the bytes, flushing them to the disk, or
+    // renaming the file over the target.
+    enum class Step { Write, Flush, Rename };
+    Step FailedStep() const { return failedStep_; }
+
     // The file replaced (a symbolic link resolved).
     const std::filesystem::path& Target() const { return target_; }
     const std::filesystem::path& TemporaryPath() const { return temporary_; }
@@ -71,6 +76,7 @@ private:
     std::string buffer_;
     std::error_code error_;
     bool committed_ = false;
+    Step failedStep_ = Step::Write;
 };
 
 // Removes the temporary files of ours in folder that runs killed before they finished (older than

@@ -3,6 +3,7 @@
 #include "catalog/CatalogAppend.h"
 #include "catalog/CatalogLoader.h"
 #include "shell/RegularFile.h"
+#include "support/FailingSystem.h"
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -12,10 +13,13 @@
 #include <future>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
 
 using namespace korvan;
+using korvan::test::FailingSystem;
+using korvan::test::HasTemporary;
 using korvan::test::ReadBytes;
 using korvan::test::TempDir;
 using korvan::test::WriteText;
@@ -33,11 +37,6 @@ std::string ReadText(const fs::path& path)
 {
     const auto bytes = ReadBytes(path);
     return {bytes.begin(), bytes.end()};
-}
-
-fs::path Temp(const fs::path& catalog)
-{
-    return CatalogDeleter::TemporaryPath(catalog);
 }
 
 // A catalog larger than one write block, so a write can fail halfway.
@@ -77,18 +76,19 @@ TEST(CatalogDelete, RemovesExactlyTheNumberedLines)
         EXPECT_EQ(r.removed, c.removed);
         EXPECT_EQ(r.remaining, 3 - c.removed);
         EXPECT_EQ(ReadText(dir / "cd.kvk"), c.expected);
-        EXPECT_FALSE(fs::exists(Temp(dir / "cd.kvk")));
+        EXPECT_FALSE(HasTemporary(dir));
     }
 }
 
 TEST(CatalogDelete, ReadsLinesByTheCatalogRulesAndWritesCrLf)
 {
-    // A lone LF is a byte of its line, the last line needs no line end, and 0x1A ends the data.
+    // A lone LF is a byte of its line, the last line needs no line end, and 0x1A ends the data; the
+    // bytes from the 0x1A on are kept, as appends keep them.
     TempDir dir;
     const std::string lfInField = "E:\\x.mp3;CD;1;;;;0;a\nb;;;;;;\r\n";
     WriteText(dir / "cd.kvk", kHeader + kR1 + lfInField + "E:\\y.mp3;CD;2;;;;0;;;;;;;\x1A" + "junk");
     ASSERT_EQ(DeleteCatalogRecords(dir / "cd.kvk", {1}).status, CatalogDeleteStatus::Deleted);
-    EXPECT_EQ(ReadText(dir / "cd.kvk"), kHeader + lfInField + "E:\\y.mp3;CD;2;;;;0;;;;;;;\r\n");
+    EXPECT_EQ(ReadText(dir / "cd.kvk"), kHeader + lfInField + "E:\\y.mp3;CD;2;;;;0;;;;;;;\r\n\x1A" + "junk");
 }
 
 TEST(CatalogDelete, RefusalsLeaveTheCatalogUntouched)
@@ -115,7 +115,7 @@ TEST(CatalogDelete, RefusalsLeaveTheCatalogUntouched)
         EXPECT_EQ(r.status, c.status);
         EXPECT_EQ(r.removed, 0u);
         EXPECT_EQ(ReadBytes(dir / "cd.kvk"), before);
-        EXPECT_FALSE(fs::exists(Temp(dir / "cd.kvk")));
+        EXPECT_FALSE(HasTemporary(dir));
     }
 }
 
@@ -126,27 +126,27 @@ TEST(CatalogDelete, EveryFailurePointKeepsTheOldCatalog)
     const std::string large = LargeCatalog();
     struct Case {
         const char* name;
-        CatalogRewriteFaults faults;
+        FailingSystem::Faults faults;
         CatalogRewriteStep step;
     };
-    auto at = [](CatalogRewriteStep s) {
-        CatalogRewriteFaults f;
-        f.failAt = s;
+    auto at = [](FaultPoint point) {
+        FailingSystem::Faults f;
+        f.failAt = point;
         return f;
     };
     auto full = [](int64_t bytes) {
-        CatalogRewriteFaults f;
+        FailingSystem::Faults f;
         f.failWritesAfter = bytes;
         return f;
     };
     const Case cases[]{
-        {"check", at(CatalogRewriteStep::Check), CatalogRewriteStep::Check},
-        {"create", at(CatalogRewriteStep::Create), CatalogRewriteStep::Create},
-        {"lock", at(CatalogRewriteStep::Lock), CatalogRewriteStep::Lock},
-        {"read", at(CatalogRewriteStep::Read), CatalogRewriteStep::Read},
-        {"write", at(CatalogRewriteStep::Write), CatalogRewriteStep::Write},
-        {"flush", at(CatalogRewriteStep::Flush), CatalogRewriteStep::Flush},
-        {"rename", at(CatalogRewriteStep::Rename), CatalogRewriteStep::Rename},
+        {"check", at(FaultPoint::Check), CatalogRewriteStep::Check},
+        {"create", at(FaultPoint::Create), CatalogRewriteStep::Create},
+        {"lock", at(FaultPoint::Lock), CatalogRewriteStep::Lock},
+        {"read", at(FaultPoint::Read), CatalogRewriteStep::Read},
+        {"write", at(FaultPoint::Write), CatalogRewriteStep::Write},
+        {"flush", at(FaultPoint::Flush), CatalogRewriteStep::Flush},
+        {"rename", at(FaultPoint::Rename), CatalogRewriteStep::Rename},
         {"disk full at once", full(0), CatalogRewriteStep::Write},
         {"disk full in the first block", full(1000), CatalogRewriteStep::Write},
         {"disk full in a later block", full(100000), CatalogRewriteStep::Write},
@@ -162,12 +162,15 @@ TEST(CatalogDelete, EveryFailurePointKeepsTheOldCatalog)
         CatalogTable table;
         ASSERT_EQ(LoadCatalog(catalog, table).status, CatalogLoadStatus::Loaded);
 
-        const CatalogDeleteResult r = DeleteCatalogRecords(catalog, {1, 1500}, table.LoadedFrom, &c.faults);
+        const CatalogDeleteResult r = [&] {
+            FailingSystem failing(c.faults);
+            return DeleteCatalogRecords(catalog, {1, 1500}, table.LoadedFrom);
+        }();
         EXPECT_EQ(r.status, CatalogDeleteStatus::Failed);
         EXPECT_EQ(r.step, c.step);
         EXPECT_TRUE(r.error);
         EXPECT_EQ(ReadBytes(catalog), before);
-        EXPECT_FALSE(fs::exists(Temp(catalog)));
+        EXPECT_FALSE(HasTemporary(catalog.parent_path()));
         struct stat st {};
         ASSERT_EQ(::stat(catalog.c_str(), &st), 0);
         EXPECT_EQ(st.st_mode & 07777, 0640u);
@@ -195,8 +198,6 @@ TEST(CatalogDelete, RealRefusalsAreReportedBeforeAnythingIsWritten)
          std::make_error_code(std::errc::is_a_directory)},
         {"catalog is a FIFO", [](const fs::path& d) { ::mkfifo((d / "fifo.kvk").c_str(), 0644); }, "fifo.kvk",
          make_error_code(FileError::NotRegularFile)},
-        {"temporary name is a folder", [](const fs::path& d) { fs::create_directory(d / "cd.kvk~"); },
-         "cd.kvk", std::make_error_code(std::errc::is_a_directory)},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -210,7 +211,7 @@ TEST(CatalogDelete, RealRefusalsAreReportedBeforeAnythingIsWritten)
         EXPECT_EQ(r.status, CatalogDeleteStatus::Failed);
         EXPECT_EQ(r.error, c.error);
         EXPECT_EQ(ReadText(dir / "cd.kvk"), kCatalog);
-        EXPECT_FALSE(fs::is_regular_file(dir / (std::string(c.catalog) + "~")));
+        EXPECT_FALSE(HasTemporary(dir));
     }
 }
 
@@ -229,7 +230,7 @@ TEST(CatalogDelete, ACatalogChangedSinceLoadingIsRefused)
     const CatalogDeleteResult r = DeleteCatalogRecords(catalog, {1}, table.LoadedFrom);
     EXPECT_EQ(r.status, CatalogDeleteStatus::Changed);
     EXPECT_EQ(ReadText(catalog), appended);
-    EXPECT_FALSE(fs::exists(Temp(catalog)));
+    EXPECT_FALSE(HasTemporary(catalog.parent_path()));
 
     // Loaded again, the numbers fit and the deletion goes through.
     ASSERT_EQ(LoadCatalog(catalog, table).status, CatalogLoadStatus::Loaded);
@@ -237,22 +238,25 @@ TEST(CatalogDelete, ACatalogChangedSinceLoadingIsRefused)
     EXPECT_EQ(ReadText(catalog), kCatalog);
 }
 
-TEST(CatalogDelete, PrepareMakesTheTemporaryFileAndAbandonRemovesIt)
+// Prepare only checks; the deletion writes through a name of its own and never touches the user's
+// files beside the catalog, backups named like the old temporary file included.
+TEST(CatalogDelete, NeverTouchesFilesItDidNotCreate)
 {
     TempDir dir;
     const fs::path catalog = dir / "cd.kvk";
     WriteText(catalog, kCatalog);
-    WriteText(Temp(catalog), "left behind by an interrupted run");
+    WriteText(dir / "cd.kvk~", "notes");
+    fs::create_directory(dir / "cd.kvk~~");
     {
         CatalogDeleter deleter(catalog);
         ASSERT_FALSE(deleter.Prepare());
-        EXPECT_EQ(fs::file_size(Temp(catalog)), 0u); // the old one was replaced
-        deleter.Abandon();
-        EXPECT_FALSE(fs::exists(Temp(catalog)));
-        ASSERT_FALSE(deleter.Prepare());
-    } // and the destructor removes it too
-    EXPECT_FALSE(fs::exists(Temp(catalog)));
-    EXPECT_EQ(ReadText(catalog), kCatalog);
+        EXPECT_FALSE(HasTemporary(dir)); // a No to the question leaves nothing to clean up
+    }
+    ASSERT_EQ(DeleteCatalogRecords(catalog, {1}).status, CatalogDeleteStatus::Deleted);
+    EXPECT_EQ(ReadText(catalog), kHeader + kR2 + kR3);
+    EXPECT_EQ(ReadText(dir / "cd.kvk~"), "notes");
+    EXPECT_TRUE(fs::is_directory(dir / "cd.kvk~~"));
+    EXPECT_FALSE(HasTemporary(dir));
 }
 
 TEST(CatalogDelete, KeepsModeAndRewritesTheFileBehindASymbolicLink)
@@ -270,8 +274,8 @@ TEST(CatalogDelete, KeepsModeAndRewritesTheFileBehindASymbolicLink)
     struct stat st {};
     ASSERT_EQ(::stat(real.c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 07777, 0604u);
-    EXPECT_FALSE(fs::exists(dir / "link.kvk~"));
-    EXPECT_FALSE(fs::exists(Temp(real)));
+    EXPECT_FALSE(HasTemporary(dir));
+    EXPECT_FALSE(HasTemporary(dir / "real"));
 }
 
 // A line an appender adds while it holds the lock is read by the rewrite, never dropped by it.
@@ -292,4 +296,68 @@ TEST(CatalogDelete, WaitsForAnAppenderHoldingTheLock)
 
     EXPECT_EQ(deletion.get().status, CatalogDeleteStatus::Deleted);
     EXPECT_EQ(ReadText(catalog), kHeader + kR2 + kR3 + added);
+}
+
+// Two runs deleting from one catalog at once (separate processes, as two commands): each either
+// deletes its record or is refused because the other changed the file; the catalog always holds
+// exactly the records nobody deleted, never an empty or half file.
+TEST(CatalogDelete, ConcurrentRunsNeverLoseTheCatalog)
+{
+    TempDir dir;
+    const fs::path catalog = dir / "cd.kvk";
+    for (int round = 0; round < 20; ++round) {
+        SCOPED_TRACE(round);
+        WriteText(catalog, kCatalog);
+        int go[2];
+        ASSERT_EQ(::pipe(go), 0);
+        pid_t runs[2];
+        for (int run = 0; run < 2; ++run) {
+            runs[run] = ::fork();
+            ASSERT_GE(runs[run], 0);
+            if (runs[run] == 0) {
+                ::close(go[1]);
+                CatalogTable table;
+                const bool loaded = LoadCatalog(catalog, table).status == CatalogLoadStatus::Loaded;
+                char byte;
+                (void)::read(go[0], &byte, 1); // both start together
+                if (!loaded)
+                    ::_exit(3);
+                const auto r =
+                    DeleteCatalogRecords(catalog, {static_cast<std::size_t>(run + 1)}, table.LoadedFrom);
+                ::_exit(r.status == CatalogDeleteStatus::Deleted   ? 0
+                        : r.status == CatalogDeleteStatus::Changed ? 1
+                                                                   : 2);
+            }
+        }
+        ::close(go[0]);
+        ::close(go[1]);
+        int outcome[2];
+        for (int run = 0; run < 2; ++run) {
+            int status = 0;
+            ASSERT_EQ(::waitpid(runs[run], &status, 0), runs[run]);
+            ASSERT_TRUE(WIFEXITED(status));
+            outcome[run] = WEXITSTATUS(status);
+            ASSERT_LE(outcome[run], 1);
+        }
+        std::string expected = kHeader;
+        if (outcome[0] != 0)
+            expected += kR1;
+        if (outcome[1] != 0)
+            expected += kR2;
+        expected += kR3;
+        EXPECT_EQ(ReadText(catalog), expected);
+        EXPECT_FALSE(HasTemporary(dir));
+    }
+}
+
+// A catalog with a second hard link: the name given gets the new catalog, the other name keeps
+// the old text (a rename replaces one name only); neither is ever half-written.
+TEST(CatalogDelete, AHardLinkKeepsTheOldText)
+{
+    TempDir dir;
+    WriteText(dir / "cd.kvk", kCatalog);
+    fs::create_hard_link(dir / "cd.kvk", dir / "copy.kvk");
+    ASSERT_EQ(DeleteCatalogRecords(dir / "cd.kvk", {1}).status, CatalogDeleteStatus::Deleted);
+    EXPECT_EQ(ReadText(dir / "cd.kvk"), kHeader + kR2 + kR3);
+    EXPECT_EQ(ReadText(dir / "copy.kvk"), kCatalog);
 }

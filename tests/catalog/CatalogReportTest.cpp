@@ -330,3 +330,23 @@ TEST(CatalogExport, FailureLeavesTheOldFile)
     EXPECT_EQ(WriteCatalogCsv(dir / "cd.csv", table, {1, 2}), std::errc::invalid_argument);
     EXPECT_EQ(ReadString(dir / "cd.csv"), "old");
 }
+
+// The catalog itself is never an export's output: by its own name, through a link or a second hard
+// link, in either format; another file is replaced as before.
+TEST(CatalogExport, RefusesToReplaceTheCatalog)
+{
+    TempDir dir;
+    CatalogTable table = Table({kFull});
+    table.CatalogPath = dir / "cd.csv";
+    const std::string catalog = "catalog bytes";
+    WriteText(table.CatalogPath, catalog);
+    fs::create_symlink(table.CatalogPath, dir / "link.html");
+    fs::create_hard_link(table.CatalogPath, dir / "hard.csv");
+    for (const char* name : {"cd.csv", "link.html", "hard.csv"}) {
+        SCOPED_TRACE(name);
+        EXPECT_EQ(WriteCatalogCsv(dir / name, table, {1}), OutputIsCatalogError());
+        EXPECT_EQ(WriteCatalogHtml(dir / name, table, {1}), OutputIsCatalogError());
+    }
+    EXPECT_EQ(ReadString(table.CatalogPath), catalog);
+    EXPECT_FALSE(WriteCatalogCsv(dir / "other.csv", table, {1}));
+}

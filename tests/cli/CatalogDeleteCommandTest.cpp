@@ -10,6 +10,7 @@
 
 #include <filesystem>
 #include <string>
+#include <thread>
 #include <vector>
 
 using namespace korvan::test;
@@ -60,7 +61,7 @@ TEST(CatalogDeleteCommand, DeletesByNumberOrDisk)
         EXPECT_EQ(r.code, kExitOk) << r.err;
         EXPECT_EQ(r.out, c.out);
         EXPECT_EQ(ReadText(dir / "cd.kvk"), c.file);
-        EXPECT_FALSE(fs::exists(dir / "cd.kvk~"));
+        EXPECT_FALSE(HasTemporary(dir));
     }
 }
 
@@ -105,8 +106,7 @@ TEST(CatalogDeleteCommand, RefusalsChangeNothing)
     EXPECT_EQ(ReadText(dir / "cd.kvk"), kCatalog);
     EXPECT_EQ(ReadText(dir / "locked.kvk"), kCatalog);
     EXPECT_EQ(ReadText(dir / "notes.kvk"), "just notes\r\n");
-    for (const char* name : {"cd.kvk~", "locked.kvk~", "notes.kvk~"})
-        EXPECT_FALSE(fs::exists(dir / name)) << name;
+    EXPECT_FALSE(HasTemporary(dir));
 }
 
 TEST(CatalogDeleteCommand, BinaryRewritesTheFile)
@@ -119,4 +119,53 @@ TEST(CatalogDeleteCommand, BinaryRewritesTheFile)
     EXPECT_EQ(r.code, kExitOk) << r.err;
     EXPECT_EQ(nlohmann::json::parse(r.out)["removed"], 1);
     EXPECT_EQ(ReadText(dir / "cd.kvk"), kHeader + kR1 + kR3);
+}
+
+// Two commands deleting from one catalog at once: each deletes one record or says the catalog
+// changed and deletes nothing; the catalog never loses more than what the runs reported deleted.
+TEST(CatalogDeleteCommand, ConcurrentRunsLoseNothing)
+{
+    TempDir dir;
+    const std::string cd = (dir / "cd.kvk").string();
+    for (int round = 0; round < 8; ++round) {
+        SCOPED_TRACE(round);
+        WriteText(dir / "cd.kvk", kCatalog);
+        CliResult first, second;
+        std::thread other([&] {
+            second = RunCliBinary({"catalog", "delete", cd, "--records", "2"}, (dir / "err2.txt").string());
+        });
+        first = RunCliBinary({"catalog", "delete", cd, "--records", "1"}, (dir / "err1.txt").string());
+        other.join();
+        ASSERT_LE(first.code, kExitFailed) << first.err;
+        ASSERT_LE(second.code, kExitFailed) << second.err;
+        // Numbers name records of the file as each run read it: a run that came second deletes
+        // its number from the file the first one left.
+        std::string expected;
+        if (first.code == kExitOk && second.code == kExitOk)
+            expected = ReadText(dir / "cd.kvk") == kHeader + kR2 ? kHeader + kR2 : kHeader + kR3;
+        else if (first.code == kExitOk)
+            expected = kHeader + kR2 + kR3;
+        else if (second.code == kExitOk)
+            expected = kHeader + kR1 + kR3;
+        else
+            expected = kCatalog;
+        EXPECT_EQ(ReadText(dir / "cd.kvk"), expected);
+        EXPECT_FALSE(HasTemporary(dir));
+    }
+}
+
+// A catalog of the longest legal name can be rewritten, and the user's "CATALOG~" stays.
+TEST(CatalogDeleteCommand, LongNamesAndTheUsersBackup)
+{
+    TempDir dir;
+    const fs::path cd = dir / (std::string(251, 'k') + ".kvk");
+    WriteText(cd, kCatalog);
+    WriteText(dir / "cd.kvk", kCatalog);
+    WriteText(dir / "cd.kvk~", "notes\n");
+    for (const fs::path& catalog : {cd, dir / "cd.kvk"}) {
+        const CliResult r = RunCliInProcess({"catalog", "delete", catalog.string(), "--records", "1"});
+        EXPECT_EQ(r.code, kExitOk) << r.err;
+        EXPECT_EQ(ReadText(catalog), kHeader + kR2 + kR3);
+    }
+    EXPECT_EQ(ReadText(dir / "cd.kvk~"), "notes\n");
 }

@@ -1,5 +1,7 @@
 #include "support/TestSupport.h"
 
+#include "shell/ReplaceFile.h"
+
 #include <algorithm>
 #include <cerrno>
 #include <condition_variable>
@@ -55,6 +57,15 @@ fs::path CopyFixture(std::string_view name, const fs::path& dir, std::string_vie
     fs::copy_file(DataDir() / name, target, fs::copy_options::overwrite_existing);
     fs::permissions(target, fs::perms::owner_read | fs::perms::owner_write, fs::perm_options::add);
     return target;
+}
+
+bool HasTemporary(const fs::path& folder)
+{
+    for (const fs::directory_entry& entry : fs::directory_iterator(folder)) {
+        if (entry.path().filename().string().rfind(korvan::kTemporaryPrefix, 0) == 0)
+            return true;
+    }
+    return false;
 }
 
 Bytes ReadBytes(const fs::path& path)

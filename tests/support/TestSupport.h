@@ -41,6 +41,14 @@ std::vector<std::string> NamesIn(const std::filesystem::path& dir);
 void WriteBytes(const std::filesystem::path& path, const Bytes& bytes);
 void WriteText(const std::filesystem::path& path, std::string_view text);
 
+// True when folder holds a temporary file of the program's writers (ReplacingFile): a write that
+// failed or completed must leave none.
+bool HasTemporary(const std::filesystem::path& folder);
+inline bool HasTemporary(const TempDir& dir)
+{
+    return HasTemporary(dir.path());
+}
+
 // A Layer III frame header: version 1 = MPEG 1, 2 = MPEG 2, 3 = MPEG 2.5.
 Bytes FrameHeader(int version, int bitrateIndex, int sampleRateIndex, int channelMode = 1,
                   bool padding = false, int layer = 3);

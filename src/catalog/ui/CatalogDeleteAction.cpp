@@ -12,12 +12,12 @@ namespace {
 
 enum class Outcome { Deleted, Declined, Changed, Failed };
 
-Outcome RunDeletion(CatalogPage& page, IPlatform& platform, const CatalogRewriteFaults* faults)
+Outcome RunDeletion(CatalogPage& page, IPlatform& platform)
 {
     const CatalogTable& table = page.Table();
-    // The temporary file is made before the question, so that a catalog that cannot be rewritten
-    // is reported without asking; whatever does not complete removes it again.
-    CatalogDeleter deleter(table.CatalogPath, faults);
+    // Checked before the question, so that a catalog that cannot be rewritten is reported without
+    // asking.
+    CatalogDeleter deleter(table.CatalogPath);
     if (deleter.Prepare())
         return Outcome::Failed;
     // Marks are record numbers of the file as loaded; in a file changed since, they name others.
@@ -43,14 +43,13 @@ Outcome RunDeletion(CatalogPage& page, IPlatform& platform, const CatalogRewrite
 
 } // namespace
 
-void DeleteMarkedRecords(CatalogPage& page, IPlatform& platform, IBusyIndicator& busy,
-                         const CatalogRewriteFaults* faults)
+void DeleteMarkedRecords(CatalogPage& page, IPlatform& platform, IBusyIndicator& busy)
 {
     Outcome outcome;
     {
         BusyScope scope(busy, QString::fromUtf8("Probíhá mazání..."));
         busy.ProcessMessages();
-        outcome = RunDeletion(page, platform, faults);
+        outcome = RunDeletion(page, platform);
     }
     busy.ProcessMessages();
     switch (outcome) {

@@ -16,8 +16,7 @@ inline constexpr const char* kCatalogChangedMessage =
     "Katalog byl mezitím změněn jiným programem a byl znovu načten.\rOznačte prosím položky ke smazání "
     "znovu.";
 
-// The whole run of BitBtn25Click after the page's own part; faults is the test seam of the rewrite.
-void DeleteMarkedRecords(CatalogPage& page, IPlatform& platform, IBusyIndicator& busy,
-                         const CatalogRewriteFaults* faults = nullptr);
+// The whole run of BitBtn25Click after the page's own part.
+void DeleteMarkedRecords(CatalogPage& page, IPlatform& platform, IBusyIndicator& busy);
 
 } // namespace korvan::ui

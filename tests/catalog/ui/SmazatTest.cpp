@@ -1,5 +1,6 @@
 // "&Smazat" on page 6: the question, the rewrite of the marked records, the reload, and the cases
 // that change nothing (No, a write-protected catalog, a failing rewrite, a file changed on disk).
+#include "support/FailingSystem.h"
 #include "support/TestSupport.h"
 #include "support/ui/ScriptedPlatform.h"
 #include "support/ui/WindowTestEnv.h"
@@ -17,6 +18,7 @@
 
 #include <sys/stat.h>
 
+using korvan::test::HasTemporary;
 using korvan::test::RecordingBusy;
 using korvan::test::ScriptedPlatform;
 using korvan::test::TempDir;
@@ -101,7 +103,7 @@ private slots:
         QCOMPARE(p.platform.questions, QStringList{kQuestion});
         QVERIFY(p.platform.messages.isEmpty());
         QCOMPARE(ReadText(p.catalog), kHeader + kR1);
-        QVERIFY(!fs::exists(p.dir / "cd.kvk~"));
+        QVERIFY(!HasTemporary(p.dir));
         QCOMPARE(p.page.Table().Count(), size_t{1});
         QCOMPARE(p.Names(), QStringList{Text("b.mp3")});
         QVERIFY(!p.Smazat()->isEnabled());
@@ -145,7 +147,7 @@ private slots:
         p.ClickSmazat(false);
         QCOMPARE(p.platform.questions, QStringList{kQuestion});
         QCOMPARE(ReadText(p.catalog), kCatalog);
-        QVERIFY(!fs::exists(p.dir / "cd.kvk~"));
+        QVERIFY(!HasTemporary(p.dir));
         QCOMPARE(p.page.ListModel().MarkedRecordNumbers(), std::vector<std::size_t>{2});
         QVERIFY(p.Smazat()->isEnabled());
         QVERIFY(!p.busy.busy);
@@ -160,21 +162,21 @@ private slots:
         QVERIFY(p.platform.questions.isEmpty());
         QCOMPARE(p.platform.messages, QStringList{kFailed});
         QCOMPARE(ReadText(p.catalog), kCatalog);
-        QVERIFY(!fs::exists(p.dir / "cd.kvk~"));
+        QVERIFY(!HasTemporary(p.dir));
         QCOMPARE(p.page.ListModel().MarkedRecordNumbers(), std::vector<std::size_t>{1});
     }
 
     void aFailingRewriteShowsTheErrorAndKeepsTheCatalog()
     {
         Page6 p;
-        korvan::CatalogRewriteFaults faults;
-        faults.failAt = korvan::CatalogRewriteStep::Rename;
+        korvan::test::FailingSystem::Faults faults;
+        faults.failAt = korvan::FaultPoint::Rename;
+        korvan::test::FailingSystem failing(faults);
         p.Mark(0);
-        p.platform.answers.push_back(true);
-        korvan::ui::DeleteMarkedRecords(p.page, p.platform, p.busy, &faults);
+        p.ClickSmazat(true);
         QCOMPARE(p.platform.messages, QStringList{kFailed});
         QCOMPARE(ReadText(p.catalog), kCatalog);
-        QVERIFY(!fs::exists(p.dir / "cd.kvk~"));
+        QVERIFY(!HasTemporary(p.dir));
         QVERIFY(!p.busy.busy);
     }
 
@@ -191,7 +193,7 @@ private slots:
         QCOMPARE(p.page.Table().Count(), size_t{4});
         QVERIFY(!p.page.ListModel().AnyMarked());
         QVERIFY(!p.Smazat()->isEnabled());
-        QVERIFY(!fs::exists(p.dir / "cd.kvk~"));
+        QVERIFY(!HasTemporary(p.dir));
     }
 };
 

@@ -1,1 +1,0 @@
-// The catalog subsystem's library; its files arrive as the subsystem is built.

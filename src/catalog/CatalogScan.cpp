@@ -2,6 +2,7 @@
 
 #include "catalog/CatalogFormat.h"
 #include "shell/Posix.h"
+#include "shell/RegularFile.h"
 
 #include <cerrno>
 #include <fcntl.h>
@@ -34,7 +35,7 @@ public:
             return LastErrno();
         directory = S_ISDIR(st.st_mode);
         if (!S_ISREG(st.st_mode))
-            return std::make_error_code(std::errc::invalid_argument);
+            return make_error_code(FileError::NotRegularFile); // as a load says it
         size_ = static_cast<std::size_t>(st.st_size);
         if (size_ == 0)
             return {};
@@ -57,12 +58,9 @@ private:
     std::size_t size_ = 0;
 };
 
-} // namespace
-
-CatalogLoadResult ScanCatalog(const std::filesystem::path& path,
-                              const std::function<void(std::size_t number, std::string_view line)>& visit)
+// Maps the file, or says why it cannot be a catalog.
+CatalogLoadResult OpenCatalog(const std::filesystem::path& path, MappedFile& file)
 {
-    MappedFile file;
     bool directory = false;
     if (std::error_code openError = file.Open(path, directory)) {
         // A folder is no catalog file at all, as a missing one; the reason tells which.
@@ -72,6 +70,36 @@ CatalogLoadResult ScanCatalog(const std::filesystem::path& path,
             openError == std::errc::no_such_file_or_directory || openError == std::errc::not_a_directory;
         return {missing ? CatalogLoadStatus::Missing : CatalogLoadStatus::Unreadable, openError};
     }
+    return {CatalogLoadStatus::Loaded, {}};
+}
+
+// Splits a line that holds exactly the catalog's separators; false for any other line.
+bool SplitCheckedLine(std::string_view line, CatalogFields& fields)
+{
+    constexpr auto kSeparators = static_cast<std::size_t>(kCatalogSeparatorCount);
+    std::size_t start = 0;
+    for (std::size_t i = 0; i < kSeparators; ++i) {
+        const std::size_t sep = line.find(';', start);
+        if (sep == std::string_view::npos)
+            return false;
+        fields[i] = line.substr(start, sep - start);
+        start = sep + 1;
+    }
+    const std::string_view last = line.substr(start);
+    if (last.find(';') != std::string_view::npos)
+        return false;
+    fields[kSeparators] = last;
+    return true;
+}
+
+} // namespace
+
+CatalogLoadResult ScanCatalog(const std::filesystem::path& path,
+                              const std::function<void(std::size_t number, std::string_view line)>& visit)
+{
+    MappedFile file;
+    if (const CatalogLoadResult opened = OpenCatalog(path, file); opened.status != CatalogLoadStatus::Loaded)
+        return opened;
     const std::string_view data = file.Bytes();
     if (!IsCatalogText(data))
         return {CatalogLoadStatus::NotCatalog, {}};
@@ -81,6 +109,29 @@ CatalogLoadResult ScanCatalog(const std::filesystem::path& path,
     std::size_t number = 0;
     while (reader.Next(line))
         visit(++number, line);
+    return {CatalogLoadStatus::Loaded, {}};
+}
+
+CatalogLoadResult
+ScanCatalogFields(const std::filesystem::path& path,
+                  const std::function<void(std::size_t number, const CatalogFields& fields)>& visit)
+{
+    MappedFile file;
+    if (const CatalogLoadResult opened = OpenCatalog(path, file); opened.status != CatalogLoadStatus::Loaded)
+        return opened;
+    // The rules of IsCatalogText, line by line: at least one line, and every line, the header
+    // included, holds exactly the separators of a record.
+    CatalogLineReader reader(file.Bytes());
+    std::string_view line;
+    CatalogFields fields{};
+    if (!reader.Next(line) || !SplitCheckedLine(line, fields))
+        return {CatalogLoadStatus::NotCatalog, {}};
+    std::size_t number = 0;
+    while (reader.Next(line)) {
+        if (!SplitCheckedLine(line, fields))
+            return {CatalogLoadStatus::NotCatalog, {}};
+        visit(++number, fields);
+    }
     return {CatalogLoadStatus::Loaded, {}};
 }
 

@@ -1,5 +1,6 @@
 #include "cli/CatalogOutput.h"
 
+#include "cli/JsonText.h"
 #include "cli/TextEscape.h"
 
 #include "shell/Cp1250.h"
@@ -49,11 +50,16 @@ void AppendRecordText(std::string& out, std::size_t number, std::string_view lin
 
 void AppendRecordJson(std::string& out, std::size_t number, const CatalogRecord& record)
 {
-    nlohmann::ordered_json object;
-    object["number"] = number;
-    for (std::size_t i = 0; i < record.fields.size(); ++i)
-        object[kJsonKeys[i]] = Cp1250ToUtf8(record.fields[i]);
-    out += object.dump();
+    // Written straight into the text, as a record at a time by the hundred thousand.
+    JsonObjectWriter row(out);
+    row.Int("number", static_cast<int64_t>(number));
+    std::string text;
+    for (std::size_t i = 0; i < record.fields.size(); ++i) {
+        text.clear();
+        AppendAsUtf8(text, record.fields[i]);
+        row.String(kJsonKeys[i], text);
+    }
+    row.End();
     out += '\n';
 }
 

@@ -122,8 +122,7 @@ int RunStats(const StatsOptions& options, CliContext& ctx)
     CatalogTotals totals;
     std::size_t records = 0;
     const CatalogLoadResult result =
-        ScanCatalog(options.catalog, [&](std::size_t number, std::string_view line) {
-            const CatalogFields fields = SplitCatalogLine(line);
+        ScanCatalogFields(options.catalog, [&](std::size_t number, const CatalogFields& fields) {
             totals.Add(fields[static_cast<std::size_t>(CatalogField::DiskLabel)],
                        fields[static_cast<std::size_t>(CatalogField::SizeBytes)],
                        fields[static_cast<std::size_t>(CatalogField::Length)]);

@@ -2,6 +2,7 @@
 
 #include "shell/Rounding.h"
 
+#include <string>
 #include <unordered_map>
 
 namespace korvan {
@@ -77,33 +78,104 @@ std::vector<DuplicateRow> PairByChecksum(std::span<const DuplicateCandidate> can
 void ChecksumCandidates(std::vector<DuplicateCandidate>& candidates, const DuplicateOptions& options,
                         const std::function<void(std::size_t k, const FileChecksum& result)>& onChecked)
 {
-    std::vector<std::string> paths;
-    paths.reserve(candidates.size());
-    for (const DuplicateCandidate& c : candidates)
-        paths.push_back(c.path);
-    ChecksumOptions engine;
-    engine.strongHash = true;
-    engine.span = options.audio ? ChecksumSpan::Audio : ChecksumSpan::WholeFile;
-    engine.threads = options.threads;
-    ChecksumFiles(paths, engine, [&](std::size_t k, const FileChecksum& result) {
+    // Results are told in candidate order; those decided early wait here for their turn.
+    std::unordered_map<std::size_t, FileChecksum> early;
+    std::size_t told = 0;
+    const auto tellUpTo = [&](std::size_t end) {
+        for (; told < end; ++told) {
+            if (!onChecked)
+                continue;
+            const auto it = early.find(told);
+            if (it != early.end()) {
+                onChecked(told, it->second);
+                early.erase(it);
+            } else {
+                const DuplicateCandidate& c = candidates[told];
+                FileChecksum done;
+                done.size = c.size;
+                if (c.hasChecksum) {
+                    done.length = c.length;
+                    done.crc = c.crc;
+                    done.strong = c.strong;
+                }
+                onChecked(told, done);
+            }
+        }
+    };
+    // Takes an engine result into candidate k; false when the candidate is out (error or changed).
+    const auto take = [&](std::size_t k, const FileChecksum& result) {
         DuplicateCandidate& c = candidates[k];
+        c.hasChecksum = false;
         if (!result.error && result.size != c.size) {
             // Paired by a size it no longer has, it could be listed beside a file it never matched.
             FileChecksum changed = result;
             changed.error = make_error_code(ChecksumError::ChangedSinceListed);
-            c.hasChecksum = false;
-            if (onChecked)
-                onChecked(k, changed);
-            return true;
+            early[k] = changed;
+            return false;
         }
-        c.hasChecksum = !result.error;
+        if (result.error) {
+            early[k] = result;
+            return false;
+        }
+        early.erase(k);
+        c.hasChecksum = true;
         c.crc = result.crc;
         c.strong = result.strong;
         c.length = result.length;
-        if (onChecked)
-            onChecked(k, result);
         return true;
-    });
+    };
+    const auto checksum =
+        [&](const std::vector<std::size_t>& which, ChecksumSpan span,
+            const std::function<void(std::size_t k, const FileChecksum& result)>& onResult) {
+            std::vector<std::string> paths;
+            paths.reserve(which.size());
+            for (const std::size_t k : which)
+                paths.push_back(candidates[k].path);
+            ChecksumOptions engine;
+            engine.strongHash = true;
+            engine.span = span;
+            engine.threads = options.threads;
+            ChecksumFiles(paths, engine, [&](std::size_t i, const FileChecksum& result) {
+                onResult(which[i], result);
+                return true;
+            });
+        };
+
+    std::vector<std::size_t> whole;
+    if (options.audio) {
+        // Where the audio lies is known only from inside each file: every file is read whole.
+        whole.resize(candidates.size());
+        for (std::size_t k = 0; k < whole.size(); ++k)
+            whole[k] = k;
+    } else {
+        // First the heads: a file whose size and head no other candidate shares has no copy, and is
+        // never read whole. A file no longer than its head is done here.
+        std::vector<std::size_t> all(candidates.size());
+        for (std::size_t k = 0; k < all.size(); ++k)
+            all[k] = k;
+        checksum(all, ChecksumSpan::Head,
+                 [&](std::size_t k, const FileChecksum& result) { take(k, result); });
+        all = {};
+        std::unordered_map<ContentKey, std::size_t, ContentKeyHash> heads;
+        for (const DuplicateCandidate& c : candidates)
+            if (c.hasChecksum && c.size > kChecksumHead)
+                ++heads[{c.crc, c.strong, c.size}];
+        for (std::size_t k = 0; k < candidates.size(); ++k) {
+            DuplicateCandidate& c = candidates[k];
+            if (!c.hasChecksum || c.size <= kChecksumHead)
+                continue;
+            if (heads[{c.crc, c.strong, c.size}] > 1)
+                whole.push_back(k);
+            else
+                c.hasChecksum = false; // a head of its own: no copy anywhere
+        }
+    }
+    checksum(whole, options.audio ? ChecksumSpan::Audio : ChecksumSpan::WholeFile,
+             [&](std::size_t k, const FileChecksum& result) {
+                 take(k, result);
+                 tellUpTo(k + 1);
+             });
+    tellUpTo(candidates.size());
 }
 
 int DuplicateProgress(std::size_t k, std::size_t c)

@@ -225,3 +225,44 @@ TEST(DuplicateProgress, HalvesToEven)
     EXPECT_EQ(DuplicateProgress(2, 3), 67);
     EXPECT_EQ(DuplicateProgress(3, 3), 100);
 }
+
+TEST(Duplicates, FilesLongerThanTheHeadArePairedOnlyByTheirWholeContent)
+{
+    // The heads only choose which files are read whole; the pairs come from the whole content.
+    TempDir dir;
+    const size_t size = 3 * kChecksumHead + 100;
+    const Bytes song = PseudoRandomBytes(size, 7);
+    Bytes tailDiffers = song;
+    tailDiffers[size - 1] ^= 0x01; // same size and head, another last byte
+    Bytes headDiffers = song;
+    headDiffers[0] ^= 0x01;
+    WriteBytes(dir / "a.mp3", song);
+    WriteBytes(dir / "b.mp3", tailDiffers);
+    WriteBytes(dir / "c.mp3", headDiffers);
+    WriteBytes(dir / "d.mp3", song);
+    WriteBytes(dir / "e.mp3", PseudoRandomBytes(size, 8));
+    std::vector<FoundFile> found;
+    for (const char* name : {"a.mp3", "b.mp3", "c.mp3", "d.mp3", "e.mp3"})
+        found.push_back(Found(dir / name));
+    EXPECT_EQ(Rows(found), (std::vector<std::string>{"a.mp3 = d.mp3", "d.mp3 = a.mp3"}));
+
+    // Every candidate is told once, in order, whichever pass decided it; the whole checksum is the
+    // one kept for a file read whole.
+    std::vector<DuplicateCandidate> candidates = SelectSizeCandidates(found);
+    std::vector<size_t> told;
+    ChecksumCandidates(candidates, {}, [&](size_t k, const FileChecksum& r) {
+        EXPECT_FALSE(r.error) << k;
+        told.push_back(k);
+    });
+    EXPECT_EQ(told, (std::vector<size_t>{0, 1, 2, 3, 4}));
+    EXPECT_TRUE(candidates[0].hasChecksum);
+    EXPECT_EQ(candidates[0].crc, WholeCrc(song));
+    EXPECT_EQ(candidates[0].length, static_cast<int64_t>(size));
+    EXPECT_FALSE(candidates[2].hasChecksum); // its head is its own: never read whole
+
+    // A file that grows after the walk is out, with its reason, whichever pass sees it.
+    WriteBytes(dir / "d.mp3", PseudoRandomBytes(size + 1, 7));
+    std::vector<std::string> unreadable;
+    EXPECT_TRUE(Rows(found, false, &unreadable).empty());
+    EXPECT_EQ(unreadable, std::vector<std::string>{"d.mp3"});
+}

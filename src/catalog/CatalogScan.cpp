@@ -5,6 +5,9 @@
 #include "shell/RegularFile.h"
 
 #include <cerrno>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 #include <fcntl.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
@@ -73,22 +76,39 @@ CatalogLoadResult OpenCatalog(const std::filesystem::path& path, MappedFile& fil
     return {CatalogLoadStatus::Loaded, {}};
 }
 
-// Splits a line that holds exactly the catalog's separators; false for any other line.
+// Splits a line that holds exactly the catalog's separators; false for any other line. Sixteen
+// bytes are compared at a time: the scan for sums spends most of its time here.
 bool SplitCheckedLine(std::string_view line, CatalogFields& fields)
 {
     constexpr auto kSeparators = static_cast<std::size_t>(kCatalogSeparatorCount);
+    const char* const bytes = line.data();
+    const std::size_t size = line.size();
+    std::size_t count = 0;
     std::size_t start = 0;
-    for (std::size_t i = 0; i < kSeparators; ++i) {
-        const std::size_t sep = line.find(';', start);
-        if (sep == std::string_view::npos)
+    const auto separatorAt = [&](std::size_t at) {
+        if (count == kSeparators)
             return false;
-        fields[i] = line.substr(start, sep - start);
-        start = sep + 1;
+        fields[count++] = std::string_view(bytes + start, at - start);
+        start = at + 1;
+        return true;
+    };
+    std::size_t i = 0;
+#if defined(__SSE2__)
+    const __m128i semicolon = _mm_set1_epi8(';');
+    for (; i + 16 <= size; i += 16) {
+        const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + i));
+        auto mask = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(block, semicolon)));
+        for (; mask != 0; mask &= mask - 1)
+            if (!separatorAt(i + static_cast<std::size_t>(__builtin_ctz(mask))))
+                return false;
     }
-    const std::string_view last = line.substr(start);
-    if (last.find(';') != std::string_view::npos)
+#endif
+    for (; i < size; ++i)
+        if (bytes[i] == ';' && !separatorAt(i))
+            return false;
+    if (count != kSeparators)
         return false;
-    fields[kSeparators] = last;
+    fields[kSeparators] = std::string_view(bytes + start, size - start);
     return true;
 }
 

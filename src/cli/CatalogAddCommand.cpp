@@ -244,7 +244,8 @@ void AddCatalogAddCommand(CLI::App& catalog, CliContext& ctx)
             [](const std::string& label) { return label.empty() ? std::string("the label is empty") : ""; });
     add->add_flag("--no-subdirs", options->noSubdirs, "Only the folder itself, not its subfolders");
     add->add_flag("--no-crc", options->noCrc,
-                  "Store no checksums (much faster; duplicates cannot be recognised)");
+                  "Store no checksums: each file's head and tag are read, not its audio (faster; "
+                  "duplicates cannot be recognised)");
     add->add_flag("--keep-duplicates", options->keepDuplicates,
                   "Write files whose checksum is already in the catalog as well");
     add->add_flag("--json", options->json, "The summary as one JSON object");

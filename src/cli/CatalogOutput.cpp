@@ -20,8 +20,28 @@ constexpr std::array<const char*, kCatalogFieldCount> kJsonKeys{
 
 } // namespace
 
+namespace {
+
+// The UTF-8 form of every Windows-1250 byte, taken once from Cp1250ToUtf8: a catalog's text is
+// converted record by record by the hundred thousand.
+struct Utf8OfByte {
+    std::array<std::array<char, 4>, 256> text{};
+    std::array<unsigned char, 256> length{};
+    Utf8OfByte()
+    {
+        for (int byte = 0; byte < 256; ++byte) {
+            const std::string utf8 = Cp1250ToUtf8(std::string(1, static_cast<char>(byte)));
+            length[static_cast<std::size_t>(byte)] = static_cast<unsigned char>(utf8.size());
+            std::copy(utf8.begin(), utf8.end(), text[static_cast<std::size_t>(byte)].begin());
+        }
+    }
+};
+
+} // namespace
+
 void AppendAsUtf8(std::string& out, std::string_view cp1250)
 {
+    static const Utf8OfByte table;
     std::size_t i = 0;
     while (i < cp1250.size()) {
         std::size_t ascii = i;
@@ -30,7 +50,8 @@ void AppendAsUtf8(std::string& out, std::string_view cp1250)
         out.append(cp1250.substr(i, ascii - i));
         if (ascii == cp1250.size())
             break;
-        out += Cp1250ToUtf8(cp1250.substr(ascii, 1));
+        const auto byte = static_cast<unsigned char>(cp1250[ascii]);
+        out.append(table.text[byte].data(), table.length[byte]);
         i = ascii + 1;
     }
 }

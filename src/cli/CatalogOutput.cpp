@@ -9,6 +9,9 @@
 
 #include <algorithm>
 #include <array>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace korvan::cli {
 
@@ -45,6 +48,16 @@ void AppendAsUtf8(std::string& out, std::string_view cp1250)
     std::size_t i = 0;
     while (i < cp1250.size()) {
         std::size_t ascii = i;
+#if defined(__SSE2__)
+        // Runs of ASCII sixteen bytes at a time: the high bit of every byte in one mask.
+        for (; ascii + 16 <= cp1250.size(); ascii += 16) {
+            const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(cp1250.data() + ascii));
+            if (const int high = _mm_movemask_epi8(block); high != 0) {
+                ascii += static_cast<std::size_t>(__builtin_ctz(static_cast<unsigned>(high)));
+                break;
+            }
+        }
+#endif
         while (ascii < cp1250.size() && static_cast<unsigned char>(cp1250[ascii]) < 0x80)
             ++ascii;
         out.append(cp1250.substr(i, ascii - i));

@@ -1,5 +1,6 @@
 #include "cli/CliRunner.h"
 #include "cli/TerminalProgress.h"
+#include "cli/TextEscape.h"
 
 #include <gtest/gtest.h>
 
@@ -39,4 +40,19 @@ TEST(TerminalProgress, ShowsEachPercentOnceAndClearsTheLineBeforeAMessage)
     quiet.Clear();
     EXPECT_EQ(pipeErr.str(), ""); // nothing but messages when stderr is no terminal
     EXPECT_EQ(out.str(), "");
+}
+
+TEST(TextEscape, ControlsAreFoundAtEveryPositionOfLongTexts)
+{
+    // Sixteen bytes at a time: a control in any block or in the rest counts, and the bytes beside
+    // the control range (space, 0x80 and above) do not.
+    for (const char control : {'\0', '\t', '\x1F', '\x7F'}) {
+        for (std::size_t at = 0; at < 40; ++at) {
+            std::string text(40, ' ');
+            text[(at + 7) % 40] = '\xE8';
+            EXPECT_FALSE(korvan::cli::HasControls(text));
+            text[at] = control;
+            EXPECT_TRUE(korvan::cli::HasControls(text)) << at << " " << int(control);
+        }
+    }
 }

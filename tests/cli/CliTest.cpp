@@ -1,4 +1,5 @@
 #include "cli/CliRunner.h"
+#include "cli/JsonText.h"
 #include "cli/TerminalProgress.h"
 #include "cli/TextEscape.h"
 
@@ -53,6 +54,23 @@ TEST(TextEscape, ControlsAreFoundAtEveryPositionOfLongTexts)
             EXPECT_FALSE(korvan::cli::HasControls(text));
             text[at] = control;
             EXPECT_TRUE(korvan::cli::HasControls(text)) << at << " " << int(control);
+        }
+    }
+}
+
+TEST(JsonText, StringsAreWrittenAsTheJsonLibraryWritesThemAtEveryPosition)
+{
+    // Plain runs go sixteen bytes at a time: whatever block a special byte falls in, the text is
+    // the library's, and a malformed byte becomes U+FFFD.
+    const std::string specials[] = {"\"", "\\", "\n", std::string(1, '\0'), "\x1F", "\xC4\x8D", "\xE8"};
+    for (const std::string& special : specials) {
+        for (std::size_t at = 0; at < 40; ++at) {
+            std::string text(40, 'a');
+            text.replace(at, 1, special);
+            std::string ours;
+            korvan::cli::AppendJsonString(ours, text);
+            const std::string line = korvan::cli::JsonLine(nlohmann::ordered_json(text));
+            EXPECT_EQ(ours, line) << at << " " << int(special[0]);
         }
     }
 }

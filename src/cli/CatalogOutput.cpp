@@ -40,6 +40,37 @@ struct Utf8OfByte {
     }
 };
 
+// The same, as it stands inside a JSON string (AppendJsonString's escapes, without the quotes).
+struct JsonOfByte {
+    std::array<std::array<char, 8>, 256> text{};
+    std::array<unsigned char, 256> length{};
+    JsonOfByte()
+    {
+        for (int byte = 0; byte < 256; ++byte) {
+            std::string json;
+            AppendJsonString(json, Cp1250ToUtf8(std::string(1, static_cast<char>(byte))));
+            const std::string_view inner = std::string_view(json).substr(1, json.size() - 2);
+            length[static_cast<std::size_t>(byte)] = static_cast<unsigned char>(inner.size());
+            std::copy(inner.begin(), inner.end(), text[static_cast<std::size_t>(byte)].begin());
+        }
+    }
+};
+
+// Windows-1250 text as a JSON string in UTF-8: AppendJsonString(Cp1250ToUtf8(text)) in one step.
+void AppendCp1250JsonString(std::string& out, std::string_view cp1250)
+{
+    static const JsonOfByte table;
+    out += '"';
+    for (const char c : cp1250) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (byte >= 0x20 && byte < 0x80 && c != '"' && c != '\\')
+            out += c;
+        else
+            out.append(table.text[byte].data(), table.length[byte]);
+    }
+    out += '"';
+}
+
 } // namespace
 
 void AppendAsUtf8(std::string& out, std::string_view cp1250)
@@ -90,8 +121,8 @@ void AppendRecordJson(std::string& out, std::size_t number, const CatalogRecord&
     std::string text;
     for (std::size_t i = 0; i < record.fields.size(); ++i) {
         text.clear();
-        AppendAsUtf8(text, record.fields[i]);
-        row.String(kJsonKeys[i], text);
+        AppendCp1250JsonString(text, record.fields[i]);
+        row.Raw(kJsonKeys[i], text);
     }
     row.End();
     out += '\n';

@@ -115,17 +115,24 @@ void AppendRecordText(std::string& out, std::size_t number, std::string_view lin
 
 void AppendRecordJson(std::string& out, std::size_t number, const CatalogRecord& record)
 {
-    // Written straight into the text, as a record at a time by the hundred thousand.
-    JsonObjectWriter row(out);
-    row.Int("number", static_cast<int64_t>(number));
-    std::string text;
+    // As JsonObjectWriter writes it, with the keys' text made once: a catalog is printed a record
+    // at a time by the hundred thousand.
+    static const std::array<std::string, kCatalogFieldCount> keys = [] {
+        std::array<std::string, kCatalogFieldCount> texts;
+        for (std::size_t i = 0; i < texts.size(); ++i) {
+            texts[i] = ",";
+            AppendJsonString(texts[i], kJsonKeys[i]);
+            texts[i] += ':';
+        }
+        return texts;
+    }();
+    out += "{\"number\":";
+    out += std::to_string(number);
     for (std::size_t i = 0; i < record.fields.size(); ++i) {
-        text.clear();
-        AppendCp1250JsonString(text, record.fields[i]);
-        row.Raw(kJsonKeys[i], text);
+        out += keys[i];
+        AppendCp1250JsonString(out, record.fields[i]);
     }
-    row.End();
-    out += '\n';
+    out += "}\n";
 }
 
 std::string LoadFailureText(const std::string& path, const CatalogLoadResult& result)

@@ -148,26 +148,28 @@ void ChecksumCandidates(std::vector<DuplicateCandidate>& candidates, const Dupli
         for (std::size_t k = 0; k < whole.size(); ++k)
             whole[k] = k;
     } else {
-        // First the heads: a file whose size and head no other candidate shares has no copy, and is
-        // never read whole. A file no longer than its head is done here.
-        std::vector<std::size_t> all(candidates.size());
-        for (std::size_t k = 0; k < all.size(); ++k)
-            all[k] = k;
-        checksum(all, ChecksumSpan::Head,
+        // A file read with one call is read whole at once: a look at its head would cost about
+        // what it saves. A larger one shows its head first: a file whose size and head no other
+        // candidate shares has no copy, and is never read whole.
+        std::vector<std::size_t> large;
+        for (std::size_t k = 0; k < candidates.size(); ++k)
+            if (candidates[k].size > kChecksumOneRead)
+                large.push_back(k);
+        checksum(large, ChecksumSpan::Head,
                  [&](std::size_t k, const FileChecksum& result) { take(k, result); });
-        all = {};
+        large = {};
         std::unordered_map<ContentKey, std::size_t, ContentKeyHash> heads;
         for (const DuplicateCandidate& c : candidates)
-            if (c.hasChecksum && c.size > kChecksumHead)
+            if (c.hasChecksum)
                 ++heads[{c.crc, c.strong, c.size}];
         for (std::size_t k = 0; k < candidates.size(); ++k) {
             DuplicateCandidate& c = candidates[k];
-            if (!c.hasChecksum || c.size <= kChecksumHead)
-                continue;
-            if (heads[{c.crc, c.strong, c.size}] > 1)
+            if (c.size <= kChecksumOneRead)
+                whole.push_back(k);
+            else if (c.hasChecksum && heads[{c.crc, c.strong, c.size}] > 1)
                 whole.push_back(k);
             else
-                c.hasChecksum = false; // a head of its own: no copy anywhere
+                c.hasChecksum = false; // unreadable, or a head of its own: no copy anywhere
         }
     }
     checksum(whole, options.audio ? ChecksumSpan::Audio : ChecksumSpan::WholeFile,

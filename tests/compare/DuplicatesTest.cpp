@@ -228,9 +228,10 @@ TEST(DuplicateProgress, HalvesToEven)
 
 TEST(Duplicates, FilesLongerThanTheHeadArePairedOnlyByTheirWholeContent)
 {
-    // The heads only choose which files are read whole; the pairs come from the whole content.
+    // The heads of files longer than one read only choose which files are read whole; the pairs
+    // come from the whole content.
     TempDir dir;
-    const size_t size = 3 * kChecksumHead + 100;
+    const size_t size = kChecksumOneRead + 100;
     const Bytes song = PseudoRandomBytes(size, 7);
     Bytes tailDiffers = song;
     tailDiffers[size - 1] ^= 0x01; // same size and head, another last byte

@@ -2,6 +2,7 @@
 
 #include "shell/Rounding.h"
 
+#include <algorithm>
 #include <string>
 #include <unordered_map>
 
@@ -41,6 +42,18 @@ std::vector<DuplicateCandidate> SelectSizeCandidates(std::span<const FoundFile> 
         }
     }
     return candidates;
+}
+
+void KeepSizeCandidates(std::vector<DuplicateCandidate>& files, bool everySize)
+{
+    if (everySize)
+        return;
+    std::unordered_map<int64_t, std::size_t> countBySize;
+    countBySize.reserve(files.size());
+    for (const DuplicateCandidate& f : files)
+        ++countBySize[f.size];
+    std::erase_if(files, [&](const DuplicateCandidate& f) { return countBySize[f.size] < 2; });
+    files.shrink_to_fit();
 }
 
 std::vector<DuplicateRow> PairByChecksum(std::span<const DuplicateCandidate> candidates)
@@ -124,21 +137,34 @@ void ChecksumCandidates(std::vector<DuplicateCandidate>& candidates, const Dupli
         c.length = result.length;
         return true;
     };
+    // The engine holds a result for every file of its list until its turn comes: a few thousand
+    // files at a time keep that bounded. The paths are lent to the engine's list, each given back
+    // with its result (results come in list order, once the engine is done with the file): no
+    // second copy of every path.
+    constexpr std::size_t kFilesAtOnce = 4096;
     const auto checksum =
         [&](const std::vector<std::size_t>& which, ChecksumSpan span,
             const std::function<void(std::size_t k, const FileChecksum& result)>& onResult) {
-            std::vector<std::string> paths;
-            paths.reserve(which.size());
-            for (const std::size_t k : which)
-                paths.push_back(candidates[k].path);
             ChecksumOptions engine;
             engine.strongHash = true;
             engine.span = span;
             engine.threads = options.threads;
-            ChecksumFiles(paths, engine, [&](std::size_t i, const FileChecksum& result) {
-                onResult(which[i], result);
-                return true;
-            });
+            std::vector<std::string> paths;
+            for (std::size_t first = 0; first < which.size(); first += kFilesAtOnce) {
+                const std::size_t end = std::min(which.size(), first + kFilesAtOnce);
+                paths.clear();
+                for (std::size_t i = first; i < end; ++i)
+                    paths.push_back(std::move(candidates[which[i]].path));
+                std::size_t returned = 0;
+                ChecksumFiles(paths, engine, [&](std::size_t i, const FileChecksum& result) {
+                    for (; returned <= i; ++returned)
+                        candidates[which[first + returned]].path = std::move(paths[returned]);
+                    onResult(which[first + i], result);
+                    return true;
+                });
+                for (; returned < paths.size(); ++returned)
+                    candidates[which[first + returned]].path = std::move(paths[returned]);
+            }
         };
 
     std::vector<std::size_t> whole;

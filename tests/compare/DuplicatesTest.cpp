@@ -92,6 +92,21 @@ TEST(SelectSizeCandidates, FilesSharingASizeInFoundOrder)
     EXPECT_EQ(paths, (std::vector<std::string>{"/d/a.mp3", "/d/b.mp3", "/d/c.mp3", "/d.mp3", "/d/e.mp3",
                                                "/d/g.mp3"}));
     EXPECT_EQ(SelectSizeCandidates(found, true).size(), found.size());
+
+    // Gathered as candidates while walking, the same files stay, in the same order.
+    for (const bool everySize : {false, true}) {
+        std::vector<DuplicateCandidate> gathered;
+        for (const FoundFile& f : found)
+            gathered.push_back({f.Path(), f.size});
+        KeepSizeCandidates(gathered, everySize);
+        std::vector<std::string> kept;
+        for (const DuplicateCandidate& c : gathered)
+            kept.push_back(c.path);
+        std::vector<std::string> selected;
+        for (const DuplicateCandidate& c : SelectSizeCandidates(found, everySize))
+            selected.push_back(c.path);
+        EXPECT_EQ(kept, selected);
+    }
 }
 
 // The row rule on checksums alone: every file of a group gets the last other one.

@@ -96,8 +96,12 @@ TEST(SelectSizeCandidates, FilesSharingASizeInFoundOrder)
     // Gathered as candidates while walking, the same files stay, in the same order.
     for (const bool everySize : {false, true}) {
         std::vector<DuplicateCandidate> gathered;
-        for (const FoundFile& f : found)
-            gathered.push_back({f.Path(), f.size});
+        for (const FoundFile& f : found) {
+            DuplicateCandidate c;
+            c.path = f.Path();
+            c.size = f.size;
+            gathered.push_back(c);
+        }
         KeepSizeCandidates(gathered, everySize);
         std::vector<std::string> kept;
         for (const DuplicateCandidate& c : gathered)

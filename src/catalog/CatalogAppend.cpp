@@ -116,19 +116,18 @@ std::error_code CatalogAppender::Append(std::string_view line)
     const int fd = lock.Descriptor();
     // Everything about the file is decided under the lock: another writer may have written, or
     // replaced the file, while we waited.
-    struct stat st {};
-    if (::fstat(fd, &st) != 0)
-        return LastErrno();
-    if (static_cast<uint64_t>(st.st_dev) != device_ || static_cast<uint64_t>(st.st_ino) != inode_ ||
-        st.st_size < searched_) {
-        device_ = static_cast<uint64_t>(st.st_dev);
-        inode_ = static_cast<uint64_t>(st.st_ino);
+    FileStatus st;
+    if ((ec = GetFileStatus(fd, st)))
+        return ec;
+    if (st.device != device_ || st.inode != inode_ || st.size < searched_) {
+        device_ = st.device;
+        inode_ = st.inode;
         searched_ = 0;
     }
     CatalogEnd end;
     std::string text;
     try {
-        if ((ec = ReadCatalogEnd(fd, st.st_size, searched_, end)))
+        if ((ec = ReadCatalogEnd(fd, st.size, searched_, end)))
             return ec;
         searched_ = end.dataEnd;
         text = end.prefix;
@@ -168,12 +167,12 @@ std::error_code CatalogRecordWriter::Open()
     auto lock = std::make_unique<CatalogLock>(catalogPath_, true, ec, waiting_);
     if (!lock->Locked())
         return ec;
-    struct stat st {};
-    if (::fstat(lock->Descriptor(), &st) != 0)
-        return LastErrno();
+    FileStatus st;
+    if ((ec = GetFileStatus(lock->Descriptor(), st)))
+        return ec;
     CatalogEnd end;
     try {
-        if ((ec = ReadCatalogEnd(lock->Descriptor(), st.st_size, 0, end)))
+        if ((ec = ReadCatalogEnd(lock->Descriptor(), st.size, 0, end)))
             return ec;
     } catch (const std::bad_alloc&) {
         return std::make_error_code(std::errc::not_enough_memory);

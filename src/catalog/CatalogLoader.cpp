@@ -1,23 +1,15 @@
 #include "catalog/CatalogLoader.h"
 
+#include "shell/FileAttributes.h"
+#include "shell/Posix.h"
 #include "shell/Stream.h"
 
 #include <algorithm>
-#include <cerrno>
 #include <new>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace korvan {
 
 namespace {
-
-CatalogFileStamp StampOf(const struct stat& st)
-{
-    return CatalogFileStamp{static_cast<uint64_t>(st.st_dev), static_cast<uint64_t>(st.st_ino),
-                            static_cast<int64_t>(st.st_size),
-                            static_cast<int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec};
-}
 
 constexpr int64_t kReadBlock = int64_t{1} << 20;
 // No catalog the program writes has a line near this long; a file whose line passes it is read
@@ -35,10 +27,11 @@ std::error_code OutOfMemory()
 // to the end), or 0 where the file system cannot tell.
 int64_t HoleAt(int fd, int64_t position, int64_t size)
 {
-    const off_t data = ::lseek(fd, static_cast<off_t>(position), SEEK_DATA);
-    if (data >= 0)
+    std::error_code ec;
+    const int64_t data = SeekData(fd, position, ec);
+    if (!ec)
         return data - position;
-    return errno == ENXIO ? std::max<int64_t>(size - position, 0) : 0;
+    return ec == std::errc::no_such_device_or_address ? std::max<int64_t>(size - position, 0) : 0;
 }
 
 // Reads the file front to back through the check until the answer is decided or the file ends.
@@ -116,12 +109,17 @@ std::error_code OpenForScan(const std::filesystem::path& path, std::unique_ptr<F
 
 } // namespace
 
+CatalogFileStamp CatalogStampOf(const FileStatus& status)
+{
+    return CatalogFileStamp{status.device, status.inode, status.size, status.mtimeNs};
+}
+
 std::optional<CatalogFileStamp> GetCatalogFileStamp(const std::filesystem::path& path)
 {
-    struct stat st {};
-    if (::stat(path.c_str(), &st) != 0)
+    FileStatus st;
+    if (GetFileStatus(path, st))
         return std::nullopt;
-    return StampOf(st);
+    return CatalogStampOf(st);
 }
 
 std::error_code ReadWholeFile(const std::filesystem::path& path, std::string& data)
@@ -179,8 +177,8 @@ CatalogLoadResult LoadCatalog(const std::filesystem::path& path, CatalogTable& t
         return {status, ec};
     // Taken before reading: a line appended meanwhile then shows as a change of the file.
     std::optional<CatalogFileStamp> stamp;
-    if (struct stat st{}; ::fstat(file->Descriptor(), &st) == 0)
-        stamp = StampOf(st);
+    if (FileStatus st; !GetFileStatus(file->Descriptor(), st))
+        stamp = CatalogStampOf(st);
     if (step)
         step(CatalogLoadStep::Checking);
     try {

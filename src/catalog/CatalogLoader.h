@@ -4,6 +4,7 @@
 // passes fills the table. A file too large for memory is reported, not a crash.
 
 #include "catalog/CatalogTable.h"
+#include "shell/FileAttributes.h"
 
 #include <filesystem>
 #include <functional>
@@ -33,6 +34,8 @@ inline constexpr const char* kNotCatalogMessage =
 
 // The stamp of the file at path as it stands now; nothing when it cannot be examined.
 std::optional<CatalogFileStamp> GetCatalogFileStamp(const std::filesystem::path& path);
+// The stamp of a status already at hand (an open catalog's).
+CatalogFileStamp CatalogStampOf(const FileStatus& status);
 
 // Reads the whole file into data, as far as it goes (the size it reports is a hint only); no memory
 // for it is an error (not_enough_memory), not an exception.

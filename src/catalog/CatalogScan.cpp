@@ -1,74 +1,23 @@
 #include "catalog/CatalogScan.h"
 
 #include "catalog/CatalogFormat.h"
-#include "shell/Posix.h"
-#include "shell/RegularFile.h"
+#include "shell/MappedFile.h"
 
-#include <cerrno>
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
-#include <fcntl.h>
-#include <sys/mman.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace korvan {
 
 namespace {
 
-// The file's bytes mapped read-only for the scan; unmapped and closed on every way out.
-class MappedFile {
-public:
-    ~MappedFile()
-    {
-        if (data_ != nullptr)
-            ::munmap(data_, size_);
-        if (fd_ >= 0)
-            ::close(fd_);
-    }
-    std::error_code Open(const std::filesystem::path& path, bool& directory)
-    {
-        // Non-blocking: a FIFO or device named as a catalog must not hang the command.
-        fd_ = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-        if (fd_ < 0)
-            return LastErrno();
-        struct stat st {};
-        if (::fstat(fd_, &st) != 0)
-            return LastErrno();
-        directory = S_ISDIR(st.st_mode);
-        if (!S_ISREG(st.st_mode))
-            return make_error_code(FileError::NotRegularFile); // as a load says it
-        size_ = static_cast<std::size_t>(st.st_size);
-        if (size_ == 0)
-            return {};
-        void* data = ::mmap(nullptr, size_, PROT_READ, MAP_PRIVATE | MAP_POPULATE, fd_, 0);
-        if (data == MAP_FAILED)
-            return LastErrno();
-        data_ = data;
-        ::madvise(data_, size_, MADV_SEQUENTIAL);
-        return {};
-    }
-    std::string_view Bytes() const
-    {
-        return data_ == nullptr ? std::string_view()
-                                : std::string_view(static_cast<const char*>(data_), size_);
-    }
-
-private:
-    int fd_ = -1;
-    void* data_ = nullptr;
-    std::size_t size_ = 0;
-};
-
 // Maps the file, or says why it cannot be a catalog.
 CatalogLoadResult OpenCatalog(const std::filesystem::path& path, MappedFile& file)
 {
-    bool directory = false;
-    if (std::error_code openError = file.Open(path, directory)) {
+    if (std::error_code openError = file.Open(path)) {
         // A folder is no catalog file at all, as a missing one; the reason tells which.
-        if (directory)
-            return {CatalogLoadStatus::Missing, std::make_error_code(std::errc::is_a_directory)};
+        if (openError == std::errc::is_a_directory)
+            return {CatalogLoadStatus::Missing, openError};
         const bool missing =
             openError == std::errc::no_such_file_or_directory || openError == std::errc::not_a_directory;
         return {missing ? CatalogLoadStatus::Missing : CatalogLoadStatus::Unreadable, openError};

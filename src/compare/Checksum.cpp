@@ -7,8 +7,6 @@
 #include <isa-l/crc.h>
 
 #include <algorithm>
-#include <cerrno>
-#include <unistd.h>
 
 namespace korvan {
 
@@ -57,16 +55,14 @@ std::error_code CrcOfUnsizedFile(int fd, uint32_t& crc)
 {
     detail::ReadBuffer buffer;
     uint32_t reg = 0xFFFFFFFF;
+    const auto size = static_cast<std::size_t>(buffer.size);
     for (;;) {
-        const ssize_t got = ::read(fd, buffer.data(), static_cast<size_t>(buffer.size));
-        if (got == 0)
+        std::size_t got = 0;
+        if (std::error_code ec = ReadFully(fd, buffer.data(), size, -1, got))
+            return ec;
+        reg = Crc32Update(reg, buffer.data(), got);
+        if (got < size)
             break;
-        if (got < 0) {
-            if (errno == EINTR)
-                continue;
-            return LastErrno();
-        }
-        reg = Crc32Update(reg, buffer.data(), static_cast<size_t>(got));
     }
     crc = reg ^ 0xFFFFFFFF;
     return {};

@@ -1,6 +1,9 @@
 #include "shell/FileAttributes.h"
 
+#include "shell/FaultSeam.h"
 #include "shell/Posix.h"
+#include "shell/RegularFile.h"
+#include "shell/UniqueFd.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -14,21 +17,38 @@ namespace korvan {
 namespace {
 // The owner's write bit decides as well as access(): root may write anything, and the program
 // must still honour a file its user marked read-only.
+std::error_code WriteProtection(const std::filesystem::path& path, const struct stat& st)
+{
+    if ((st.st_mode & S_IWUSR) == 0)
+        return std::make_error_code(std::errc::permission_denied);
+    if (::access(path.c_str(), W_OK) != 0)
+        return LastErrno(); // EROFS on a read-only file system, EACCES otherwise
+    return {};
+}
+
 bool WriteProtected(const std::filesystem::path& path, const struct stat& st)
 {
-    return (st.st_mode & S_IWUSR) == 0 || ::access(path.c_str(), W_OK) != 0;
+    return static_cast<bool>(WriteProtection(path, st));
 }
-} // namespace
 
-std::error_code GetFileStatus(const std::filesystem::path& path, FileStatus& status)
+void Fill(const struct stat& st, FileStatus& status)
 {
-    struct stat st {};
-    if (::stat(path.c_str(), &st) != 0)
-        return LastErrno();
     status.size = st.st_size;
     status.mtime = st.st_mtime;
     status.mode = st.st_mode;
     status.isRegular = S_ISREG(st.st_mode);
+    status.isDirectory = S_ISDIR(st.st_mode);
+    status.isLink = S_ISLNK(st.st_mode);
+    status.device = static_cast<uint64_t>(st.st_dev);
+    status.inode = static_cast<uint64_t>(st.st_ino);
+    status.links = static_cast<uint64_t>(st.st_nlink);
+    status.uid = st.st_uid;
+    status.gid = st.st_gid;
+    status.mtimeNs = static_cast<int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
+}
+
+uint32_t PathAttributes(const std::filesystem::path& path, const struct stat& st)
+{
     uint32_t attr = 0;
     if (S_ISDIR(st.st_mode))
         attr |= faDirectory;
@@ -39,8 +59,67 @@ std::error_code GetFileStatus(const std::filesystem::path& path, FileStatus& sta
     const std::string name = path.filename().string();
     if (!name.empty() && name[0] == '.')
         attr |= faHidden;
-    status.attributes = attr;
+    return attr;
+}
+} // namespace
+
+std::error_code GetFileStatus(const std::filesystem::path& path, FileStatus& status)
+{
+    struct stat st {};
+    if (::stat(path.c_str(), &st) != 0)
+        return LastErrno();
+    Fill(st, status);
+    status.attributes = PathAttributes(path, st);
     return {};
+}
+
+std::error_code GetLinkStatus(const std::filesystem::path& path, FileStatus& status)
+{
+    struct stat st {};
+    if (::lstat(path.c_str(), &st) != 0)
+        return LastErrno();
+    Fill(st, status);
+    status.attributes = PathAttributes(path, st);
+    return {};
+}
+
+std::error_code GetFileStatus(int fd, FileStatus& status)
+{
+    struct stat st {};
+    if (::fstat(fd, &st) != 0)
+        return LastErrno();
+    Fill(st, status);
+    status.attributes = FileAttributesOf({}, st.st_mode, st.st_uid, st.st_gid);
+    return {};
+}
+
+std::error_code CheckWritableFile(const std::filesystem::path& path)
+{
+    if (std::error_code injected = InjectedFault(FaultPoint::Check))
+        return injected;
+    struct stat st {};
+    if (::stat(path.c_str(), &st) != 0)
+        return LastErrno();
+    if (const std::error_code notRegular = CheckRegularFile(path))
+        return notRegular;
+    if (const std::error_code protection = WriteProtection(path, st))
+        return protection;
+    std::error_code ec;
+    UniqueFd fd(OpenRegularFile(path, O_RDWR, ec));
+    return ec;
+}
+
+std::error_code CheckWritableFolder(const std::filesystem::path& folder)
+{
+    if (std::error_code injected = InjectedFault(FaultPoint::Check))
+        return injected;
+    const std::filesystem::path where = folder.empty() ? std::filesystem::path(".") : folder;
+    struct stat st {};
+    if (::stat(where.c_str(), &st) != 0)
+        return LastErrno();
+    if (!S_ISDIR(st.st_mode))
+        return std::make_error_code(std::errc::not_a_directory);
+    return WriteProtection(where, st);
 }
 
 namespace {

@@ -1,5 +1,7 @@
 #include "shell/Posix.h"
 
+#include "shell/FaultSeam.h"
+
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -31,9 +33,12 @@ std::error_code ReadFully(int fd, void* data, std::size_t size, int64_t offset, 
 {
     auto* out = static_cast<char*>(data);
     done = 0;
+    if (std::error_code injected = InjectedFault(FaultPoint::Read))
+        return injected;
     while (done < size) {
-        const ssize_t n =
-            ::pread(fd, out + done, size - done, static_cast<off_t>(offset) + static_cast<off_t>(done));
+        const ssize_t n = offset < 0 ? ::read(fd, out + done, size - done)
+                                     : ::pread(fd, out + done, size - done,
+                                               static_cast<off_t>(offset) + static_cast<off_t>(done));
         if (n < 0) {
             if (errno == EINTR)
                 continue;
@@ -52,18 +57,25 @@ std::error_code ReadToEnd(int fd, std::string& data)
     struct stat st {};
     if (::fstat(fd, &st) == 0 && st.st_size > 0)
         data.reserve(static_cast<std::size_t>(st.st_size));
-    char buffer[1 << 16];
+    constexpr std::size_t kBlock = 1 << 16;
     for (;;) {
-        const ssize_t n = ::read(fd, buffer, sizeof buffer);
-        if (n < 0) {
-            if (errno == EINTR)
-                continue;
-            return LastErrno();
-        }
-        if (n == 0)
-            return {};
-        data.append(buffer, static_cast<std::size_t>(n));
+        const std::size_t start = data.size();
+        data.resize(start + kBlock);
+        std::size_t got = 0;
+        const std::error_code ec = ReadFully(fd, data.data() + start, kBlock, -1, got);
+        data.resize(start + got);
+        if (ec || got < kBlock)
+            return ec;
     }
+}
+
+int64_t SeekData(int fd, int64_t position, std::error_code& ec)
+{
+    ec.clear();
+    const off_t data = ::lseek(fd, static_cast<off_t>(position), SEEK_DATA);
+    if (data < 0)
+        ec = LastErrno();
+    return data;
 }
 
 } // namespace korvan

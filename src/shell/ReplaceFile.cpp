@@ -1,8 +1,12 @@
 #include "shell/ReplaceFile.h"
 
+#include "shell/FaultSeam.h"
+#include "shell/FileLock.h"
 #include "shell/Posix.h"
 
 #include <cerrno>
+#include <chrono>
+#include <dirent.h>
 #include <fcntl.h>
 #include <random>
 #include <sys/stat.h>
@@ -13,6 +17,9 @@ namespace korvan {
 namespace {
 
 constexpr std::size_t kBufferSize = 1 << 16;
+
+// A temporary file modified before this moment belongs to an earlier run.
+const std::chrono::system_clock::time_point runStart = std::chrono::system_clock::now();
 
 std::string RandomSuffix()
 {
@@ -25,7 +32,53 @@ std::string RandomSuffix()
     return suffix;
 }
 
+std::filesystem::path FolderOf(const std::filesystem::path& file)
+{
+    std::filesystem::path folder = file.parent_path();
+    return folder.empty() ? std::filesystem::path(".") : folder;
+}
+
+void SyncFolder(const std::filesystem::path& folder)
+{
+    // The rename is done either way; this only hurries it to the disk.
+    UniqueFd fd(RetryInterrupted([&] { return ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC); }));
+    if (fd)
+        (void)::fsync(fd.Get());
+}
+
+int64_t Nanoseconds(const struct stat& st)
+{
+    return static_cast<int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
+}
+
 } // namespace
+
+void RemoveStaleTemporaries(const std::filesystem::path& folder)
+{
+    const auto start =
+        std::chrono::duration_cast<std::chrono::nanoseconds>(runStart.time_since_epoch()).count();
+    DIR* dir = ::opendir(folder.c_str());
+    if (dir == nullptr)
+        return;
+    while (const dirent* entry = ::readdir(dir)) {
+        const std::string_view name = entry->d_name;
+        if (name.substr(0, kTemporaryPrefix.size()) != kTemporaryPrefix)
+            continue;
+        const std::filesystem::path path = folder / std::string(name);
+        UniqueFd fd(RetryInterrupted(
+            [&] { return ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY); }));
+        struct stat opened {
+        }, named{};
+        if (!fd || ::fstat(fd.Get(), &opened) != 0 || !S_ISREG(opened.st_mode) ||
+            opened.st_uid != ::geteuid() || Nanoseconds(opened) >= start || !FileLock::TryLock(fd.Get()))
+            continue;
+        // Still the file opened (and locked) under that name: only then is it ours to remove.
+        if (::lstat(path.c_str(), &named) == 0 && named.st_dev == opened.st_dev &&
+            named.st_ino == opened.st_ino)
+            (void)::unlink(path.c_str());
+    }
+    ::closedir(dir);
+}
 
 std::unique_ptr<ReplacingFile> ReplacingFile::Create(const std::filesystem::path& target, std::error_code& ec)
 {
@@ -43,21 +96,31 @@ std::unique_ptr<ReplacingFile> ReplacingFile::Create(const std::filesystem::path
         ec = std::make_error_code(std::errc::is_a_directory);
         return nullptr;
     }
-    // O_EXCL: a name that exists (another writer's temporary, a planted link) is never opened.
+    if ((ec = InjectedFault(FaultPoint::Create)))
+        return nullptr;
+    const std::filesystem::path folder = FolderOf(real);
+    RemoveStaleTemporaries(folder);
     for (int attempt = 0; attempt < 100; ++attempt) {
-        std::filesystem::path temporary = real;
-        temporary += "~" + RandomSuffix();
-        const int fd = RetryInterrupted(
-            [&] { return ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666); });
-        if (fd < 0) {
+        std::filesystem::path temporary = folder / (std::string(kTemporaryPrefix) + RandomSuffix());
+        UniqueFd fd(RetryInterrupted([&] {
+            return ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+        }));
+        if (!fd) {
             if (errno == EEXIST)
                 continue;
             ec = LastErrno();
             return nullptr;
         }
-        if (replacing)
-            (void)::fchmod(fd, old.st_mode & 07777);
-        auto file = std::unique_ptr<ReplacingFile>(new ReplacingFile(real, std::move(temporary), fd));
+        // Marks the file as in use: no other run takes it for a stale one.
+        (void)FileLock::TryLock(fd.Get());
+        if (replacing) {
+            // Only root may give a file away; the new file is then simply ours.
+            if (old.st_uid != ::geteuid() || old.st_gid != ::getegid())
+                (void)::fchown(fd.Get(), old.st_uid, old.st_gid);
+            (void)::fchmod(fd.Get(), old.st_mode & 07777);
+        }
+        auto file =
+            std::unique_ptr<ReplacingFile>(new ReplacingFile(real, std::move(temporary), std::move(fd)));
         file->buffer_.reserve(kBufferSize);
         return file;
     }
@@ -67,33 +130,39 @@ std::unique_ptr<ReplacingFile> ReplacingFile::Create(const std::filesystem::path
 
 ReplacingFile::~ReplacingFile()
 {
-    if (!committed_)
-        Discard();
+    Abandon();
 }
 
-void ReplacingFile::Discard()
+void ReplacingFile::Abandon()
 {
-    if (fd_ >= 0) {
-        ::close(fd_);
-        fd_ = -1;
-    }
+    if (committed_)
+        return;
+    // Removed while still open and locked: no other run can have taken the name meanwhile.
     if (!temporary_.empty()) {
         ::unlink(temporary_.c_str());
         temporary_.clear();
     }
+    (void)fd_.Close();
+    if (!error_)
+        error_ = std::make_error_code(std::errc::operation_canceled);
 }
 
 bool ReplacingFile::Flush()
 {
-    if (!error_)
-        error_ = WriteFully(fd_, buffer_.data(), buffer_.size());
+    if (!error_) {
+        std::size_t allowed = buffer_.size();
+        const std::error_code injected = InjectedFault(FaultPoint::Write, &allowed);
+        error_ = WriteFully(fd_.Get(), buffer_.data(), std::min(allowed, buffer_.size()));
+        if (!error_)
+            error_ = injected;
+    }
     buffer_.clear();
     return !error_;
 }
 
 bool ReplacingFile::Write(std::string_view bytes)
 {
-    if (error_ || committed_ || fd_ < 0)
+    if (error_ || committed_ || !fd_)
         return false;
     if (buffer_.size() + bytes.size() > kBufferSize && !Flush())
         return false;
@@ -108,26 +177,30 @@ bool ReplacingFile::Write(std::string_view bytes)
 std::error_code ReplacingFile::Commit()
 {
     if (committed_)
-        return error_;
-    if (fd_ < 0 && !error_)
+        return {};
+    if (!fd_ && !error_)
         error_ = std::make_error_code(std::errc::bad_file_descriptor);
     if (!error_)
         Flush();
-    if (!error_ && ::fsync(fd_) != 0)
+    if (!error_)
+        error_ = InjectedFault(FaultPoint::Flush);
+    if (!error_ && ::fsync(fd_.Get()) != 0)
         error_ = LastErrno();
-    if (fd_ >= 0) {
-        if (::close(fd_) != 0 && !error_)
-            error_ = LastErrno();
-        fd_ = -1;
-    }
+    if (!error_)
+        error_ = InjectedFault(FaultPoint::Rename);
+    // Renamed while the file is still open and locked, so that it cannot pass for a stale one.
     if (!error_ && ::rename(temporary_.c_str(), target_.c_str()) != 0)
         error_ = LastErrno();
     if (error_) {
-        Discard();
-        return error_;
+        const std::error_code failure = error_;
+        Abandon();
+        return failure;
     }
     temporary_.clear();
     committed_ = true;
+    // The bytes are on the disk already (fsync); a close cannot take them back.
+    (void)fd_.Close();
+    SyncFolder(FolderOf(target_));
     return {};
 }
 

@@ -2,10 +2,13 @@
 // complete, and nothing is left behind after a failure.
 #include "shell/ReplaceFile.h"
 
+#include "shell/FileLock.h"
+#include "support/FailingSystem.h"
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <sys/stat.h>
 
 using namespace korvan;
@@ -107,4 +110,102 @@ TEST(ReplaceFile, RefusalsLeaveTheTargetAlone)
     }));
     EXPECT_EQ(ReadString(dir / "ro" / "out.html"), "old");
     EXPECT_EQ(EntryCount(dir / "ro"), 1u);
+}
+
+// Every step of the write can fail (injected as a failing medium would): the old file keeps its
+// bytes and no temporary stays.
+TEST(ReplaceFile, EveryFailurePointKeepsTheOldFile)
+{
+    struct Case {
+        const char* name;
+        FailingSystem::Faults faults;
+        bool created; // Create itself succeeds
+    };
+    auto at = [](FaultPoint point) {
+        FailingSystem::Faults f;
+        f.failAt = point;
+        return f;
+    };
+    FailingSystem::Faults full;
+    full.failWritesAfter = 70000;
+    const Case cases[]{
+        {"create", at(FaultPoint::Create), false},
+        {"write", at(FaultPoint::Write), true},
+        {"flush", at(FaultPoint::Flush), true},
+        {"rename", at(FaultPoint::Rename), true},
+        {"disk full", full, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDir dir;
+        WriteText(dir / "out.m3u", "old");
+        FailingSystem failing(c.faults);
+        std::error_code ec;
+        auto file = ReplacingFile::Create(dir / "out.m3u", ec);
+        ASSERT_EQ(static_cast<bool>(file), c.created);
+        if (file) {
+            file->Write(std::string(200000, 'x'));
+            ec = file->Commit();
+        }
+        EXPECT_TRUE(ec);
+        EXPECT_EQ(ReadString(dir / "out.m3u"), "old");
+        EXPECT_EQ(EntryCount(dir.path()), 1u);
+    }
+}
+
+// The temporary name is short and of its own form: a target of the longest legal name works, and
+// files of the user that look like backups or temporaries are never touched.
+TEST(ReplaceFile, ShortTemporaryNamesLeaveTheUsersFilesAlone)
+{
+    TempDir dir;
+    const fs::path target = dir / (std::string(251, 'n') + ".csv");
+    WriteText(target, "old");
+    const std::string users[]{std::string(250, 'n') + ".csv~", "out.csv~", "out.csv~abc123", "notes.korvan~"};
+    for (const std::string& name : users)
+        WriteText(dir / name, "mine");
+
+    std::error_code ec;
+    auto file = ReplacingFile::Create(target, ec);
+    ASSERT_TRUE(file) << ec.message();
+    EXPECT_EQ(file->TemporaryPath().filename().string().rfind(kTemporaryPrefix, 0), 0u);
+    EXPECT_LE(file->TemporaryPath().filename().string().size(), 16u);
+    file->Write("new");
+    EXPECT_FALSE(file->Commit());
+    EXPECT_EQ(ReadString(target), "new");
+    for (const std::string& name : users)
+        EXPECT_EQ(ReadString(dir / name), "mine") << name;
+    EXPECT_EQ(EntryCount(dir.path()), 5u);
+}
+
+// A temporary of ours left by a killed run goes when the next write comes to the folder; one that
+// another run still writes (locked), one newer than this run, and a link of that name stay.
+TEST(ReplaceFile, StaleTemporariesOfKilledRunsAreRemoved)
+{
+    TempDir dir;
+    const std::string prefix(kTemporaryPrefix);
+    const fs::path stale = dir / (prefix + "dead01");
+    const fs::path locked = dir / (prefix + "busy02");
+    const fs::path fresh = dir / (prefix + "newer3");
+    const fs::path link = dir / (prefix + "link04");
+    for (const fs::path& p : {stale, locked, fresh})
+        WriteText(p, "partial");
+    fs::create_symlink(stale.filename(), link);
+    const auto past = fs::file_time_type::clock::now() - std::chrono::hours(1);
+    fs::last_write_time(stale, past);
+    fs::last_write_time(locked, past);
+    fs::last_write_time(fresh, fs::file_time_type::clock::now() + std::chrono::hours(1));
+    std::error_code ec;
+    FileLock other(locked, {}, ec);
+    ASSERT_TRUE(other.Locked()) << ec.message();
+
+    auto file = ReplacingFile::Create(dir / "out.csv", ec);
+    ASSERT_TRUE(file) << ec.message();
+    file->Write("new");
+    EXPECT_FALSE(file->Commit());
+
+    EXPECT_FALSE(fs::exists(stale));
+    EXPECT_TRUE(fs::exists(locked));
+    EXPECT_TRUE(fs::exists(fresh));
+    EXPECT_TRUE(fs::is_symlink(link));
+    EXPECT_EQ(ReadString(dir / "out.csv"), "new");
 }

@@ -1,0 +1,100 @@
+#include "shell/FileLock.h"
+
+#include "shell/FaultSeam.h"
+#include "shell/Posix.h"
+#include "shell/RegularFile.h"
+
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+
+namespace korvan {
+
+namespace {
+
+int Flock(int fd, int operation)
+{
+    return RetryInterrupted([&] { return ::flock(fd, operation); });
+}
+
+bool LockUnsupported(int error)
+{
+    return error == ENOLCK || error == EOPNOTSUPP || error == EINVAL;
+}
+
+} // namespace
+
+FileLock::FileLock(const std::filesystem::path& path, const Options& options, std::error_code& ec,
+                   const WaitHook& waiting)
+{
+    ec = InjectedFault(FaultPoint::Lock);
+    if (ec)
+        return;
+    bool told = false;
+    const int flags = (options.writable ? O_RDWR : O_RDONLY) | (options.create ? O_CREAT : 0);
+    for (;;) {
+        UniqueFd fd(OpenRegularFile(path, flags, ec));
+        if (!fd)
+            return;
+        if (Flock(fd.Get(), LOCK_EX | LOCK_NB) != 0) {
+            const int busy = errno;
+            if (busy == EWOULDBLOCK && options.wait) {
+                if (waiting && !told)
+                    waiting();
+                told = true;
+                if (Flock(fd.Get(), LOCK_EX) != 0 &&
+                    !(options.unlockedWhereUnsupported && LockUnsupported(errno))) {
+                    ec = LastErrno();
+                    return;
+                }
+            } else if (!(options.unlockedWhereUnsupported && LockUnsupported(busy))) {
+                ec = {busy, std::generic_category()};
+                return;
+            }
+        }
+        // Still the file the path names? A rewrite may have renamed a new file over it, or a
+        // deletion removed it, while we waited.
+        struct stat locked {
+        }, named{};
+        if (::fstat(fd.Get(), &locked) != 0) {
+            ec = LastErrno();
+            return;
+        }
+        if (::stat(path.c_str(), &named) == 0 && named.st_dev == locked.st_dev &&
+            named.st_ino == locked.st_ino) {
+            fd_ = std::move(fd);
+            return;
+        }
+    }
+}
+
+FileLock::~FileLock()
+{
+    Release();
+}
+
+FileLock& FileLock::operator=(FileLock&& other) noexcept
+{
+    if (this != &other) {
+        Release();
+        fd_ = std::move(other.fd_);
+    }
+    return *this;
+}
+
+std::error_code FileLock::Release()
+{
+    if (!fd_)
+        return {};
+    // Unlocked explicitly: a child forked meanwhile shares the descriptor and would keep it.
+    Flock(fd_.Get(), LOCK_UN);
+    return fd_.Close();
+}
+
+bool FileLock::TryLock(int fd)
+{
+    return Flock(fd, LOCK_EX | LOCK_NB) == 0;
+}
+
+} // namespace korvan

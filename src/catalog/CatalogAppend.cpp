@@ -326,8 +326,27 @@ CatalogAddOutcome CatalogAdder::Add(const FoundFile& file, std::error_code& erro
 {
     error.clear();
     CatalogLine line;
-    if ((error = BuildCatalogLine(file, settings_.diskLabel, settings_.withCrc, info_, line)))
+    if (settings_.withCrc) {
+        // The engine's path, as AddAll takes it: the file is read once for its information and
+        // its checksum, on this thread.
+        const std::string path = file.Path();
+        ChecksumOptions options;
+        options.threads = 1;
+        options.inspect = [&](std::size_t, Stream& stream) {
+            ResetCatalogInfo(info_);
+            info_.LoadFromStream(stream, stream.Size());
+        };
+        FileChecksum checked;
+        ChecksumFiles(std::span(&path, 1), options, [&](std::size_t, const FileChecksum& result) {
+            checked = result;
+            return true;
+        });
+        if ((error = checked.error))
+            return CatalogAddOutcome::Unreadable;
+        ComposeCatalogLine(file, settings_.diskLabel, info_, checked.crc, line);
+    } else if ((error = BuildCatalogLine(file, settings_.diskLabel, false, info_, line))) {
         return CatalogAddOutcome::Unreadable;
+    }
     if (Keep(line) != CatalogAddOutcome::Written)
         return CatalogAddOutcome::SkippedDuplicate;
     return Flush(error);

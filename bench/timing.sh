@@ -1,15 +1,21 @@
 # Side-by-side timing shared by the bench scripts; source it after defining
-#   labels=(...)      the tools to time
+#   labels=(...)      the tools to time, ours first
 #   run_tool LABEL    runs one tool once
 #   runs              how many rounds after the warm-up
 #   results           an empty folder for the raw times
-# time_tools fills the associative arrays wall[LABEL] and cpu[LABEL] with medians in seconds.
+# time_tools fills the associative arrays wall[LABEL] and cpu[LABEL] with medians in seconds, and
+# load_before / load_after with the load average around the runs.
+#
+# Output goes through a pipe, never straight to /dev/null: a tool that sees /dev/null may stop early
+# (GNU grep stops at its first match). The CPU time is user + system of the whole pipeline, the
+# reading end (cat) included, for every tool alike. The runs are paired: every round runs the tools
+# in the order of labels (ours, peer, ours, peer ...), so each pair meets the same load.
 
 TIMEFORMAT='%R %U %S'
 
 measure() { # label: appends "wall cpu" to $results/label
     local t
-    t=$( { time run_tool "$1" > /dev/null 2>&1 || true; } 2>&1)
+    t=$( { time { run_tool "$1" 2> /dev/null || true; } | cat > /dev/null; } 2>&1)
     awk '{ printf "%.4f %.4f\n", $1, $2 + $3 }' <<< "$t" >> "$results/$1"
 }
 
@@ -18,17 +24,18 @@ median() { # column file
 }
 
 declare -A wall cpu
+load_before='' load_after=''
 time_tools() {
-    local label r k
-    for label in "${labels[@]}"; do run_tool "$label" > /dev/null 2>&1 || true; done # warm the cache
+    local label r
+    load_before=$(cut -d' ' -f1-3 /proc/loadavg)
+    for label in "${labels[@]}"; do run_tool "$label" 2> /dev/null | cat > /dev/null || true; done # warm the cache
     for ((r = 0; r < runs; ++r)); do
-        # Rotate the order so that no tool always runs right after the same neighbour.
-        for ((k = 0; k < ${#labels[@]}; ++k)); do
-            measure "${labels[(k + r) % ${#labels[@]}]}"
-        done
+        for label in "${labels[@]}"; do measure "$label"; done
     done
     for label in "${labels[@]}"; do
         wall[$label]=$(median 1 "$results/$label")
         cpu[$label]=$(median 2 "$results/$label")
     done
+    load_after=$(cut -d' ' -f1-3 /proc/loadavg)
+    echo "load average: $load_before before, $load_after after"
 }

@@ -59,6 +59,36 @@ bool EndsWithLineEnd(std::string_view lastTwo)
     return lastTwo.size() == 2 && lastTwo == kCatalogLineEnd;
 }
 
+// Where a catalog's data ends and what a new record needs before and after it.
+struct CatalogEnd {
+    int64_t dataEnd = 0;
+    std::string prefix; // the header for a file without data, CR LF after a line without its end
+    std::string tail;   // the 0x1A and what follows it
+};
+
+// Reads the end of the catalog open as fd (size bytes, known to hold no 0x1A before searchFrom).
+std::error_code ReadCatalogEnd(int fd, int64_t size, int64_t searchFrom, CatalogEnd& end)
+{
+    end = {};
+    if (const std::error_code ec = FindEndOfData(fd, searchFrom, size, end.dataEnd))
+        return ec;
+    if (end.dataEnd < size)
+        if (const std::error_code ec = ReadAt(fd, end.dataEnd, size - end.dataEnd, end.tail))
+            return ec;
+    if (end.dataEnd == 0) {
+        end.prefix = kCatalogHeader;
+        end.prefix += kCatalogLineEnd;
+        return {};
+    }
+    std::string last;
+    const int64_t lastSize = std::min<int64_t>(end.dataEnd, 2);
+    if (const std::error_code ec = ReadAt(fd, end.dataEnd - lastSize, lastSize, last))
+        return ec;
+    if (!EndsWithLineEnd(last))
+        end.prefix = kCatalogLineEnd;
+    return {};
+}
+
 } // namespace
 
 bool IsDuplicateCrc(const CatalogTable& table, uint32_t crc)
@@ -86,48 +116,113 @@ std::error_code CatalogAppender::Append(std::string_view line)
     const int fd = lock.Descriptor();
     // Everything about the file is decided under the lock: another writer may have written, or
     // replaced the file, while we waited.
-    struct stat st {};
-    if (::fstat(fd, &st) != 0)
-        return LastErrno();
-    const int64_t size = st.st_size;
-    if (static_cast<uint64_t>(st.st_dev) != device_ || static_cast<uint64_t>(st.st_ino) != inode_ ||
-        size < searched_) {
-        device_ = static_cast<uint64_t>(st.st_dev);
-        inode_ = static_cast<uint64_t>(st.st_ino);
+    FileStatus st;
+    if ((ec = GetFileStatus(fd, st)))
+        return ec;
+    if (st.device != device_ || st.inode != inode_ || st.size < searched_) {
+        device_ = st.device;
+        inode_ = st.inode;
         searched_ = 0;
     }
-    int64_t dataEnd = size;
-    if ((ec = FindEndOfData(fd, searched_, size, dataEnd)))
-        return ec;
-    searched_ = dataEnd;
-
+    CatalogEnd end;
     std::string text;
-    std::string tail; // the 0x1A and what follows it
     try {
-        if (dataEnd < size && (ec = ReadAt(fd, dataEnd, size - dataEnd, tail)))
+        if ((ec = ReadCatalogEnd(fd, st.size, searched_, end)))
             return ec;
-        if (dataEnd == 0) {
-            text += kCatalogHeader;
-            text += kCatalogLineEnd;
-        } else {
-            std::string last;
-            if ((ec = ReadAt(fd, dataEnd - std::min<int64_t>(dataEnd, 2), std::min<int64_t>(dataEnd, 2),
-                             last)))
-                return ec;
-            if (!EndsWithLineEnd(last))
-                text += kCatalogLineEnd;
-        }
+        searched_ = end.dataEnd;
+        text = end.prefix;
         text += line;
         text += kCatalogLineEnd;
-        text += tail;
+        text += end.tail;
     } catch (const std::bad_alloc&) {
         return std::make_error_code(std::errc::not_enough_memory);
     }
-    ec = PlaceCatalogText(*FileStream::Borrow(fd), dataEnd, text, tail.size());
+    ec = PlaceCatalogText(*FileStream::Borrow(fd), end.dataEnd, text, end.tail.size());
     if (!ec)
-        searched_ = dataEnd + static_cast<int64_t>(text.size() - tail.size());
+        searched_ = end.dataEnd + static_cast<int64_t>(text.size() - end.tail.size());
     const std::error_code closeError = lock.Release();
     return ec ? ec : closeError;
+}
+
+CatalogRecordWriter::CatalogRecordWriter(std::filesystem::path catalogPath, CatalogLock::WaitHook waiting)
+    : catalogPath_(std::move(catalogPath)), waiting_(std::move(waiting))
+{
+}
+
+CatalogRecordWriter::~CatalogRecordWriter()
+{
+    (void)Finish();
+}
+
+void CatalogRecordWriter::Add(std::string_view line)
+{
+    pending_ += line;
+    pending_ += kCatalogLineEnd;
+    ++pendingRecords_;
+}
+
+std::error_code CatalogRecordWriter::Open()
+{
+    std::error_code ec;
+    auto lock = std::make_unique<CatalogLock>(catalogPath_, true, ec, waiting_);
+    if (!lock->Locked())
+        return ec;
+    FileStatus st;
+    if ((ec = GetFileStatus(lock->Descriptor(), st)))
+        return ec;
+    CatalogEnd end;
+    try {
+        if ((ec = ReadCatalogEnd(lock->Descriptor(), st.size, 0, end)))
+            return ec;
+    } catch (const std::bad_alloc&) {
+        return std::make_error_code(std::errc::not_enough_memory);
+    }
+    dataEnd_ = end.dataEnd;
+    prefix_ = std::move(end.prefix);
+    tail_ = std::move(end.tail);
+    lock_ = std::move(lock);
+    return {};
+}
+
+std::error_code CatalogRecordWriter::Flush()
+{
+    if (pendingRecords_ == 0)
+        return {};
+    std::string group;
+    std::error_code ec;
+    if (!lock_)
+        ec = Open();
+    if (!ec) {
+        try {
+            group.reserve(prefix_.size() + pending_.size() + tail_.size());
+            group = prefix_;
+            group += pending_;
+            group += tail_;
+        } catch (const std::bad_alloc&) {
+            ec = std::make_error_code(std::errc::not_enough_memory);
+        }
+    }
+    if (!ec)
+        ec = PlaceCatalogText(*FileStream::Borrow(lock_->Descriptor()), dataEnd_, group, tail_.size());
+    if (!ec) {
+        dataEnd_ += static_cast<int64_t>(group.size() - tail_.size());
+        prefix_.clear();
+    }
+    pending_.clear();
+    pendingRecords_ = 0;
+    return ec;
+}
+
+std::error_code CatalogRecordWriter::Finish()
+{
+    std::error_code ec = Flush();
+    if (lock_) {
+        const std::error_code closeError = lock_->Release();
+        lock_.reset();
+        if (!ec)
+            ec = closeError;
+    }
+    return ec;
 }
 
 std::error_code PlaceCatalogText(Stream& file, int64_t dataEnd, std::string_view text, std::size_t tailSize)
@@ -217,7 +312,7 @@ int CatalogAddProgress(std::size_t handled, std::size_t total)
 
 CatalogAdder::CatalogAdder(const CatalogTable& loaded, std::filesystem::path catalogPath,
                            CatalogAddSettings settings, CatalogLock::WaitHook waitingForLock)
-    : settings_(std::move(settings)), appender_(std::move(catalogPath), std::move(waitingForLock))
+    : settings_(std::move(settings)), writer_(std::move(catalogPath), std::move(waitingForLock))
 {
     if (settings_.withCrc) {
         for (std::size_t number = 1; number <= loaded.Count(); ++number) {
@@ -231,12 +326,33 @@ CatalogAddOutcome CatalogAdder::Add(const FoundFile& file, std::error_code& erro
 {
     error.clear();
     CatalogLine line;
-    if ((error = BuildCatalogLine(file, settings_.diskLabel, settings_.withCrc, info_, line)))
+    if (settings_.withCrc) {
+        // The engine's path, as AddAll takes it: the file is read once for its information and
+        // its checksum, on this thread.
+        const std::string path = file.Path();
+        ChecksumOptions options;
+        options.threads = 1;
+        options.inspect = [&](std::size_t, Stream& stream) {
+            ResetCatalogInfo(info_);
+            info_.LoadFromStream(stream, stream.Size());
+        };
+        FileChecksum checked;
+        ChecksumFiles(std::span(&path, 1), options, [&](std::size_t, const FileChecksum& result) {
+            checked = result;
+            return true;
+        });
+        if ((error = checked.error))
+            return CatalogAddOutcome::Unreadable;
+        ComposeCatalogLine(file, settings_.diskLabel, info_, checked.crc, line);
+    } else if ((error = BuildCatalogLine(file, settings_.diskLabel, false, info_, line))) {
         return CatalogAddOutcome::Unreadable;
-    return Append(line, error);
+    }
+    if (Keep(line) != CatalogAddOutcome::Written)
+        return CatalogAddOutcome::SkippedDuplicate;
+    return Flush(error);
 }
 
-CatalogAddOutcome CatalogAdder::Append(const CatalogLine& line, std::error_code& error)
+CatalogAddOutcome CatalogAdder::Keep(const CatalogLine& line)
 {
     // The checksum that failed tests as 0, as an empty file's does.
     const bool duplicate = settings_.withCrc && loadedCrcs_.count(static_cast<int32_t>(line.crc)) != 0;
@@ -244,9 +360,16 @@ CatalogAddOutcome CatalogAdder::Append(const CatalogLine& line, std::error_code&
         ++duplicates_;
         return CatalogAddOutcome::SkippedDuplicate;
     }
-    if ((error = appender_.Append(line.text)))
+    writer_.Add(line.text);
+    return CatalogAddOutcome::Written;
+}
+
+CatalogAddOutcome CatalogAdder::Flush(std::error_code& error)
+{
+    const std::size_t records = writer_.PendingRecords();
+    if ((error = writer_.Flush()))
         return CatalogAddOutcome::WriteFailed;
-    ++written_;
+    written_ += records;
     return CatalogAddOutcome::Written;
 }
 
@@ -255,14 +378,36 @@ std::size_t CatalogAdder::AddAll(std::span<const FoundFile> files, const AddedHa
     const auto ends = [](CatalogAddOutcome outcome) {
         return outcome == CatalogAddOutcome::Unreadable || outcome == CatalogAddOutcome::WriteFailed;
     };
+    // A record reported Written goes into the file before the list ends, whatever ends it. The
+    // group is written before the file that fills it, or the list's last file, is reported, so that
+    // a failed write is that file's outcome.
+    const auto report = [&](std::size_t index, CatalogAddOutcome outcome, std::error_code error) {
+        const bool last = index + 1 == files.size() || ends(outcome);
+        if ((last || writer_.PendingBytes() >= kCatalogGroupBytes) && writer_.PendingRecords() > 0) {
+            std::error_code writeError;
+            if (Flush(writeError) == CatalogAddOutcome::WriteFailed) {
+                outcome = CatalogAddOutcome::WriteFailed;
+                error = writeError;
+            }
+        }
+        const bool goOn = onAdded(index, outcome, error) && !ends(outcome);
+        if (!goOn && writer_.PendingRecords() > 0) {
+            std::error_code ignored; // the handler ended the run: nothing is left to report it to
+            Flush(ignored);
+        }
+        return goOn;
+    };
     if (!settings_.withCrc) {
         // Without checksums only the head and the tag are read: nothing for the engine to share.
         std::size_t done = 0;
         for (const FoundFile& file : files) {
             std::error_code error;
-            const CatalogAddOutcome outcome = Add(file, error);
+            CatalogLine line;
+            CatalogAddOutcome outcome = CatalogAddOutcome::Unreadable;
+            if (!(error = BuildCatalogLine(file, settings_.diskLabel, false, info_, line)))
+                outcome = Keep(line);
             ++done;
-            if (!onAdded(done - 1, outcome, error) || ends(outcome))
+            if (!report(done - 1, outcome, error))
                 break;
         }
         return done;
@@ -282,15 +427,15 @@ std::size_t CatalogAdder::AddAll(std::span<const FoundFile> files, const AddedHa
         info.LoadFromStream(stream, stream.Size());
     };
     return ChecksumFiles(paths, options, [&](std::size_t index, const FileChecksum& result) {
-        std::error_code error = result.error;
+        const std::error_code error = result.error;
         CatalogAddOutcome outcome = CatalogAddOutcome::Unreadable;
         if (!error) {
             CatalogLine line;
             ComposeCatalogLine(files[index], settings_.diskLabel, infos[index], result.crc, line);
-            outcome = Append(line, error);
+            outcome = Keep(line);
         }
         infos[index] = {};
-        return onAdded(index, outcome, error) && !ends(outcome);
+        return report(index, outcome, error);
     });
 }
 

@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <span>
 #include <string>
 #include <string_view>
@@ -46,6 +47,43 @@ private:
     uint64_t device_ = 0;
     uint64_t inode_ = 0;
     int64_t searched_ = 0;
+};
+
+// Writes the records of one run (adding a disk) to one catalog file, by the rules of
+// CatalogAppender. The catalog's lock is taken when the first group is written and held until
+// Finish (or the end of the object), so a run opens, locks and searches the file once, and no
+// other writer comes between its records. Records are kept back by Add and written by Flush as one
+// group in one write: the file never holds part of a record, and a write that fails gives the file
+// back its bytes from before the group (the groups written before it stay). Nothing is created
+// when no record is ever flushed.
+class CatalogRecordWriter {
+public:
+    explicit CatalogRecordWriter(std::filesystem::path catalogPath, CatalogLock::WaitHook waiting = {});
+    ~CatalogRecordWriter();
+    CatalogRecordWriter(const CatalogRecordWriter&) = delete;
+    CatalogRecordWriter& operator=(const CatalogRecordWriter&) = delete;
+
+    // Keeps line (no line end of its own) for the next group.
+    void Add(std::string_view line);
+    std::size_t PendingRecords() const { return pendingRecords_; }
+    std::size_t PendingBytes() const { return pending_.size(); }
+    // Writes the kept records as one group; on failure they are dropped and the file keeps the bytes
+    // it had before the group.
+    std::error_code Flush();
+    // Flush, then gives the lock back and closes the file (a close error is returned).
+    std::error_code Finish();
+
+private:
+    std::error_code Open();
+
+    std::filesystem::path catalogPath_;
+    CatalogLock::WaitHook waiting_;
+    std::unique_ptr<CatalogLock> lock_;
+    int64_t dataEnd_ = 0;
+    std::string prefix_; // the header or a line end the next group starts with
+    std::string tail_;   // the 0x1A and what follows it, written again after every group
+    std::string pending_;
+    std::size_t pendingRecords_ = 0;
 };
 
 // Writes text, a record followed by the tailSize bytes that stood at dataEnd (the end-of-file mark
@@ -100,37 +138,50 @@ enum class CatalogAddOutcome {
     Unreadable,  // the found file could not be read; the run ends here
 };
 
-// One run of adding: every found file goes through Add. The duplicate test looks at the records
-// loaded before the run (a file twice in the same run is written twice), and is made through a set
-// built once, which answers as IsDuplicateCrc does.
+// One run of adding: every found file goes through Add or AddAll. The duplicate test looks at the
+// records loaded before the run (a file twice in the same run is written twice), and is made
+// through a set built once, which answers as IsDuplicateCrc does. The run holds the catalog's lock
+// from its first written record to Finish (CatalogRecordWriter).
 class CatalogAdder {
 public:
     // `waitingForLock` is told when another program holds the catalog's lock (AppendCatalogLine).
     CatalogAdder(const CatalogTable& loaded, std::filesystem::path catalogPath, CatalogAddSettings settings,
                  CatalogLock::WaitHook waitingForLock = {});
 
+    // The file's record is in the catalog file when this returns Written.
     CatalogAddOutcome Add(const FoundFile& file, std::error_code& error);
 
     // Adds a list of files as Add does one by one, with their lines in the same order; with
     // checksums on, each file is read once (audio information and checksum together) by the
     // checksum engine, on all cores. onAdded(i, outcome, error) follows each file; false from it, or
-    // Unreadable or WriteFailed, ends the list there. Returns how many files went through.
+    // Unreadable or WriteFailed, ends the list there. Returns how many files went through. The
+    // records are written in groups of whole records; Written means the record went into a group,
+    // and a WriteFailed takes back the unwritten records of its group (Written() counts what is in
+    // the file). Every record reported Written is in the file when AddAll returns, unless a
+    // WriteFailed was reported.
     using AddedHandler =
         std::function<bool(std::size_t index, CatalogAddOutcome outcome, const std::error_code& error)>;
     std::size_t AddAll(std::span<const FoundFile> files, const AddedHandler& onAdded);
+
+    // Gives the catalog's lock back; a deferred write error (from closing) is returned.
+    std::error_code Finish() { return writer_.Finish(); }
 
     std::size_t Written() const { return written_; }
     std::size_t Duplicates() const { return duplicates_; }
 
 private:
-    CatalogAddOutcome Append(const CatalogLine& line, std::error_code& error);
+    CatalogAddOutcome Keep(const CatalogLine& line);
+    CatalogAddOutcome Flush(std::error_code& error);
 
     CatalogAddSettings settings_;
-    CatalogAppender appender_;
+    CatalogRecordWriter writer_;
     std::unordered_set<int32_t> loadedCrcs_;
     TAudioInfo info_;
     std::size_t written_ = 0;
     std::size_t duplicates_ = 0;
 };
+
+// Records kept back before they are written as one group.
+inline constexpr std::size_t kCatalogGroupBytes = std::size_t{64} << 10;
 
 } // namespace korvan

@@ -6,6 +6,9 @@
 #include <algorithm>
 #include <charconv>
 #include <cstring>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace korvan {
 
@@ -40,7 +43,19 @@ bool CatalogLineReader::Next(std::string_view& line)
 
 std::size_t CountSemicolons(std::string_view line)
 {
-    return static_cast<std::size_t>(std::count(line.begin(), line.end(), ';'));
+    // Sixteen bytes at a time: checking a catalog is mostly this count.
+    std::size_t count = 0;
+    std::size_t i = 0;
+#if defined(__SSE2__)
+    const __m128i semicolon = _mm_set1_epi8(';');
+    for (; i + 16 <= line.size(); i += 16) {
+        const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(line.data() + i));
+        count += static_cast<std::size_t>(
+            __builtin_popcount(static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(block, semicolon)))));
+    }
+#endif
+    return count + static_cast<std::size_t>(
+                       std::count(line.begin() + static_cast<std::ptrdiff_t>(i), line.end(), ';'));
 }
 
 bool IsCatalogLine(std::string_view line)

@@ -3,6 +3,7 @@
 // record once (finding from the command line, statistics). The file is mapped, not copied, and
 // checked exactly as a load checks it before any record is handed out.
 
+#include "catalog/CatalogFormat.h"
 #include "catalog/CatalogLoader.h"
 
 #include <cstddef>
@@ -17,5 +18,13 @@ namespace korvan {
 // visited unless the result is Loaded.
 CatalogLoadResult ScanCatalog(const std::filesystem::path& path,
                               const std::function<void(std::size_t number, std::string_view line)>& visit);
+
+// Checks and splits in the same pass, for work whose result is only kept when the whole file
+// passes (sums): each record's fields, numbered from 1 in file order, are handed to visit as soon
+// as its line passed, before the lines after it are checked. Whatever visit gathered is to be
+// dropped unless the result is Loaded. The statuses are those of LoadCatalog.
+CatalogLoadResult
+ScanCatalogFields(const std::filesystem::path& path,
+                  const std::function<void(std::size_t number, const CatalogFields& fields)>& visit);
 
 } // namespace korvan

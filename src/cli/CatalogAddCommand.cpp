@@ -15,6 +15,7 @@
 #include <filesystem>
 #include <memory>
 #include <ostream>
+#include <span>
 #include <string>
 #include <utility>
 #include <vector>
@@ -71,55 +72,133 @@ int Fail(CliContext& ctx, const std::string& what, const std::string& why)
     return kExitFailed;
 }
 
-int RunCatalogAdd(const AddOptions& options, CliContext& ctx)
+// The folder to walk, as an absolute path; empty after a complaint.
+std::string CheckFolder(const AddOptions& options, CliContext& ctx)
 {
     std::error_code ec;
     const fs::path folder = fs::absolute(options.folder, ec).lexically_normal();
     const fs::file_status folderStatus = fs::status(folder, ec);
-    if (ec)
-        return Fail(ctx, options.folder, ec.message());
-    if (!fs::is_directory(folderStatus))
-        return Fail(ctx, options.folder, std::make_error_code(std::errc::not_a_directory).message());
+    if (ec) {
+        Fail(ctx, options.folder, ec.message());
+        return {};
+    }
+    if (!fs::is_directory(folderStatus)) {
+        Fail(ctx, options.folder, std::make_error_code(std::errc::not_a_directory).message());
+        return {};
+    }
+    return folder.string();
+}
 
+// The catalog as the run needs it: appendable, and its records loaded when the duplicate test
+// compares with them (a missing or empty, 0-byte, catalog has none). False after a complaint.
+bool PrepareCatalog(const AddOptions& options, CliContext& ctx, CatalogTable& loaded)
+{
     const CatalogAppendCheck check = CheckCatalogAppendable(options.catalog);
     switch (check.status) {
     case CatalogAppendStatus::Appendable:
         break;
     case CatalogAppendStatus::NotCatalog:
-        return Fail(ctx, options.catalog, OneLine(kNotCatalogMessage));
+        Fail(ctx, options.catalog, OneLine(kNotCatalogMessage));
+        return false;
     case CatalogAppendStatus::Unreadable:
-        return Fail(ctx, options.catalog, check.error.message());
+        Fail(ctx, options.catalog, check.error.message());
+        return false;
     case CatalogAppendStatus::NotWritable:
-        return Fail(ctx, options.catalog, "cannot write the catalog: " + check.error.message());
+        Fail(ctx, options.catalog, "cannot write the catalog: " + check.error.message());
+        return false;
     }
-    // The duplicate test compares with the records already in the catalog; a missing or empty
-    // (0-byte) catalog has none.
-    CatalogTable loaded;
     if (!options.noCrc && !options.keepDuplicates) {
         const CatalogLoadResult load = LoadCatalog(options.catalog, loaded);
-        if (load.status == CatalogLoadStatus::Unreadable)
-            return Fail(ctx, options.catalog, load.error.message());
+        if (load.status == CatalogLoadStatus::Unreadable) {
+            Fail(ctx, options.catalog, load.error.message());
+            return false;
+        }
     }
+    return true;
+}
 
+FileSearchOptions WalkOptions(const std::string& folder, const AddOptions& options)
+{
     FileSearchOptions search;
-    search.location = folder.string();
+    search.location = folder;
     search.mask = "*.mp3";
     search.subfolders = !options.noSubdirs;
+    return search;
+}
 
-    // The whole list first: the checksum engine reads many files at once, and the bar gets its
-    // total.
+// Files handed to the adder at once: enough for the checksum engine to keep every core busy, few
+// enough that the run's memory does not grow with the size of the disk.
+constexpr std::size_t kFilesAtOnce = 256;
+
+// Walks the folder and adds its files as they are found, a few hundred at a time. Returns the
+// message that ends the run badly, or nothing.
+std::string AddFolder(const std::string& folder, const AddOptions& options, CliContext& ctx,
+                      CatalogAdder& adder, TerminalProgress& progress, AddSummary& summary)
+{
+    // Only a person at a terminal sees the percentage; for its total the tree is counted first.
+    std::size_t total = 0;
+    if (ctx.errIsTerminal)
+        FindFiles(WalkOptions(folder, options), [&](const FoundFile&) {
+            ++total;
+            return true;
+        });
+
+    std::string failure;
+    const auto addBatch = [&](std::span<const FoundFile> files) {
+        adder.AddAll(files,
+                     [&](std::size_t index, CatalogAddOutcome outcome, const std::error_code& addError) {
+                         ++summary.found;
+                         switch (outcome) {
+                         case CatalogAddOutcome::Written:
+                         case CatalogAddOutcome::SkippedDuplicate:
+                             break;
+                         case CatalogAddOutcome::Unreadable:
+                             failure = files[index].Path() + ": " + addError.message();
+                             return false;
+                         case CatalogAddOutcome::WriteFailed:
+                             failure = options.catalog + ": cannot write the catalog: " + addError.message();
+                             return false;
+                         }
+                         progress.Show(CatalogAddProgress(summary.found, std::max(total, summary.found)));
+                         return true;
+                     });
+        return failure.empty();
+    };
+
     // A folder that cannot be read is named, the run goes on, and its end says something failed.
     std::size_t unreadableFolders = 0;
-    FileSearchOptions walk = search;
+    FileSearchOptions walk = WalkOptions(folder, options);
     walk.onUnreadableFolder = [&](const std::string& unreadable, std::error_code reason) {
         ++unreadableFolders;
+        progress.Clear();
         ReportUnreadableFolder(ctx, "catalog add", unreadable, reason);
     };
-    std::vector<FoundFile> files;
+    std::vector<FoundFile> batch;
+    batch.reserve(kFilesAtOnce);
     FindFiles(walk, [&](const FoundFile& file) {
-        files.push_back(file);
-        return true;
+        batch.push_back(file);
+        if (batch.size() < kFilesAtOnce)
+            return true;
+        const bool goOn = addBatch(batch);
+        batch.clear();
+        return goOn;
     });
+    if (failure.empty() && !batch.empty())
+        addBatch(batch);
+    if (unreadableFolders > 0 && failure.empty())
+        failure = std::to_string(unreadableFolders) + (unreadableFolders == 1 ? " folder" : " folders") +
+                  " could not be read; their files are not in the catalog";
+    return failure;
+}
+
+int RunCatalogAdd(const AddOptions& options, CliContext& ctx)
+{
+    const std::string folder = CheckFolder(options, ctx);
+    if (folder.empty())
+        return kExitFailed;
+    CatalogTable loaded;
+    if (!PrepareCatalog(options, ctx, loaded))
+        return kExitFailed;
 
     AddSummary summary;
     std::string failure;
@@ -136,28 +215,11 @@ int RunCatalogAdd(const AddOptions& options, CliContext& ctx)
             };
         CatalogAdder adder(loaded, options.catalog,
                            {Utf8ToCp1250(options.label), !options.noCrc, !options.keepDuplicates}, waiting);
-        adder.AddAll(files,
-                     [&](std::size_t index, CatalogAddOutcome outcome, const std::error_code& addError) {
-                         ++summary.found;
-                         switch (outcome) {
-                         case CatalogAddOutcome::Written:
-                         case CatalogAddOutcome::SkippedDuplicate:
-                             break;
-                         case CatalogAddOutcome::Unreadable:
-                             failure = files[index].Path() + ": " + addError.message();
-                             return false;
-                         case CatalogAddOutcome::WriteFailed:
-                             failure = options.catalog + ": cannot write the catalog: " + addError.message();
-                             return false;
-                         }
-                         progress.Show(CatalogAddProgress(summary.found, files.size()));
-                         return true;
-                     });
+        failure = AddFolder(folder, options, ctx, adder, progress, summary);
+        if (const std::error_code closeError = adder.Finish(); closeError && failure.empty())
+            failure = options.catalog + ": cannot write the catalog: " + closeError.message();
         summary.written = adder.Written();
         summary.duplicates = adder.Duplicates();
-        if (unreadableFolders > 0 && failure.empty())
-            failure = std::to_string(unreadableFolders) + (unreadableFolders == 1 ? " folder" : " folders") +
-                      " could not be read; their files are not in the catalog";
     }
     PrintSummary(summary, options.json, ctx.out);
     if (!failure.empty()) {
@@ -184,7 +246,8 @@ void AddCatalogAddCommand(CLI::App& catalog, CliContext& ctx)
             [](const std::string& label) { return label.empty() ? std::string("the label is empty") : ""; });
     add->add_flag("--no-subdirs", options->noSubdirs, "Only the folder itself, not its subfolders");
     add->add_flag("--no-crc", options->noCrc,
-                  "Store no checksums (much faster; duplicates cannot be recognised)");
+                  "Store no checksums: each file's head and tag are read, not its audio (faster; "
+                  "duplicates cannot be recognised)");
     add->add_flag("--keep-duplicates", options->keepDuplicates,
                   "Write files whose checksum is already in the catalog as well");
     add->add_flag("--json", options->json, "The summary as one JSON object");

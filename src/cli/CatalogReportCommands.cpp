@@ -128,8 +128,7 @@ int RunStats(const StatsOptions& options, CliContext& ctx)
     if (!CheckFileArgument(ctx, "catalog stats", options.catalog))
         return kExitFailed;
     const CatalogLoadResult result =
-        ScanCatalog(options.catalog, [&](std::size_t number, std::string_view line) {
-            const CatalogFields fields = SplitCatalogLine(line);
+        ScanCatalogFields(options.catalog, [&](std::size_t number, const CatalogFields& fields) {
             totals.Add(fields[static_cast<std::size_t>(CatalogField::DiskLabel)],
                        fields[static_cast<std::size_t>(CatalogField::SizeBytes)],
                        fields[static_cast<std::size_t>(CatalogField::Length)]);

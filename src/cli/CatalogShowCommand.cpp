@@ -1,6 +1,8 @@
 #include "cli/Commands.h"
 
+#include "catalog/CatalogFormat.h"
 #include "catalog/CatalogLoader.h"
+#include "catalog/CatalogScan.h"
 #include "cli/CatalogOutput.h"
 #include "cli/TerminalProgress.h"
 
@@ -23,27 +25,27 @@ struct ShowOptions {
     std::string catalog;
 };
 
+// One pass over the mapped file once it is known to be a catalog: each record is written from the
+// file's own bytes, in blocks.
 int RunShow(const ShowOptions& options, CliContext& ctx)
 {
-    CatalogTable table;
-    const CatalogLoadResult result = LoadCatalog(options.catalog, table);
-    if (result.status != CatalogLoadStatus::Loaded) {
-        ReportLoadFailure(ctx, "catalog show", options.catalog, result);
-        return kExitFailed;
-    }
-    // Written in blocks: a catalog of 100 000 records is a few tens of megabytes of text.
     constexpr std::size_t kBlock = 1 << 16;
     std::string buffer;
     buffer.reserve(kBlock + 4096);
-    for (std::size_t number = 1; number <= table.Count(); ++number) {
-        if (options.json)
-            AppendRecordJson(buffer, number, table.Record(number));
-        else
-            AppendRecordText(buffer, number, table.Line(number));
-        if (buffer.size() >= kBlock) {
-            ctx.out.write(buffer.data(), static_cast<std::streamsize>(buffer.size()));
-            buffer.clear();
-        }
+    const CatalogLoadResult result =
+        ScanCatalog(options.catalog, [&](std::size_t number, std::string_view line) {
+            if (options.json)
+                AppendRecordJson(buffer, number, CatalogRecord{SplitCatalogLine(line)});
+            else
+                AppendRecordText(buffer, number, line);
+            if (buffer.size() >= kBlock) {
+                ctx.out.write(buffer.data(), static_cast<std::streamsize>(buffer.size()));
+                buffer.clear();
+            }
+        });
+    if (result.status != CatalogLoadStatus::Loaded) {
+        ReportLoadFailure(ctx, "catalog show", options.catalog, result);
+        return kExitFailed;
     }
     ctx.out.write(buffer.data(), static_cast<std::streamsize>(buffer.size()));
     ctx.out.flush();

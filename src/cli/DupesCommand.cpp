@@ -45,14 +45,17 @@ int RunDupes(const DupesOptions& options, CliContext& ctx)
         unreadable = true;
         ReportUnreadableFolder(ctx, "dupes", folder, reason);
     };
-    std::vector<FoundFile> found;
+    // Each found file is kept as a candidate at once (its path and size): no list of found files
+    // beside the candidates.
+    std::vector<DuplicateCandidate> candidates;
     FindFiles(search, [&](const FoundFile& file) {
-        found.push_back(file);
+        DuplicateCandidate c;
+        c.path = file.Path();
+        c.size = file.size;
+        candidates.push_back(std::move(c));
         return true;
     });
-
-    std::vector<DuplicateCandidate> candidates = SelectSizeCandidates(found, options.audio);
-    found.clear();
+    KeepSizeCandidates(candidates, options.audio);
     ChecksumCandidates(candidates, {options.audio, 0}, [&](std::size_t k, const FileChecksum& result) {
         if (result.error) {
             unreadable = true;

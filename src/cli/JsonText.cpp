@@ -2,6 +2,10 @@
 
 #include "shell/Utf8.h"
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace korvan::cli {
 
 void PutPath(nlohmann::ordered_json& obj, const std::string& key, std::string_view name)
@@ -29,8 +33,26 @@ void AppendJsonString(std::string& out, std::string_view text)
     out += '"';
     size_t i = 0;
     while (i < text.size()) {
-        // Plain runs are copied whole.
+        // Plain runs are copied whole; sixteen bytes are looked at a time.
         size_t run = i;
+#if defined(__SSE2__)
+        const __m128i belowSpace = _mm_set1_epi8(0x1F);
+        const __m128i quote = _mm_set1_epi8('"');
+        const __m128i backslash = _mm_set1_epi8('\\');
+        const __m128i zero = _mm_setzero_si128();
+        for (; run + 16 <= text.size(); run += 16) {
+            const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text.data() + run));
+            const __m128i special =
+                _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(_mm_subs_epu8(block, belowSpace), zero),
+                                          _mm_cmpeq_epi8(block, quote)),
+                             _mm_cmpeq_epi8(block, backslash));
+            // The high bit of a byte of 0x80 and above is in the mask as it stands.
+            if (const int mask = _mm_movemask_epi8(_mm_or_si128(special, block)); mask != 0) {
+                run += static_cast<size_t>(__builtin_ctz(static_cast<unsigned>(mask)));
+                break;
+            }
+        }
+#endif
         while (run < text.size()) {
             const auto c = static_cast<unsigned char>(text[run]);
             if (c < 0x20 || c == '"' || c == '\\' || c >= 0x80)

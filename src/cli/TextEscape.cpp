@@ -1,6 +1,9 @@
 #include "cli/TextEscape.h"
 
 #include <algorithm>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace korvan::cli {
 
@@ -16,7 +19,21 @@ bool IsControl(char c)
 
 bool HasControls(std::string_view text)
 {
-    return std::any_of(text.begin(), text.end(), IsControl);
+    // Sixteen bytes at a time (every catalog record is asked): a byte below 0x20 or 0x7F.
+    std::size_t i = 0;
+#if defined(__SSE2__)
+    const __m128i belowSpace = _mm_set1_epi8(0x1F);
+    const __m128i del = _mm_set1_epi8(0x7F);
+    const __m128i zero = _mm_setzero_si128();
+    for (; i + 16 <= text.size(); i += 16) {
+        const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text.data() + i));
+        const __m128i control =
+            _mm_or_si128(_mm_cmpeq_epi8(_mm_subs_epu8(block, belowSpace), zero), _mm_cmpeq_epi8(block, del));
+        if (_mm_movemask_epi8(control) != 0)
+            return true;
+    }
+#endif
+    return std::any_of(text.begin() + static_cast<std::ptrdiff_t>(i), text.end(), IsControl);
 }
 
 std::string EscapeControls(std::string_view text)

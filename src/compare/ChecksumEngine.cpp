@@ -7,6 +7,11 @@
 
 #include <isa-l/crc.h>
 #include <xxhash.h>
+#if defined(__x86_64__)
+// The library picks the widest vector unit this processor has (AVX2, AVX-512) at the first call;
+// the plain entry points stay on SSE2 whatever the machine.
+#include <xxh_x86dispatch.h>
+#endif
 
 #include <algorithm>
 #include <atomic>
@@ -350,6 +355,8 @@ private:
             return Finish(index);
         }
         r.size = st.st_size;
+        if (options_.span == ChecksumSpan::Head)
+            return HeadOfFile(index, fd, buffer);
         if (r.size <= kChecksumOneRead)
             return SmallFile(index, fd, buffer);
         LargeFileStart(index, fd, buffer);
@@ -370,6 +377,20 @@ private:
             r.crc = Crc(buffer + r.offset, r.length);
             if (options_.strongHash)
                 r.strong = Digest(buffer + r.offset, r.length);
+        }
+        Finish(index);
+    }
+
+    void HeadOfFile(std::size_t index, int fd, uint8_t* buffer)
+    {
+        FileChecksum& r = results_[index];
+        r.length = std::min(r.size, kChecksumHead);
+        r.error = ReadExactly(fd, buffer, r.length, 0, false);
+        ::close(fd);
+        if (!r.error) {
+            r.crc = Crc(buffer, r.length);
+            if (options_.strongHash)
+                r.strong = Digest(buffer, r.length);
         }
         Finish(index);
     }

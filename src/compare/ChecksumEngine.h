@@ -47,6 +47,9 @@ enum class ChecksumSpan {
     // The MPEG audio only: from the first valid frame header (behind any ID3v2 tags) to the start
     // of an ID3v1 tag at the end. A file without a valid frame header is taken whole.
     Audio,
+    // The first kChecksumHead bytes only (the whole file when it is shorter): a quick look that
+    // tells most files of equal size apart before they are read whole. inspect is not called.
+    Head,
 };
 
 struct ChecksumOptions {
@@ -84,6 +87,7 @@ uint32_t Crc32Combine(uint32_t crcA, uint32_t crcB, int64_t lengthB);
 // kChecksumUnit that the threads share.
 inline constexpr int64_t kChecksumOneRead = int64_t{1} << 20;
 inline constexpr int64_t kChecksumUnit = int64_t{8} << 20;
+inline constexpr int64_t kChecksumHead = 4096;
 
 // Errors of the engine beyond the system's own.
 // A folder gives is_a_directory, a FIFO, device or socket FileError::NotRegularFile

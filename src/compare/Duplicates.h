@@ -33,6 +33,10 @@ struct DuplicateCandidate {
 std::vector<DuplicateCandidate> SelectSizeCandidates(std::span<const FoundFile> found,
                                                      bool everySize = false);
 
+// The same choice over files gathered straight as candidates (path and size) while the walk runs,
+// so that no list of found files is held beside them; the rest are dropped in place.
+void KeepSizeCandidates(std::vector<DuplicateCandidate>& files, bool everySize = false);
+
 struct DuplicateRow {
     std::size_t file;    // candidate index
     std::size_t partner; // candidate index

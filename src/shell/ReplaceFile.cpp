@@ -115,8 +115,10 @@ std::unique_ptr<ReplacingFile> ReplacingFile::Create(const std::filesystem::path
         (void)FileLock::TryLock(fd.Get());
         if (replacing) {
             // Only root may give a file away; the new file is then simply ours.
-            if (old.st_uid != ::geteuid() || old.st_gid != ::getegid())
-                (void)::fchown(fd.Get(), old.st_uid, old.st_gid);
+            if ((old.st_uid != ::geteuid() || old.st_gid != ::getegid()) &&
+                ::fchown(fd.Get(), old.st_uid, old.st_gid) != 0) {
+                // Not ours to give away: the new file stays ours, as any new file would be.
+            }
             (void)::fchmod(fd.Get(), old.st_mode & 07777);
         }
         auto file =

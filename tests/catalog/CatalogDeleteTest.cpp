@@ -319,8 +319,9 @@ TEST(CatalogDelete, ConcurrentRunsNeverLoseTheCatalog)
                 CatalogTable table;
                 const bool loaded = LoadCatalog(catalog, table).status == CatalogLoadStatus::Loaded;
                 char byte;
-                (void)::read(go[0], &byte, 1); // both start together
-                if (!loaded)
+                // Both start together; the pipe ends at the parent's close even when no byte comes.
+                const bool started = ::read(go[0], &byte, 1) >= 0;
+                if (!loaded || !started)
                     ::_exit(3);
                 const auto r =
                     DeleteCatalogRecords(catalog, {static_cast<std::size_t>(run + 1)}, table.LoadedFrom);

@@ -283,3 +283,16 @@ TEST(CatalogText, CompareRuleFoldsOnlyAsciiLetters)
         EXPECT_EQ((back > 0) - (back < 0), -c.sign);
     }
 }
+
+TEST(CatalogFormat, SeparatorsAndControlsAreFoundAtEveryPositionOfLongLines)
+{
+    // The counts go sixteen bytes at a time: a byte in any block or in the rest must count.
+    for (std::size_t size : {15u, 16u, 17u, 33u, 47u}) {
+        for (std::size_t at = 0; at < size; ++at) {
+            std::string line(size, 'x');
+            line[at] = ';';
+            line[size - 1 - at] = ';';
+            EXPECT_EQ(CountSemicolons(line), at == size - 1 - at ? 1u : 2u) << size << " " << at;
+        }
+    }
+}

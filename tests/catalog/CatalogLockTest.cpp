@@ -204,3 +204,53 @@ TEST(CatalogLock, RefusesWhatIsNoRegularFileAndAMissingCatalogWithoutCreate)
     EXPECT_EQ(ec, std::errc::no_such_file_or_directory);
     EXPECT_FALSE(fs::exists(dir / "missing.kvk"));
 }
+
+TEST(CatalogRecordWriter, HoldsTheLockForTheWholeRunAndWritesWholeGroups)
+{
+    TempDir dir;
+    const fs::path catalog = dir / "run.kvk";
+    const std::string before = kHeaderLine + Record("a") + "\r\n\x1A" + "tail";
+    WriteText(catalog, before);
+    const std::string group1 = Record("r1") + "\r\n" + Record("r2") + "\r\n";
+    const std::string afterGroup1 = kHeaderLine + Record("a") + "\r\n" + group1 + "\x1A" + "tail";
+    {
+        CatalogRecordWriter writer(catalog);
+        writer.Add(Record("r1"));
+        writer.Add(Record("r2"));
+        EXPECT_EQ(ReadAll(catalog), before); // kept back until the group is written
+        ASSERT_FALSE(writer.Flush());
+        EXPECT_EQ(ReadAll(catalog), afterGroup1);
+
+        // Another program waits until the run ends: no record of it comes between ours.
+        ChildAppender child(catalog, Record("theirs"));
+        ASSERT_TRUE(child.Waits());
+        {
+            // The next group fails part way through: the file keeps every record of the first group
+            // and nothing of the second.
+            const korvan::test::FileSizeLimit limit(afterGroup1.size() + 30);
+            writer.Add(Record("r3"));
+            writer.Add(Record("r4"));
+            EXPECT_EQ(writer.Flush(), std::errc::file_too_large);
+        }
+        EXPECT_EQ(ReadAll(catalog), afterGroup1);
+        writer.Add(Record("r5"));
+        ASSERT_FALSE(writer.Finish());
+        EXPECT_EQ(child.Finish(), 0);
+    }
+    EXPECT_EQ(ReadAll(catalog), kHeaderLine + Record("a") + "\r\n" + group1 + Record("r5") + "\r\n" +
+                                    Record("theirs") + "\r\n\x1A" + "tail");
+
+    // A run that never writes a record leaves no file behind, and a new file gets its header once.
+    {
+        CatalogRecordWriter writer(dir / "none.kvk");
+        EXPECT_FALSE(writer.Finish());
+    }
+    EXPECT_FALSE(fs::exists(dir / "none.kvk"));
+    {
+        CatalogRecordWriter writer(dir / "new.kvk");
+        writer.Add(Record("n1"));
+        ASSERT_FALSE(writer.Flush());
+        writer.Add(Record("n2"));
+    }
+    EXPECT_EQ(ReadAll(dir / "new.kvk"), kHeaderLine + Record("n1") + "\r\n" + Record("n2") + "\r\n");
+}

@@ -122,6 +122,48 @@ TEST(CatalogScan, RecordsOnlyOfAWholeCatalog)
     EXPECT_TRUE(seen.empty());
 }
 
+TEST(CatalogScan, FieldsPassAgreesWithTheWholeCheckOnEveryEnding)
+{
+    // The one-pass scan for sums checks line by line; its answer must be the whole check's.
+    const std::string header(kCatalogHeader);
+    const std::string rec = "E:\\a.mp3;CD 1;10;;;0:01:00;0;;;;;;;";
+    const struct {
+        const char* what;
+        std::string bytes;
+        std::size_t records; // visited when the file passes
+    } cases[] = {
+        {"header only", header, 0},
+        {"records, last without line end", header + "\r\n" + rec + "\r\n" + rec, 2},
+        {"CR LF at the end", header + "\r\n" + rec + "\r\n", 1},
+        {"junk after 0x1A", header + "\r\n" + rec + "\x1Ano;separators\r\n", 1},
+        {"a bad last line", header + "\r\n" + rec + "\r\nbad", 0},
+        {"one separator too many", header + "\r\n" + rec + ";", 0},
+        {"an empty line between", header + "\r\n\r\n" + rec, 0},
+        {"a first line with a separator too many", rec + ";\r\n", 0},
+        {"empty", "", 0},
+        {"0x1A first", "\x1A" + header, 0},
+    };
+    TempDir dir;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        WriteText(dir / "c.kvk", c.bytes);
+        const CatalogLoadStatus whole =
+            ScanCatalog(dir / "c.kvk", [](std::size_t, std::string_view) {}).status;
+        std::size_t visited = 0;
+        int64_t bytes = 0;
+        const CatalogLoadStatus fields =
+            ScanCatalogFields(dir / "c.kvk", [&](std::size_t number, const CatalogFields& f) {
+                visited = number;
+                bytes += std::stoll(std::string(f[static_cast<std::size_t>(CatalogField::SizeBytes)]));
+            }).status;
+        EXPECT_EQ(fields, whole);
+        if (whole == CatalogLoadStatus::Loaded) {
+            EXPECT_EQ(visited, c.records);
+            EXPECT_EQ(bytes, 10 * static_cast<int64_t>(c.records));
+        }
+    }
+}
+
 // ---- Statistics ----
 
 TEST(CatalogStatistics, DisksAreDistinctLabelsByteForByte)

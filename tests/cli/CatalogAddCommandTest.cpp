@@ -8,6 +8,7 @@
 
 #include <unistd.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -161,4 +162,37 @@ TEST(CatalogAdd, AnUnreadableFileEndsTheRunAndKeepsWhatWasWritten)
         return !::testing::Test::HasFailure();
     }));
     EXPECT_EQ(Load(disk.catalog).Count(), 1u);
+}
+
+TEST(CatalogAdd, ALargeDiskGoesInWholeAndInWalkOrder)
+{
+    // More files than are read at once: the records of every batch follow in walk order, and the
+    // catalog ends whole and unlocked for the next run.
+    TempDir dir;
+    const fs::path music = dir / "music";
+    fs::create_directories(music / "z");
+    constexpr int kFiles = 700;
+    for (int i = 0; i < kFiles; ++i) {
+        char name[16];
+        std::snprintf(name, sizeof name, "%04d.mp3", i);
+        CopyFixture(i % 2 ? "tag-only-128-bytes.mp3" : "truncated-in-second-frame.mp3",
+                    i < 600 ? music : music / "z", name);
+    }
+    const fs::path catalog = dir / "k.kvk";
+    for (const char* crc : {"", "--no-crc"}) {
+        SCOPED_TRACE(crc);
+        fs::remove(catalog);
+        std::vector<std::string> args{"catalog", "add", catalog.string(), music.string(), "--label", "L"};
+        if (*crc)
+            args.emplace_back(crc);
+        const CliResult r = RunCliInProcess(args);
+        EXPECT_EQ(r.code, kExitOk) << r.err;
+        EXPECT_EQ(r.out, Summary(kFiles, kFiles, 0));
+        const CatalogTable table = Load(catalog);
+        ASSERT_EQ(table.Count(), static_cast<std::size_t>(kFiles));
+        for (std::size_t n = 1; n <= table.Count(); ++n) {
+            const fs::path p(std::string(table.Record(n).Path()));
+            ASSERT_EQ(std::stoi(p.stem().string()), static_cast<int>(n - 1)) << p;
+        }
+    }
 }

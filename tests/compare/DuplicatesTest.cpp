@@ -92,6 +92,25 @@ TEST(SelectSizeCandidates, FilesSharingASizeInFoundOrder)
     EXPECT_EQ(paths, (std::vector<std::string>{"/d/a.mp3", "/d/b.mp3", "/d/c.mp3", "/d.mp3", "/d/e.mp3",
                                                "/d/g.mp3"}));
     EXPECT_EQ(SelectSizeCandidates(found, true).size(), found.size());
+
+    // Gathered as candidates while walking, the same files stay, in the same order.
+    for (const bool everySize : {false, true}) {
+        std::vector<DuplicateCandidate> gathered;
+        for (const FoundFile& f : found) {
+            DuplicateCandidate c;
+            c.path = f.Path();
+            c.size = f.size;
+            gathered.push_back(c);
+        }
+        KeepSizeCandidates(gathered, everySize);
+        std::vector<std::string> kept;
+        for (const DuplicateCandidate& c : gathered)
+            kept.push_back(c.path);
+        std::vector<std::string> selected;
+        for (const DuplicateCandidate& c : SelectSizeCandidates(found, everySize))
+            selected.push_back(c.path);
+        EXPECT_EQ(kept, selected);
+    }
 }
 
 // The row rule on checksums alone: every file of a group gets the last other one.
@@ -224,4 +243,46 @@ TEST(DuplicateProgress, HalvesToEven)
     EXPECT_EQ(DuplicateProgress(1, 3), 33);
     EXPECT_EQ(DuplicateProgress(2, 3), 67);
     EXPECT_EQ(DuplicateProgress(3, 3), 100);
+}
+
+TEST(Duplicates, FilesLongerThanTheHeadArePairedOnlyByTheirWholeContent)
+{
+    // The heads of files longer than one read only choose which files are read whole; the pairs
+    // come from the whole content.
+    TempDir dir;
+    const size_t size = kChecksumOneRead + 100;
+    const Bytes song = PseudoRandomBytes(size, 7);
+    Bytes tailDiffers = song;
+    tailDiffers[size - 1] ^= 0x01; // same size and head, another last byte
+    Bytes headDiffers = song;
+    headDiffers[0] ^= 0x01;
+    WriteBytes(dir / "a.mp3", song);
+    WriteBytes(dir / "b.mp3", tailDiffers);
+    WriteBytes(dir / "c.mp3", headDiffers);
+    WriteBytes(dir / "d.mp3", song);
+    WriteBytes(dir / "e.mp3", PseudoRandomBytes(size, 8));
+    std::vector<FoundFile> found;
+    for (const char* name : {"a.mp3", "b.mp3", "c.mp3", "d.mp3", "e.mp3"})
+        found.push_back(Found(dir / name));
+    EXPECT_EQ(Rows(found), (std::vector<std::string>{"a.mp3 = d.mp3", "d.mp3 = a.mp3"}));
+
+    // Every candidate is told once, in order, whichever pass decided it; the whole checksum is the
+    // one kept for a file read whole.
+    std::vector<DuplicateCandidate> candidates = SelectSizeCandidates(found);
+    std::vector<size_t> told;
+    ChecksumCandidates(candidates, {}, [&](size_t k, const FileChecksum& r) {
+        EXPECT_FALSE(r.error) << k;
+        told.push_back(k);
+    });
+    EXPECT_EQ(told, (std::vector<size_t>{0, 1, 2, 3, 4}));
+    EXPECT_TRUE(candidates[0].hasChecksum);
+    EXPECT_EQ(candidates[0].crc, WholeCrc(song));
+    EXPECT_EQ(candidates[0].length, static_cast<int64_t>(size));
+    EXPECT_FALSE(candidates[2].hasChecksum); // its head is its own: never read whole
+
+    // A file that grows after the walk is out, with its reason, whichever pass sees it.
+    WriteBytes(dir / "d.mp3", PseudoRandomBytes(size + 1, 7));
+    std::vector<std::string> unreadable;
+    EXPECT_TRUE(Rows(found, false, &unreadable).empty());
+    EXPECT_EQ(unreadable, std::vector<std::string>{"d.mp3"});
 }

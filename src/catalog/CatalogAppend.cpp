@@ -246,47 +246,11 @@ std::error_code AppendCatalogLine(const std::filesystem::path& catalogPath, std:
     return CatalogAppender(catalogPath, waiting).Append(line);
 }
 
-std::error_code CheckCatalogWritable(const std::filesystem::path& catalogPath)
-{
-    struct stat st {};
-    if (::stat(catalogPath.c_str(), &st) == 0) {
-        if (const std::error_code notRegular = CheckRegularFile(catalogPath))
-            return notRegular;
-        // The owner's write bit decides as well, so that a file marked read-only stays so for root.
-        if ((st.st_mode & S_IWUSR) == 0)
-            return std::make_error_code(std::errc::permission_denied);
-        std::error_code ec;
-        const int fd = OpenRegularFile(catalogPath, O_RDWR, ec);
-        if (fd >= 0)
-            ::close(fd);
-        return ec;
-    }
-    if (errno != ENOENT)
-        return LastErrno();
-    return CheckFolderWritable(catalogPath.parent_path());
-}
-
-std::error_code CheckFolderWritable(const std::filesystem::path& folder)
-{
-    const std::filesystem::path where = folder.empty() ? std::filesystem::path(".") : folder;
-    struct stat st {};
-    if (::stat(where.c_str(), &st) != 0)
-        return LastErrno();
-    if (!S_ISDIR(st.st_mode))
-        return std::make_error_code(std::errc::not_a_directory);
-    // The owner's write bit decides as well, so that a folder marked read-only stays so for root.
-    if ((st.st_mode & S_IWUSR) == 0)
-        return std::make_error_code(std::errc::permission_denied);
-    if (::access(where.c_str(), W_OK) != 0)
-        return LastErrno(); // EROFS on a read-only file system, EACCES otherwise
-    return {};
-}
-
 CatalogAppendCheck CheckCatalogAppendable(const std::filesystem::path& catalogPath)
 {
-    struct stat st {};
-    const bool exists = ::stat(catalogPath.c_str(), &st) == 0;
-    if (exists && !(S_ISREG(st.st_mode) && st.st_size == 0)) {
+    FileStatus st;
+    const bool exists = !GetFileStatus(catalogPath, st);
+    if (exists && !(st.isRegular && st.size == 0)) {
         const CatalogLoadResult recognised = RecognizeCatalog(catalogPath);
         switch (recognised.status) {
         case CatalogLoadStatus::Loaded:
@@ -298,7 +262,7 @@ CatalogAppendCheck CheckCatalogAppendable(const std::filesystem::path& catalogPa
             return {CatalogAppendStatus::Unreadable, recognised.error};
         }
     }
-    if (const std::error_code ec = CheckCatalogWritable(catalogPath))
+    if (const std::error_code ec = MayWriteCatalog(catalogPath, CatalogWrite::Append))
         return {CatalogAppendStatus::NotWritable, ec};
     return {};
 }

@@ -95,20 +95,11 @@ std::error_code PlaceCatalogText(Stream& file, int64_t dataEnd, std::string_view
 std::error_code AppendCatalogLine(const std::filesystem::path& catalogPath, std::string_view line,
                                   const CatalogLock::WaitHook& waiting = {});
 
-// Refuses a catalog we may not write before anything is walked: an existing file that is
-// write-protected (no owner write bit: permission denied) or that the system will not open for
-// writing, or, for a new one, a folder we may not create it in. The system's own reason (a
-// read-only file system says so), or not a regular file, or is a directory.
-std::error_code CheckCatalogWritable(const std::filesystem::path& catalogPath);
-// Whether new files may be made in the folder (the empty path meaning the current one): the owner's
-// write bit decides as well, so that a folder marked read-only stays so for root.
-std::error_code CheckFolderWritable(const std::filesystem::path& folder);
-
 enum class CatalogAppendStatus {
     Appendable, // records may be appended
     NotCatalog, // the file exists, holds data and is no catalog: appending would spoil it
     Unreadable, // the file exists but cannot be read (error says why)
-    NotWritable // CheckCatalogWritable refused (error says why)
+    NotWritable // MayWriteCatalog refused (error says why)
 };
 struct CatalogAppendCheck {
     CatalogAppendStatus status = CatalogAppendStatus::Appendable;

@@ -2,11 +2,11 @@
 
 #include "catalog/CatalogFormat.h"
 #include "catalog/CatalogLine.h"
+#include "shell/FileAttributes.h"
 #include "shell/TextHelpers.h"
 
 #include <functional>
 #include <limits>
-#include <sys/stat.h>
 #include <unordered_set>
 
 namespace korvan {
@@ -140,10 +140,10 @@ std::string TotalTimeText(const CatalogTable& table)
 
 std::optional<std::string> FileModifiedText(const std::filesystem::path& path)
 {
-    struct stat st {};
-    if (path.empty() || ::stat(path.c_str(), &st) != 0)
+    FileStatus st;
+    if (path.empty() || GetFileStatus(path, st))
         return std::nullopt;
-    return FileDateText(CatalogDateText(st.st_mtime));
+    return FileDateText(CatalogDateText(static_cast<std::time_t>(st.mtime)));
 }
 
 } // namespace korvan

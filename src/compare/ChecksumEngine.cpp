@@ -4,6 +4,7 @@
 #include "shell/Posix.h"
 #include "shell/RegularFile.h"
 #include "shell/Stream.h"
+#include "shell/UniqueFd.h"
 
 #include <isa-l/crc.h>
 #include <xxhash.h>
@@ -141,20 +142,12 @@ public:
     }
     int64_t Read(void* buffer, int64_t count) override
     {
-        int64_t done = 0;
-        auto* out = static_cast<uint8_t*>(buffer);
-        while (done < count) {
-            const ssize_t got = ::pread(fd_, out + done, static_cast<size_t>(count - done), position_ + done);
-            if (got < 0 && errno == EINTR)
-                continue;
-            if (got < 0)
-                Fail(LastErrno());
-            if (got <= 0)
-                break;
-            done += got;
-        }
-        position_ += done;
-        return done;
+        std::size_t done = 0;
+        if (const std::error_code ec =
+                ReadFully(fd_, buffer, static_cast<std::size_t>(count), position_, done))
+            Fail(ec);
+        position_ += static_cast<int64_t>(done);
+        return static_cast<int64_t>(done);
     }
     bool Write(const void*, int64_t) override { return false; }
     bool SetSize(int64_t) override { return false; }
@@ -185,20 +178,12 @@ void AudioSpan(Stream& file, int64_t size, int64_t& offset, int64_t& length)
 // Reads exactly count bytes at offset; fewer means the file got shorter (or an error).
 std::error_code ReadExactly(int fd, uint8_t* buffer, int64_t count, int64_t offset, bool positioned)
 {
-    int64_t done = 0;
-    while (done < count) {
-        const auto want = static_cast<size_t>(count - done);
-        const ssize_t got =
-            positioned ? ::pread(fd, buffer + done, want, offset + done) : ::read(fd, buffer + done, want);
-        if (got < 0) {
-            if (errno == EINTR)
-                continue;
-            return LastErrno();
-        }
-        if (got == 0)
-            return make_error_code(ChecksumError::ChangedWhileReading);
-        done += got;
-    }
+    std::size_t done = 0;
+    if (const std::error_code ec =
+            ReadFully(fd, buffer, static_cast<std::size_t>(count), positioned ? offset : -1, done))
+        return ec;
+    if (static_cast<int64_t>(done) < count)
+        return make_error_code(ChecksumError::ChangedWhileReading);
     return {};
 }
 
@@ -219,7 +204,7 @@ uint32_t Crc(const uint8_t* data, int64_t length)
 // A file larger than one unit, cut into units that any worker may take.
 struct LargeFile {
     std::size_t index = 0;
-    int fd = -1;
+    UniqueFd fd;
     int64_t offset = 0;
     int64_t length = 0;
     std::vector<uint32_t> crcs;
@@ -335,38 +320,25 @@ private:
     void RunFile(std::size_t index, uint8_t* buffer)
     {
         FileChecksum& r = results_[index];
-        // The rule of OpenRegularFile (never block on a FIFO, regular files only) in two calls
-        // instead of four: the descriptor stays inside the engine, so O_NONBLOCK, which changes
-        // nothing for a regular file, need not be cleared.
-        const int fd = ::open(files_[index].c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
-        if (fd < 0) {
-            r.error = LastErrno();
-            return Finish(index);
-        }
+        // Kept non-blocking: the descriptor stays inside the engine, and for a regular file that
+        // changes nothing, so the two calls that would clear it are saved.
         struct stat st {};
-        if (::fstat(fd, &st) != 0) {
-            r.error = LastErrno();
-        } else if (!S_ISREG(st.st_mode)) {
-            r.error = S_ISDIR(st.st_mode) ? std::make_error_code(std::errc::is_a_directory)
-                                          : make_error_code(FileError::NotRegularFile);
-        }
-        if (r.error) {
-            ::close(fd);
+        UniqueFd fd(OpenRegularFile(files_[index], O_RDONLY | O_NONBLOCK | O_NOCTTY, r.error, 0, &st));
+        if (!fd)
             return Finish(index);
-        }
         r.size = st.st_size;
         if (options_.span == ChecksumSpan::Head)
-            return HeadOfFile(index, fd, buffer);
+            return HeadOfFile(index, std::move(fd), buffer);
         if (r.size <= kChecksumOneRead)
-            return SmallFile(index, fd, buffer);
-        LargeFileStart(index, fd, buffer);
+            return SmallFile(index, std::move(fd), buffer);
+        LargeFileStart(index, std::move(fd), buffer);
     }
 
-    void SmallFile(std::size_t index, int fd, uint8_t* buffer)
+    void SmallFile(std::size_t index, UniqueFd fd, uint8_t* buffer)
     {
         FileChecksum& r = results_[index];
-        r.error = ReadExactly(fd, buffer, r.size, 0, false);
-        ::close(fd); // an error while closing a file only read changes nothing
+        r.error = ReadExactly(fd.Get(), buffer, r.size, 0, false);
+        fd.Reset(); // an error while closing a file only read changes nothing
         if (!r.error) {
             ViewStream view(buffer, r.size);
             if (options_.inspect)
@@ -381,12 +353,12 @@ private:
         Finish(index);
     }
 
-    void HeadOfFile(std::size_t index, int fd, uint8_t* buffer)
+    void HeadOfFile(std::size_t index, UniqueFd fd, uint8_t* buffer)
     {
         FileChecksum& r = results_[index];
         r.length = std::min(r.size, kChecksumHead);
-        r.error = ReadExactly(fd, buffer, r.length, 0, false);
-        ::close(fd);
+        r.error = ReadExactly(fd.Get(), buffer, r.length, 0, false);
+        fd.Reset();
         if (!r.error) {
             r.crc = Crc(buffer, r.length);
             if (options_.strongHash)
@@ -395,19 +367,19 @@ private:
         Finish(index);
     }
 
-    void LargeFileStart(std::size_t index, int fd, uint8_t* buffer)
+    void LargeFileStart(std::size_t index, UniqueFd fd, uint8_t* buffer)
     {
         FileChecksum& r = results_[index];
-        ::posix_fadvise(fd, 0, 0, POSIX_FADV_SEQUENTIAL);
-        DescriptorStream stream(fd, r.size);
+        AdviseSequential(fd.Get());
+        DescriptorStream stream(fd.Get(), r.size);
         if (options_.inspect)
             options_.inspect(index, stream);
         r.length = r.size;
         if (options_.span == ChecksumSpan::Audio)
             AudioSpan(stream, r.size, r.offset, r.length);
         if (r.length <= kChecksumOneRead) { // the audio of a larger file may fit one read
-            r.error = ReadExactly(fd, buffer, r.length, r.offset, true);
-            ::close(fd);
+            r.error = ReadExactly(fd.Get(), buffer, r.length, r.offset, true);
+            fd.Reset();
             if (!r.error) {
                 r.crc = Crc(buffer, r.length);
                 if (options_.strongHash)
@@ -417,7 +389,7 @@ private:
         }
         auto file = std::make_shared<LargeFile>();
         file->index = index;
-        file->fd = fd;
+        file->fd = std::move(fd);
         file->offset = r.offset;
         file->length = r.length;
         const auto units = static_cast<std::size_t>((r.length + kChecksumUnit - 1) / kChecksumUnit);
@@ -449,7 +421,7 @@ private:
             std::error_code ec;
             for (int64_t done = 0; done < length && !ec; done += kChecksumOneRead) {
                 const int64_t piece = std::min(kChecksumOneRead, length - done);
-                ec = ReadExactly(file.fd, buffer, piece, file.offset + start + done, true);
+                ec = ReadExactly(file.fd.Get(), buffer, piece, file.offset + start + done, true);
                 if (ec)
                     break;
                 crc = piece > 0 ? crc32_gzip_refl(crc, buffer, static_cast<uint64_t>(piece)) : crc;
@@ -470,7 +442,7 @@ private:
         if (file.remaining.fetch_sub(1) != 1)
             return;
         // The last unit joins the others' results.
-        ::close(file.fd);
+        file.fd.Reset();
         FileChecksum& r = results_[file.index];
         if (file.failed) {
             r.error = file.error;

@@ -70,7 +70,7 @@ int OpenRegularFile(const std::filesystem::path& path, int flags, std::error_cod
         ec = LastErrno();
     else
         ec = TypeError(st.st_mode);
-    if (!ec) {
+    if (!ec && (flags & O_NONBLOCK) == 0) {
         // Reads of a regular file never block anyway; cleared so that the descriptor behaves as
         // any other for whoever gets it.
         const int status = ::fcntl(fd, F_GETFL);

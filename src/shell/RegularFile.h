@@ -30,6 +30,8 @@ namespace korvan {
 // when it is a regular file; returns the descriptor (close-on-exec, blocking again), or -1 and ec:
 // the system's reason, is_a_directory for a folder, FileError::NotRegularFile for anything else.
 // When opened is given, it receives the fstat the check took (spares the caller asking again).
+// A caller that passes O_NONBLOCK itself keeps the descriptor so and saves two calls: a reader that
+// keeps the descriptor to itself, for which nothing changes on a regular file.
 int OpenRegularFile(const std::filesystem::path& path, int flags, std::error_code& ec,
                     unsigned createMode = 0644, struct ::stat* opened = nullptr);
 

@@ -1,7 +1,7 @@
 #include "tagedit/WriteAccess.h"
 
 #include "shell/FileAttributes.h"
-#include "shell/FileUseLock.h"
+#include "shell/FileLock.h"
 #include "shell/RegularFile.h"
 #include "shell/Rounding.h"
 
@@ -46,8 +46,10 @@ WriteAccessResult WithWriteAccess(const std::filesystem::path& path, bool change
     }
 
     // Held across the work's read, change and write of the file, so concurrent runs on the same
-    // file never lose each other's fields.
-    const FileUseLock lock(path);
+    // file never lose each other's fields. A file that cannot be opened gets no lock: the work goes
+    // on and meets the file's own error there.
+    std::error_code lockError;
+    const FileLock lock(path, {.writable = false, .unlockedWhereUnsupported = true}, lockError);
     WriteWorkResult done = work(path);
     result.ran = true;
     if (!done.path.empty())

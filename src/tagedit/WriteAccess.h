@@ -34,7 +34,7 @@ struct WriteAccessResult {
 // "Pokusit se automaticky změnit atributy u souborů chráněných proti zápisu") is on, the write
 // permission is switched once and the check repeated; afterwards, whatever the outcome, the file
 // gets back exactly the mode it had, on its new path when the work renamed it.
-// The work runs under the file's FileUseLock, so two runs never interleave their reads and writes
+// The work runs under the file's FileLock, so two runs never interleave their reads and writes
 // of one file's tag. Writability is decided by IsReadOnlyFile before anything is opened, so a read-only file
 // is refused even when the process could write it anyway (root).
 WriteAccessResult WithWriteAccess(const std::filesystem::path& path, bool changeAttributes,

@@ -3,7 +3,7 @@
 #include "formats/AudioInfo.h"
 #include "formats/ID3Tags.h"
 #include "shell/FileAttributes.h"
-#include "shell/FileUseLock.h"
+#include "shell/FileLock.h"
 #include "support/TestSupport.h"
 #include "tagedit/WriteAccess.h"
 
@@ -368,8 +368,9 @@ TEST(BatchTags, AWriteWaitsForTheFileLockOfAnotherRun)
     fields.title = "Later";
     std::future<BatchReport> run;
     {
-        const FileUseLock other(file);
-        ASSERT_TRUE(other.Locked());
+        std::error_code ec;
+        const korvan::FileLock other(file, {.writable = false}, ec);
+        ASSERT_TRUE(other.Locked()) << ec.message();
         run = std::async(std::launch::async, [&] {
             TAudioInfo working;
             return SaveBatchTags({{file, true}}, fields, working);

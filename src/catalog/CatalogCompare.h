@@ -16,6 +16,10 @@
 
 namespace korvan {
 
+// What a complete comparison without any match says, in the window and on the command line.
+inline constexpr const char* kNoMatchMessage =
+    "Nebyl nalezen žádný soubor, který by se již nacházel v katalogu.";
+
 // The loaded checksums, sorted once, so that each file costs a lookup instead of a pass over every
 // record. A record counts only when its Crc field is exactly the signed decimal the writer makes of
 // a checksum ("-1", never "4294967295", "+5" or "007"): an empty field never matches.

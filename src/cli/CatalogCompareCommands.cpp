@@ -25,9 +25,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// The message a complete comparison without any match shows.
-constexpr const char* kNoMatchMessage = "Nebyl nalezen žádný soubor, který by se již nacházel v katalogu.";
-
 bool LoadOrSay(const char* command, const std::string& path, CatalogTable& table, CliContext& ctx)
 {
     const CatalogLoadResult load = LoadCatalog(path, table);

@@ -27,12 +27,6 @@
 
 namespace korvan::ui {
 
-namespace {
-
-constexpr const char* kNoMatchMessage = "Nebyl nalezen žádný soubor, který by se již nacházel v katalogu.";
-
-} // namespace
-
 TForm9::TForm9(IPlatform& platform, const CatalogTable& table, QWidget* parent)
     : QDialog(parent), platform_(platform), table_(table)
 {

@@ -6,6 +6,8 @@
 #include "shell/FileAttributes.h"
 #include "shell/RegularFile.h"
 
+#include <nlohmann/json.hpp>
+
 #include <ostream>
 
 namespace korvan::cli {
@@ -45,11 +47,31 @@ std::error_code SkipReason(const std::filesystem::path& path)
     return std::make_error_code(std::errc::permission_denied);
 }
 
+namespace {
+
+bool IsWriteProtection(const std::error_code& why)
+{
+    return why == std::errc::permission_denied || why == std::errc::operation_not_permitted;
+}
+
+} // namespace
+
+void PutSkipProblem(nlohmann::ordered_json& row, const std::filesystem::path& path)
+{
+    const std::error_code why = SkipReason(path);
+    if (IsWriteProtection(why)) {
+        row["problem"] = std::string(NameProblemCode(NameProblem::WriteProtected));
+        return;
+    }
+    row["problem"] = "not-written";
+    row["reason"] = why.message();
+}
+
 void WriteRunEnd::Skipped(const std::filesystem::path& path)
 {
     ++notWritten_;
     const std::error_code why = SkipReason(path);
-    if (why == std::errc::permission_denied || why == std::errc::operation_not_permitted) {
+    if (IsWriteProtection(why)) {
         ++writeProtected_;
         Complain(ctx_) << command_ << ": " << EscapeControls(path.string()) << ": "
                        << NameProblemCode(NameProblem::WriteProtected) << '\n';

@@ -6,6 +6,8 @@
 #include "cli/Commands.h"
 #include "shell/SafeRename.h"
 
+#include <nlohmann/json_fwd.hpp>
+
 #include <filesystem>
 #include <string>
 #include <string_view>
@@ -30,6 +32,11 @@ std::vector<std::string> RegularFileArguments(CliContext& ctx, std::string_view 
 // gone (renamed or deleted by another program meanwhile), not a regular file, a read-only file
 // system, no permission; permission_denied for a file marked read-only.
 std::error_code SkipReason(const std::filesystem::path& path);
+
+// The "problem" of a JSON row for a file the write-protection rule kept out of a run:
+// "write-protected" only when it is; otherwise "not-written", with the system's reason (SkipReason)
+// in "reason", so that a file renamed away meanwhile is not called write-protected.
+void PutSkipProblem(nlohmann::ordered_json& row, const std::filesystem::path& path);
 
 // The end of a write run: a line for every file it did not write, then, when write protection
 // kept any of them out, the window's end-of-run message counting those. A file the

@@ -107,14 +107,13 @@ void PrintFillJson(const FillPlan& plan, const BatchReport* report, CliContext& 
         PutPath(row, "old_name", name);
         PutPath(row, "new_name", name);
         row["action"] = "keep";
-        std::string problem;
-        if (report != nullptr && !entry.done) {
-            const bool skipped =
-                std::find(report->failed.begin(), report->failed.end(), entry.path) != report->failed.end();
-            // Not skipped and not done: the run stopped at or before this file.
-            problem = skipped ? std::string(NameProblemCode(NameProblem::WriteProtected)) : "not-written";
-        }
-        PutProblem(row, problem);
+        const bool skipped =
+            report != nullptr && !entry.done &&
+            std::find(report->failed.begin(), report->failed.end(), entry.path) != report->failed.end();
+        if (skipped)
+            PutSkipProblem(row, entry.path);
+        else // not skipped and not done: the run stopped at or before this file
+            PutProblem(row, report != nullptr && !entry.done ? "not-written" : "");
         row["tag_before"] = entry.hasTag ? FillTagJson(entry.old) : nlohmann::ordered_json(nullptr);
         row["tag_after"] = FillTagJson(entry.values);
         ctx.out << JsonLine(row) << '\n';
@@ -138,8 +137,11 @@ void PrintReplaceJson(const ReplacePlan& plan, bool carriedOut, CliContext& ctx)
         PutPath(row, "old_name", entry.oldName);
         PutPath(row, "new_name", entry.newName);
         row["action"] = entry.newName == entry.oldName ? "keep" : "rename";
-        PutProblem(row, carriedOut ? ProblemOf(entry.done, entry.problem)
-                                   : std::string(NameProblemCode(entry.problem)));
+        if (carriedOut && !entry.done && entry.problem == NameProblem::WriteProtected)
+            PutSkipProblem(row, entry.OldPath());
+        else
+            PutProblem(row, carriedOut ? ProblemOf(entry.done, entry.problem)
+                                       : std::string(NameProblemCode(entry.problem)));
         const bool tags = plan.options.inTags && entry.hasTag;
         row["tag_before"] = tags ? ReplaceTagJson(entry, false) : nlohmann::ordered_json(nullptr);
         row["tag_after"] = tags ? ReplaceTagJson(entry, true) : nlohmann::ordered_json(nullptr);

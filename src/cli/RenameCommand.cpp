@@ -30,7 +30,8 @@ struct RenameCommandOptions {
     std::vector<std::string> files;
 };
 
-void PrintJson(const RenamePlan& plan, CliContext& ctx)
+// carriedOut: after the run, when a refused write is asked for its real reason.
+void PrintJson(const RenamePlan& plan, bool carriedOut, CliContext& ctx)
 {
     for (const RenameEntry& entry : plan.entries) {
         nlohmann::ordered_json row;
@@ -40,6 +41,8 @@ void PrintJson(const RenamePlan& plan, CliContext& ctx)
         row["action"] = entry.Keep() ? "keep" : "rename";
         if (entry.problem == NameProblem::None)
             row["problem"] = nullptr;
+        else if (carriedOut && !entry.done && entry.problem == NameProblem::WriteProtected)
+            PutSkipProblem(row, entry.OldPath());
         else
             row["problem"] = std::string(NameProblemCode(entry.problem));
         ctx.out << JsonLine(row) << '\n';
@@ -74,7 +77,7 @@ int RunRename(const RenameCommandOptions& o, CliContext& ctx)
 
     if (o.dryRun) {
         if (o.json)
-            PrintJson(plan, ctx);
+            PrintJson(plan, false, ctx);
         for (const RenameEntry& entry : plan.entries)
             if (entry.problem != NameProblem::None) {
                 Complain(ctx) << "rename: " << EscapeControls(entry.OldPath().string()) << ": "
@@ -87,7 +90,7 @@ int RunRename(const RenameCommandOptions& o, CliContext& ctx)
     CarryOutRename(plan, run); // the entries say what became of each file
     progress.Clear();
     if (o.json)
-        PrintJson(plan, ctx);
+        PrintJson(plan, true, ctx);
     WriteRunEnd end(ctx, "rename");
     for (const RenameEntry& entry : plan.entries)
         if (!entry.done)

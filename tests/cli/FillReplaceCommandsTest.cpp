@@ -166,7 +166,7 @@ TEST(ReplaceCommand, TagsFollowedByFilesTakesNoFileAsTheList)
 
 // What the end of a write run says about a file it did not write: only a write-protected file is
 // called so and counted in the window's message; a file another program renamed away meanwhile,
-// or one that is no regular file, gets the system's own reason.
+// or one that is no regular file, gets the system's own reason, in the text line and the JSON row.
 TEST(WriteRunEnd, NamesTheRealReasonAndCountsOnlyWriteProtectedFiles)
 {
     TempDir dir;
@@ -200,6 +200,11 @@ TEST(WriteRunEnd, NamesTheRealReasonAndCountsOnlyWriteProtectedFiles)
                 readOnlyMount.emplace(FailingSystem::Faults{
                     korvan::FaultPoint::Check, std::make_error_code(std::errc::read_only_file_system)});
             end.Skipped(c.path);
+            // The JSON row of the same file says the same.
+            nlohmann::ordered_json row;
+            korvan::cli::PutSkipProblem(row, c.path);
+            EXPECT_EQ(row["problem"], c.counted ? "write-protected" : "not-written") << c.path;
+            EXPECT_EQ(row.contains("reason"), !c.counted) << c.path;
         }
         EXPECT_EQ(end.Finish(), 1);
         EXPECT_EQ(err.str(), c.line + (c.counted ? protectedMessage : "")) << c.path;

@@ -185,8 +185,8 @@ int RunExport(const ExportOptions& options, CliContext& ctx)
     std::vector<std::size_t> numbers = options.records;
     for (const std::size_t number : numbers) {
         if (number < 1 || number > table.Count()) {
-            Complain(ctx) << "record " << number << ": no such record (the catalog holds " << table.Count()
-                          << ")\n";
+            Complain(ctx) << "catalog export: record " << number << ": no such record (the catalog holds "
+                          << table.Count() << ")\n";
             return kExitUsage;
         }
     }
@@ -199,12 +199,13 @@ int RunExport(const ExportOptions& options, CliContext& ctx)
         options.output.empty() ? ExportFileName(options.catalog, format) : fs::path(options.output);
     std::error_code ec;
     if (fs::exists(fs::symlink_status(output, ec)) && !options.force) {
-        Complain(ctx) << output.string() << ": the file exists (--force replaces it)\n";
+        Complain(ctx) << "catalog export: " << EscapeControls(output.string())
+                      << ": the file exists (--force replaces it)\n";
         return kExitFailed;
     }
     ec = WriteCatalogExport(format, output, table, numbers);
     if (ec) {
-        Complain(ctx) << output.string() << ": " << ec.message() << '\n';
+        RefuseFile(ctx, "catalog export", output.string(), ec);
         return kExitFailed;
     }
     ctx.out << output.string() << '\n';

@@ -1,4 +1,5 @@
 #include "cli/Commands.h"
+#include "cli/FileArguments.h"
 #include "cli/TerminalProgress.h"
 #include "cli/TextEscape.h"
 
@@ -42,22 +43,25 @@ int RunPlaylist(const PlaylistOptions& options, CliContext& ctx)
     std::error_code ec;
     const fs::path folder = EntryFolder(options.folder, ec);
     if (ec) {
-        Complain(ctx) << options.folder << ": " << ec.message() << '\n';
+        RefuseFile(ctx, "playlist", options.folder, ec);
         return kExitFailed;
     }
     const PlaylistResult result =
         WritePlaylist(options.name, options.pls ? PlaylistFormat::Pls : PlaylistFormat::M3u,
                       options.absolute ? PlaylistEntries::Absolute : PlaylistEntries::Relative, folder);
     if (!result.created) {
-        Complain(ctx) << "cannot create " << result.path.string() << ": " << result.error.message() << '\n';
+        Complain(ctx) << "playlist: cannot create " << EscapeControls(result.path.string()) << ": "
+                      << result.error.message() << '\n';
         return kExitFailed;
     }
     if (result.error) {
-        Complain(ctx) << result.path.string() << ": " << result.error.message() << " (nothing written)\n";
+        Complain(ctx) << "playlist: " << EscapeControls(result.path.string()) << ": "
+                      << result.error.message() << " (nothing written)\n";
         return kExitFailed;
     }
     if (result.entries == 0)
-        Complain(ctx) << "no MP3 files in " << folder.string() << ": the playlist is empty\n";
+        Complain(ctx) << "playlist: no MP3 files in " << EscapeControls(folder.string())
+                      << ": the playlist is empty\n";
     ctx.out << EscapeControls(result.path.string()) << '\n';
     return kExitOk;
 }

@@ -161,6 +161,12 @@ TEST(CatalogExportCommand, SameBytesAsTheWriterAndNoSilentReplace)
     r = RunCliInProcess({"catalog", "export", catalog, "--csv", "--records", "4", "--force"});
     EXPECT_EQ(r.code, kExitUsage);
     EXPECT_NE(r.err.find("record 4"), std::string::npos);
+
+    // The catalog itself is never the output, whatever --force says; the line names the command.
+    r = RunCliInProcess({"catalog", "export", catalog, "--csv", "--output", catalog, "--force"});
+    EXPECT_EQ(r.code, kExitFailed);
+    EXPECT_EQ(r.err, "korvan2-cli: catalog export: " + catalog + ": The output is the catalog itself\n");
+    EXPECT_EQ(ReadString(dir / "cd.kvk"), Catalog());
 }
 
 TEST(CatalogExportCommand, ReadOnlyFolderLeavesTheOldFile)

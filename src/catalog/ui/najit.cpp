@@ -326,14 +326,8 @@ void TForm7::BitBtn1Click()
 
 void TForm7::keyPressEvent(QKeyEvent* event)
 {
-    // Esc is the cancel button's key, never a way of closing: with nothing to stop it does nothing.
-    if (event->key() == Qt::Key_Escape) {
-        if (BitBtn1->isEnabled())
-            BitBtn1->click();
-        event->accept();
-        return;
-    }
-    QDialog::keyPressEvent(event);
+    if (!EscapePressesCancel(*event, *BitBtn1))
+        QDialog::keyPressEvent(event);
 }
 
 void TForm7::reject()

@@ -175,14 +175,8 @@ void TForm9::StopWorker()
 
 void TForm9::keyPressEvent(QKeyEvent* event)
 {
-    // Esc is the cancel button's key, never a way of closing: with nothing to stop it does nothing.
-    if (event->key() == Qt::Key_Escape) {
-        if (BitBtn2->isEnabled())
-            BitBtn2->click();
-        event->accept();
-        return;
-    }
-    QDialog::keyPressEvent(event);
+    if (!EscapePressesCancel(*event, *BitBtn2))
+        QDialog::keyPressEvent(event);
 }
 
 void TForm9::done(int result)

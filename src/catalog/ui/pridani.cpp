@@ -160,13 +160,8 @@ void TForm6::ShowForCatalog()
 
 void TForm6::keyPressEvent(QKeyEvent* event)
 {
-    if (event->key() == Qt::Key_Escape) {
-        if (BitBtn3->isEnabled())
-            BitBtn3->click();
-        event->accept();
-        return;
-    }
-    QDialog::keyPressEvent(event);
+    if (!EscapePressesCancel(*event, *BitBtn3))
+        QDialog::keyPressEvent(event);
 }
 
 void TForm6::showEvent(QShowEvent* event)

@@ -1,8 +1,10 @@
 #include "shell/ui/DialogPlacement.h"
 
+#include <QAbstractButton>
 #include <QBoxLayout>
 #include <QFontMetrics>
 #include <QGuiApplication>
+#include <QKeyEvent>
 #include <QScreen>
 #include <QSpacerItem>
 #include <QWidget>
@@ -43,6 +45,16 @@ void CentreOverParent(QWidget& window)
         area.moveTop(std::max(available.top(), std::min(area.top(), available.bottom() - area.height())));
     }
     window.setGeometry(area);
+}
+
+bool EscapePressesCancel(QKeyEvent& event, QAbstractButton& cancel)
+{
+    if (event.key() != Qt::Key_Escape)
+        return false;
+    if (cancel.isEnabled())
+        cancel.click();
+    event.accept();
+    return true;
 }
 
 } // namespace korvan::ui

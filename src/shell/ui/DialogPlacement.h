@@ -1,7 +1,9 @@
 #pragma once
-// Where and how wide the program's own dialog windows open.
+// Where and how wide the program's own dialog windows open, and what Esc does in them.
 
+class QAbstractButton;
 class QBoxLayout;
+class QKeyEvent;
 class QWidget;
 
 namespace korvan::ui {
@@ -18,5 +20,10 @@ void ReserveTitleWidth(QWidget& window, QBoxLayout& layout);
 // screen. Placed by its client area at every opening, it opens at the same place each time,
 // whatever frame offset the window system remembered from the previous showing.
 void CentreOverParent(QWidget& window);
+
+// Esc as the cancel button's key, never a way of closing: it presses cancel when that is enabled
+// and does nothing otherwise, so a running walk is never cut off by a stray key. True when event
+// was Esc (and is accepted); a window's keyPressEvent hands every other key on.
+bool EscapePressesCancel(QKeyEvent& event, QAbstractButton& cancel);
 
 } // namespace korvan::ui

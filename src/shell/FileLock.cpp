@@ -1,13 +1,13 @@
 #include "shell/FileLock.h"
 
 #include "shell/FaultSeam.h"
+#include "shell/FileAttributes.h"
 #include "shell/Posix.h"
 #include "shell/RegularFile.h"
 
 #include <cerrno>
 #include <fcntl.h>
 #include <sys/file.h>
-#include <sys/stat.h>
 
 namespace korvan {
 
@@ -55,14 +55,10 @@ FileLock::FileLock(const std::filesystem::path& path, const Options& options, st
         }
         // Still the file the path names? A rewrite may have renamed a new file over it, or a
         // deletion removed it, while we waited.
-        struct stat locked {
-        }, named{};
-        if (::fstat(fd.Get(), &locked) != 0) {
-            ec = LastErrno();
+        FileStatus locked, named;
+        if ((ec = GetFileStatus(fd.Get(), locked)))
             return;
-        }
-        if (::stat(path.c_str(), &named) == 0 && named.st_dev == locked.st_dev &&
-            named.st_ino == locked.st_ino) {
+        if (!GetFileStatus(path, named) && SameFile(named, locked)) {
             fd_ = std::move(fd);
             return;
         }

@@ -1,6 +1,7 @@
 #include "shell/ReplaceFile.h"
 
 #include "shell/FaultSeam.h"
+#include "shell/FileAttributes.h"
 #include "shell/FileLock.h"
 #include "shell/Posix.h"
 
@@ -46,11 +47,6 @@ void SyncFolder(const std::filesystem::path& folder)
         (void)::fsync(fd.Get());
 }
 
-int64_t Nanoseconds(const struct stat& st)
-{
-    return static_cast<int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
-}
-
 } // namespace
 
 void RemoveStaleTemporaries(const std::filesystem::path& folder)
@@ -67,14 +63,12 @@ void RemoveStaleTemporaries(const std::filesystem::path& folder)
         const std::filesystem::path path = folder / std::string(name);
         UniqueFd fd(RetryInterrupted(
             [&] { return ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY); }));
-        struct stat opened {
-        }, named{};
-        if (!fd || ::fstat(fd.Get(), &opened) != 0 || !S_ISREG(opened.st_mode) ||
-            opened.st_uid != ::geteuid() || Nanoseconds(opened) >= start || !FileLock::TryLock(fd.Get()))
+        FileStatus opened, named;
+        if (!fd || GetFileStatus(fd.Get(), opened) || !opened.isRegular || opened.uid != ::geteuid() ||
+            opened.mtimeNs >= start || !FileLock::TryLock(fd.Get()))
             continue;
         // Still the file opened (and locked) under that name: only then is it ours to remove.
-        if (::lstat(path.c_str(), &named) == 0 && named.st_dev == opened.st_dev &&
-            named.st_ino == opened.st_ino)
+        if (!GetLinkStatus(path, named) && SameFile(named, opened))
             (void)::unlink(path.c_str());
     }
     ::closedir(dir);

@@ -1,5 +1,7 @@
 #include "shell/SafeRename.h"
 
+#include "shell/FileAttributes.h"
+
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
@@ -122,18 +124,17 @@ std::error_code RenameNoReplace(const std::filesystem::path& from, const std::fi
 
 std::vector<bool> LinksIntoRun(const std::vector<std::filesystem::path>& paths)
 {
-    std::set<std::pair<dev_t, ino_t>> files;
+    std::set<std::pair<uint64_t, uint64_t>> files;
     for (const std::filesystem::path& path : paths) {
-        struct stat st {};
-        if (::lstat(path.c_str(), &st) == 0 && !S_ISLNK(st.st_mode))
-            files.emplace(st.st_dev, st.st_ino);
+        FileStatus st;
+        if (!GetLinkStatus(path, st) && !st.isLink)
+            files.emplace(st.device, st.inode);
     }
     std::vector<bool> linked(paths.size(), false);
     for (size_t i = 0; i < paths.size(); ++i) {
-        struct stat link {};
-        struct stat target {};
-        linked[i] = ::lstat(paths[i].c_str(), &link) == 0 && S_ISLNK(link.st_mode) &&
-                    ::stat(paths[i].c_str(), &target) == 0 && files.contains({target.st_dev, target.st_ino});
+        FileStatus link, target;
+        linked[i] = !GetLinkStatus(paths[i], link) && link.isLink && !GetFileStatus(paths[i], target) &&
+                    files.contains({target.device, target.inode});
     }
     return linked;
 }

@@ -66,11 +66,11 @@ struct CatalogEnd {
     std::string tail;   // the 0x1A and what follows it
 };
 
-// Reads the end of the catalog open as fd (size bytes, known to hold no 0x1A before searchFrom).
-std::error_code ReadCatalogEnd(int fd, int64_t size, int64_t searchFrom, CatalogEnd& end)
+// Reads the end of the catalog open as fd (size bytes).
+std::error_code ReadCatalogEnd(int fd, int64_t size, CatalogEnd& end)
 {
     end = {};
-    if (const std::error_code ec = FindEndOfData(fd, searchFrom, size, end.dataEnd))
+    if (const std::error_code ec = FindEndOfData(fd, 0, size, end.dataEnd))
         return ec;
     if (end.dataEnd < size)
         if (const std::error_code ec = ReadAt(fd, end.dataEnd, size - end.dataEnd, end.tail))
@@ -102,48 +102,6 @@ bool IsDuplicateCrc(const CatalogTable& table, uint32_t crc)
     return false;
 }
 
-CatalogAppender::CatalogAppender(std::filesystem::path catalogPath, CatalogLock::WaitHook waiting)
-    : catalogPath_(std::move(catalogPath)), waiting_(std::move(waiting))
-{
-}
-
-std::error_code CatalogAppender::Append(std::string_view line)
-{
-    std::error_code ec;
-    CatalogLock lock(catalogPath_, true, ec, waiting_);
-    if (!lock.Locked())
-        return ec;
-    const int fd = lock.Descriptor();
-    // Everything about the file is decided under the lock: another writer may have written, or
-    // replaced the file, while we waited.
-    FileStatus st;
-    if ((ec = GetFileStatus(fd, st)))
-        return ec;
-    if (st.device != device_ || st.inode != inode_ || st.size < searched_) {
-        device_ = st.device;
-        inode_ = st.inode;
-        searched_ = 0;
-    }
-    CatalogEnd end;
-    std::string text;
-    try {
-        if ((ec = ReadCatalogEnd(fd, st.size, searched_, end)))
-            return ec;
-        searched_ = end.dataEnd;
-        text = end.prefix;
-        text += line;
-        text += kCatalogLineEnd;
-        text += end.tail;
-    } catch (const std::bad_alloc&) {
-        return std::make_error_code(std::errc::not_enough_memory);
-    }
-    ec = PlaceCatalogText(*FileStream::Borrow(fd), end.dataEnd, text, end.tail.size());
-    if (!ec)
-        searched_ = end.dataEnd + static_cast<int64_t>(text.size() - end.tail.size());
-    const std::error_code closeError = lock.Release();
-    return ec ? ec : closeError;
-}
-
 CatalogRecordWriter::CatalogRecordWriter(std::filesystem::path catalogPath, CatalogLock::WaitHook waiting)
     : catalogPath_(std::move(catalogPath)), waiting_(std::move(waiting))
 {
@@ -172,7 +130,7 @@ std::error_code CatalogRecordWriter::Open()
         return ec;
     CatalogEnd end;
     try {
-        if ((ec = ReadCatalogEnd(lock->Descriptor(), st.size, 0, end)))
+        if ((ec = ReadCatalogEnd(lock->Descriptor(), st.size, end)))
             return ec;
     } catch (const std::bad_alloc&) {
         return std::make_error_code(std::errc::not_enough_memory);
@@ -243,7 +201,9 @@ std::error_code PlaceCatalogText(Stream& file, int64_t dataEnd, std::string_view
 std::error_code AppendCatalogLine(const std::filesystem::path& catalogPath, std::string_view line,
                                   const CatalogLock::WaitHook& waiting)
 {
-    return CatalogAppender(catalogPath, waiting).Append(line);
+    CatalogRecordWriter writer(catalogPath, waiting);
+    writer.Add(line);
+    return writer.Finish();
 }
 
 CatalogAppendCheck CheckCatalogAppendable(const std::filesystem::path& catalogPath)

@@ -24,36 +24,20 @@ namespace korvan {
 // Records whose Crc is empty or not a number never match.
 bool IsDuplicateCrc(const CatalogTable& table, uint32_t crc);
 
-// Appends records to one catalog file so that every record is read back on the next load. Each
-// record is written under the catalog's lock (CatalogLock; `waiting` is told when it has to wait
+// Appends records to one catalog file so that every record is read back on the next load. The
+// records are written under the catalog's lock (CatalogLock; `waiting` is told when it has to wait
 // for another writer), which also covers every decision about the file:
 // - a file that does not exist yet, or holds no data (0 bytes), gets the header line first;
 // - a last line without its line end (the reading rules allow one) gets CR LF first, so that the
 //   new record does not join it;
 // - the byte 0x1A ends the data for every reader: the records go in before it, and the 0x1A with
 //   whatever follows it is written again after them.
-// Either everything is written or the file is given back its former bytes. The object remembers
-// how much of the file it has already searched for 0x1A, so a run reads each byte once.
-class CatalogAppender {
-public:
-    explicit CatalogAppender(std::filesystem::path catalogPath, CatalogLock::WaitHook waiting = {});
-    // Appends line (no line end of its own) and CR LF.
-    std::error_code Append(std::string_view line);
-
-private:
-    std::filesystem::path catalogPath_;
-    CatalogLock::WaitHook waiting_;
-    // The file searched last time, and how many bytes from its start are known to hold no 0x1A.
-    uint64_t device_ = 0;
-    uint64_t inode_ = 0;
-    int64_t searched_ = 0;
-};
-
-// Writes the records of one run (adding a disk) to one catalog file, by the rules of
-// CatalogAppender. The catalog's lock is taken when the first group is written and held until
-// Finish (or the end of the object), so a run opens, locks and searches the file once, and no
-// other writer comes between its records. Records are kept back by Add and written by Flush as one
-// group in one write: the file never holds part of a record, and a write that fails gives the file
+// Either everything is written or the file is given back its former bytes.
+//
+// The records of one run (adding a disk) go to the file together: the catalog's lock is taken when the first
+// group is written and held until Finish (or the end of the object), so a run opens, locks and searches the
+// file once, and no other writer comes between its records. Records are kept back by Add and written by Flush
+// as one group in one write: the file never holds part of a record, and a write that fails gives the file
 // back its bytes from before the group (the groups written before it stay). Nothing is created
 // when no record is ever flushed.
 class CatalogRecordWriter {
@@ -91,7 +75,7 @@ private:
 // size and the tail written back: a catalog never keeps half a record.
 std::error_code PlaceCatalogText(Stream& file, int64_t dataEnd, std::string_view text, std::size_t tailSize);
 
-// One record, as CatalogAppender writes it.
+// One record, written alone by a CatalogRecordWriter.
 std::error_code AppendCatalogLine(const std::filesystem::path& catalogPath, std::string_view line,
                                   const CatalogLock::WaitHook& waiting = {});
 

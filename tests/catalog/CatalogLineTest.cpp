@@ -220,7 +220,7 @@ TEST(AppendCatalogLine, CreatesWithHeaderThenAppends)
     EXPECT_FALSE(fs::exists(dir / "no-such-folder"));
 }
 
-TEST(CatalogAppender, NewRecordsAreReadBackWhateverTheCatalogEndsWith)
+TEST(AppendCatalogLine, NewRecordsAreReadBackWhateverTheCatalogEndsWith)
 {
     // The reading rules let the last line go without its line end, and 0x1A ends the data wherever
     // it stands: a record glued onto an unterminated line, or written after 0x1A, was lost (and the
@@ -228,7 +228,7 @@ TEST(CatalogAppender, NewRecordsAreReadBackWhateverTheCatalogEndsWith)
     const std::string rec = "E:\\a.mp3;CD;1;;;;0;;;;;;;";
     const struct {
         const char* what;
-        std::string before, after; // after appending "n1" and "n2" with one appender
+        std::string before, after; // after appending "n1" and "n2"
     } cases[] = {
         {"nothing", "", kHeaderLine + "n1\r\nn2\r\n"},
         {"CR LF at the end", kHeaderLine + rec + "\r\n", kHeaderLine + rec + "\r\nn1\r\nn2\r\n"},
@@ -245,11 +245,10 @@ TEST(CatalogAppender, NewRecordsAreReadBackWhateverTheCatalogEndsWith)
         SCOPED_TRACE(c.what);
         const fs::path catalog = dir / "c.kvk";
         korvan::test::WriteText(catalog, c.before);
-        CatalogAppender appender(catalog);
-        ASSERT_FALSE(appender.Append("n1"));
-        ASSERT_FALSE(appender.Append("n2"));
+        ASSERT_FALSE(AppendCatalogLine(catalog, "n1"));
+        ASSERT_FALSE(AppendCatalogLine(catalog, "n2"));
         EXPECT_EQ(ReadAll(catalog), c.after);
-        // One record more through a fresh appender: the same rule from a cold start.
+        // One record more: the same rule once the file holds the new records.
         ASSERT_FALSE(AppendCatalogLine(catalog, "n3"));
         std::string lines;
         const std::string bytes = ReadAll(catalog); // the reader keeps views into it
@@ -260,7 +259,7 @@ TEST(CatalogAppender, NewRecordsAreReadBackWhateverTheCatalogEndsWith)
     }
 }
 
-TEST(CatalogAppender, AFailedWriteGivesTheFileBackItsBytes)
+TEST(AppendCatalogLine, AFailedWriteGivesTheFileBackItsBytes)
 {
     TempDir dir;
     const std::string rec = "E:\\a.mp3;CD;1;;;;0;;;;;;;";

@@ -25,15 +25,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-bool LoadOrSay(const char* command, const std::string& path, CatalogTable& table, CliContext& ctx)
-{
-    const CatalogLoadResult load = LoadCatalog(path, table);
-    if (load.status == CatalogLoadStatus::Loaded)
-        return true;
-    ReportLoadFailure(ctx, command, path, load);
-    return false;
-}
-
 // ---- compare ----
 
 struct CompareOptions {
@@ -52,7 +43,7 @@ int RunCompare(const CompareOptions& options, CliContext& ctx)
         return kExitFailed;
     }
     CatalogTable table;
-    if (!LoadOrSay("catalog compare", options.catalog, table, ctx))
+    if (!LoadCatalogOrSay(ctx, "catalog compare", options.catalog, table))
         return kExitFailed;
     const CatalogCrcIndex index(table);
 
@@ -99,7 +90,7 @@ struct DupesOptions {
 int RunDupes(const DupesOptions& options, CliContext& ctx)
 {
     CatalogTable table;
-    if (!LoadOrSay("catalog dupes", options.catalog, table, ctx))
+    if (!LoadCatalogOrSay(ctx, "catalog dupes", options.catalog, table))
         return kExitFailed;
     for (const CatalogCrcGroup& group : FindCrossDiskDuplicates(table)) {
         if (options.json) {

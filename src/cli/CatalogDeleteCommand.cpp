@@ -65,11 +65,8 @@ int RunDelete(const DeleteOptions& options, CliContext& ctx)
     }
 
     CatalogTable table;
-    const CatalogLoadResult load = LoadCatalog(options.catalog, table);
-    if (load.status != CatalogLoadStatus::Loaded) {
-        ReportLoadFailure(ctx, "catalog delete", options.catalog, load);
+    if (!LoadCatalogOrSay(ctx, "catalog delete", options.catalog, table))
         return kExitFailed;
-    }
     if (byRecords) {
         if (const std::optional<std::size_t> unknown = FirstUnknownRecord(numbers, table.Count()))
             return Usage(ctx, "no record " + std::to_string(*unknown) + " in " + options.catalog +

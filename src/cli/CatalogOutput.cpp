@@ -163,4 +163,15 @@ void ReportLoadFailure(CliContext& ctx, std::string_view command, const std::str
     Complain(ctx) << command << ": " << EscapeControls(LoadFailureText(path, result)) << '\n';
 }
 
+bool LoadCatalogOrSay(CliContext& ctx, std::string_view command, const std::string& path, CatalogTable& table)
+{
+    const CatalogLoadResult result = LoadCatalog(path, table);
+    if (result.status != CatalogLoadStatus::Loaded) {
+        ReportLoadFailure(ctx, command, path, result);
+        return false;
+    }
+    table.CatalogPath = path;
+    return true;
+}
+
 } // namespace korvan::cli

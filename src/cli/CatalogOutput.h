@@ -32,4 +32,8 @@ std::string LoadFailureText(const std::string& path, const CatalogLoadResult& re
 void ReportLoadFailure(CliContext& ctx, std::string_view command, const std::string& path,
                        const CatalogLoadResult& result);
 
+// Loads the catalog at path into table (its CatalogPath set), or says why not (ReportLoadFailure).
+bool LoadCatalogOrSay(CliContext& ctx, std::string_view command, const std::string& path,
+                      CatalogTable& table);
+
 } // namespace korvan::cli

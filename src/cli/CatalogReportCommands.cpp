@@ -30,18 +30,6 @@ namespace fs = std::filesystem;
 
 constexpr const char* kNotFound = "Požadovaný záznam nebyl nalezen.";
 
-// Loads the catalog or reports why not; false means the command ends with kExitFailed.
-bool Load(const char* command, const std::string& path, CatalogTable& table, CliContext& ctx)
-{
-    const CatalogLoadResult result = LoadCatalog(path, table);
-    if (result.status == CatalogLoadStatus::Loaded) {
-        table.CatalogPath = path;
-        return true;
-    }
-    ReportLoadFailure(ctx, command, path, result);
-    return false;
-}
-
 void Flush(std::string& buffer, std::ostream& out)
 {
     out.write(buffer.data(), static_cast<std::streamsize>(buffer.size()));
@@ -179,7 +167,7 @@ struct ExportOptions {
 int RunExport(const ExportOptions& options, CliContext& ctx)
 {
     CatalogTable table;
-    if (!Load("catalog export", options.catalog, table, ctx))
+    if (!LoadCatalogOrSay(ctx, "catalog export", options.catalog, table))
         return kExitFailed;
     const ExportFormat format = options.csv ? ExportFormat::Csv : ExportFormat::Html;
     std::vector<std::size_t> numbers = options.records;

@@ -1,0 +1,208 @@
+#pragma once
+// The journal of changes: before any file of a batch is touched, what is needed to put it back is on
+// disk; after each file, the state it was left in. One file per batch (JSON Lines) in the journal
+// folder, so a batch cut short by a crash, a full disk or a hand edit spoils only itself.
+//
+// Lines of a batch file, in order (every line one JSON object with a "type"):
+//   batch   the header: format version, id, operation, source, action, start time, pid
+//   before  one file before it is touched: index, folder and name (raw bytes, base64), device,
+//           inode, size, mtime (ns), mode, the regions the operation may change with their bytes,
+//           the last bytes of the file (for the "as we left it" check), the name the run plans
+//   after   the same file after its change: index, name, device, inode, size, mtime, mode, tail
+//   catalog a catalog rewrite that removed lines: the catalog's path, the removed lines (raw) with
+//           their line numbers, its size and content hash before and after
+//   end     the batch is over: "done" or "stopped", files done and failed
+// A batch with no end line was cut short; its files are judged against both of their states.
+
+#include <cstddef>
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <system_error>
+#include <vector>
+
+namespace korvan {
+
+inline constexpr int kJournalFormatVersion = 1;
+// The longest tail kept for the "as the batch left it" check (an ID3v1 tag).
+inline constexpr std::size_t kJournalTailBytes = 128;
+
+// $XDG_STATE_HOME/korvan2/journal, ~/.local/state/korvan2/journal when XDG_STATE_HOME is unset or
+// not absolute. A test or a user may point elsewhere with KORVAN2_JOURNAL_DIR.
+std::filesystem::path DefaultJournalFolder();
+
+// What a change may touch in a file; decides the regions recorded before it.
+enum class JournalChange {
+    Tail, // the ID3v1 tag at the end: rewritten in place, appended or cut off
+    Name, // only the file's name (a rename in its folder)
+    TailAndName,
+};
+
+// A run of bytes of a file as it was before the change.
+struct JournalRegion {
+    uint64_t offset = 0;
+    std::string bytes;
+    bool operator==(const JournalRegion&) const = default;
+};
+
+// One state of a file: before or after the change.
+struct JournalFileState {
+    std::string folder; // raw bytes of the folder path (absolute)
+    std::string name;   // raw bytes of the name in that folder
+    uint64_t device = 0;
+    uint64_t inode = 0;
+    uint64_t size = 0;
+    int64_t mtimeNs = 0;
+    uint32_t mode = 0;
+    // The last min(kJournalTailBytes, size) bytes.
+    std::string tail;
+    // Before only: what the change may overwrite. For Tail, the last 128 bytes when they are a tag
+    // (none when the file has no tag: the change can only append one). Putting a file back is:
+    // write each region at its offset, then cut the file to `size`.
+    std::vector<JournalRegion> regions;
+
+    std::filesystem::path Path() const;
+    bool operator==(const JournalFileState&) const = default;
+};
+
+// Reads a file's state now (lstat-free: the path is followed, as the operations follow it).
+// change decides the regions; with nullopt none are read (an "after" state).
+std::error_code ReadJournalFileState(const std::filesystem::path& path, std::optional<JournalChange> change,
+                                     JournalFileState& state);
+
+struct JournalHeader {
+    std::string operation; // "tag set", "tag remove", "rename", "fill", "replace names",
+                           // "replace tags", "catalog delete", "page0 save", "undo", ...
+    std::string source;    // "window" or "cli"
+    std::string action;    // the command line, or the window's action in words
+    std::string undoes;    // for an undo: the id of the batch it takes back
+    // The write-access setting the run used, so an undo treats read-only files the same way.
+    bool changeAttributes = false;
+};
+
+// A catalog rewrite that took lines out, as the history needs it to put them back.
+struct JournalCatalogLine {
+    uint64_t number = 0; // 0-based line number in the catalog before the delete
+    std::string bytes;   // the line as it stood, without its line end
+    bool operator==(const JournalCatalogLine&) const = default;
+};
+struct JournalCatalogChange {
+    std::string catalog; // raw bytes of the catalog's absolute path
+    std::vector<JournalCatalogLine> removed;
+    uint64_t sizeBefore = 0;
+    std::string hashBefore; // hex of a content hash the caller computes (the history checks it)
+    uint64_t sizeAfter = 0;
+    std::string hashAfter;
+    bool operator==(const JournalCatalogChange&) const = default;
+};
+
+// One file the batch plans to touch, in the order it will touch them.
+struct JournalPlannedFile {
+    std::filesystem::path path;
+    JournalChange change = JournalChange::Tail;
+    // For Name changes, the name the run means to give (recorded so a file cut short between the
+    // rename and its "after" line can still be found).
+    std::string plannedName;
+};
+
+// The system steps the journal writer takes, so tests can fail one (a full disk, a folder that
+// cannot be made) without a special file system. The default is the real one.
+struct JournalSystem;
+
+struct JournalOptions {
+    std::filesystem::path folder; // empty: DefaultJournalFolder()
+    bool enabled = true;          // false: every call succeeds and writes nothing
+    std::size_t keepBatches = 100;
+    int keepDays = 90;
+};
+
+// A batch being written. Without Begin (or with the journal turned off) every call is a no-op
+// returning success, so a run is written once and journals or not by its options.
+class JournalBatch {
+public:
+    JournalBatch();
+    explicit JournalBatch(JournalOptions options);
+    ~JournalBatch(); // writes a "stopped" end line when End was not called
+    JournalBatch(const JournalBatch&) = delete;
+    JournalBatch& operator=(const JournalBatch&) = delete;
+
+    bool Enabled() const;
+
+    // Makes the folder (0700) when missing, removes batches beyond the retention limits, takes the
+    // writers' lock, creates the batch file (0600) and writes the header, flushed. An error here
+    // means the run must not touch any file.
+    std::error_code Begin(const JournalHeader& header);
+
+    // The files the run will touch, in order. May be called again to add more.
+    void Plan(std::vector<JournalPlannedFile> files);
+
+    // Before the run touches planned file index: when its "before" line is not on disk yet, records
+    // the next group of planned files (this one first), growing groups as the run goes, and flushes
+    // them with one fdatasync. An error means: do not touch the file; stop the run.
+    std::error_code BeforeTouch(std::size_t index);
+
+    // After planned file index was changed and now is at nowAt: its "after" line, written at once
+    // but flushed only with the next group (a later crash can lose it; undo then compares the file
+    // with both states).
+    std::error_code AfterTouch(std::size_t index, const std::filesystem::path& nowAt);
+
+    // A catalog rewrite: recorded and flushed before the rewrite replaces the catalog, with the
+    // after fields filled by a second call once it did (the same change, sizeAfter/hashAfter set).
+    std::error_code RecordCatalogChange(const JournalCatalogChange& change);
+
+    // The end line, flushed. stopped: the run ended early (an error or the user).
+    std::error_code End(bool stopped, std::size_t done, std::size_t failed);
+
+    // The batch's id (the file's stem) and file; empty before Begin.
+    const std::string& Id() const;
+    std::filesystem::path File() const;
+
+    // Tests only: the system steps to fail.
+    void UseSystemForTests(const JournalSystem* system);
+
+private:
+    struct State;
+    std::unique_ptr<State> state_;
+};
+
+// ---- Reading ----
+
+enum class JournalBatchEnd { Open, Done, Stopped };
+
+struct JournalFileRecord {
+    std::size_t index = 0;
+    JournalChange change = JournalChange::Tail;
+    JournalFileState before;
+    std::string plannedName;
+    std::optional<JournalFileState> after;
+};
+
+struct JournalBatchRecord {
+    std::string id;
+    std::filesystem::path file;
+    int version = 0;
+    JournalHeader header;
+    std::string started; // ISO 8601 UTC with milliseconds, as written
+    int64_t startedNs = 0;
+    JournalBatchEnd end = JournalBatchEnd::Open;
+    std::size_t done = 0;
+    std::size_t failed = 0;
+    std::vector<JournalFileRecord> files;             // by index
+    std::vector<JournalCatalogChange> catalogChanges; // in order
+    // A line that could not be read (cut short, edited by hand): "line N: why". The lines before it
+    // are kept; a batch with a problem is listed but undone only as far as it can be trusted.
+    std::string problem;
+};
+
+// Reads one batch file. A file that is not a journal batch at all gives an error; a damaged line
+// gives a record with problem set.
+std::error_code ReadJournalBatch(const std::filesystem::path& file, JournalBatchRecord& batch);
+
+// The batch files of the folder, newest first (ids sort by time).
+std::vector<std::filesystem::path> JournalBatchFiles(const std::filesystem::path& folder);
+
+} // namespace korvan

@@ -40,6 +40,7 @@ enum class JournalChange {
     Tail, // the ID3v1 tag at the end: rewritten in place, appended or cut off
     Name, // only the file's name (a rename in its folder)
     TailAndName,
+    Whole, // a small text file rewritten as a whole (a playlist): all its bytes are kept
 };
 
 // A run of bytes of a file as it was before the change.

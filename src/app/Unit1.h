@@ -14,8 +14,10 @@
 
 #include <QMainWindow>
 
+#include <filesystem>
 #include <functional>
 
+class QAction;
 class QKeySequence;
 class QLabel;
 class QMenu;
@@ -27,12 +29,14 @@ namespace korvan::ui {
 
 class IPlatform;
 class BatchEditPage;
+class CatalogPage;
 class FileCheckList;
 class TForm2;
 class TForm3;
 class TForm4;
 class TForm5;
 class HintSwitch;
+class JournalWindow;
 class Led;
 class PercentBar;
 class RenameFillPage;
@@ -111,6 +115,8 @@ private slots:
     void Oprogramu1Click();
     void Historie1Click();
     void Index1Click();
+    void UndoLastChange();
+    void OpenJournal();
 
 private:
     void BuildMenu();
@@ -129,6 +135,11 @@ private:
     // Alt + a menu title's letter that a page's button also carries (Alt+N: "&Nápověda", "&Nic",
     // "&Najít"): the page's button wins while the focus is in that page, the menu otherwise.
     bool RouteMenuMnemonic(QWidget* receiver, const QKeySequence& key);
+    // Takes back the batch written in file: its rows in the preview, and only on "&Proveď" the
+    // undo itself, its result in a message and the pages read again. action names it in the undo's
+    // own journal entry.
+    void UndoBatch(const std::filesystem::path& file, const QString& action);
+    void ReloadAfterUndo(bool catalogChanged);
 
     IPlatform& platform_;
     TAudioInfo mainAudioInfo_;
@@ -154,10 +165,13 @@ private:
     BatchEditPage* page1_ = nullptr;
     ReplacePage* page2_ = nullptr;
     RenameFillPage* page3_ = nullptr;
+    CatalogPage* page6_ = nullptr;
     TForm2* form2_ = nullptr;
     TForm3* form3_ = nullptr;
     TForm4* form4_ = nullptr;
     TForm5* form5_ = nullptr;
+    JournalWindow* journalWindow_ = nullptr;
+    QAction* undoAction_ = nullptr;
     HintSwitch* hints_ = nullptr;
 };
 

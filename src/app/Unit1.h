@@ -9,6 +9,7 @@
 // on a directory change (RefreshFileLists).
 
 #include "formats/AudioInfo.h"
+#include "history/Undo.h"
 #include "shell/Settings.h"
 #include "shell/ui/BusyIndicator.h"
 
@@ -82,6 +83,11 @@ public:
     // happens, while a run is busy or a modal window is open: a catalog must not change under them.
     bool OpenHandedOverCatalog(const QString& path);
 
+    // ---- Undo ----
+    // Shows the plan's rows in the preview window and, only on its "&Proveď", carries it out,
+    // says how it went and reads the pages again. action names the undo in its journal entry.
+    void RunUndo(const UndoPlan& plan, const QString& action);
+
     // ---- IBusyIndicator ----
     void BeginBusy(const QString& activity) override;
     void SetProgress(int position) override;
@@ -135,9 +141,7 @@ private:
     // Alt + a menu title's letter that a page's button also carries (Alt+N: "&Nápověda", "&Nic",
     // "&Najít"): the page's button wins while the focus is in that page, the menu otherwise.
     bool RouteMenuMnemonic(QWidget* receiver, const QKeySequence& key);
-    // Takes back the batch written in file: its rows in the preview, and only on "&Proveď" the
-    // undo itself, its result in a message and the pages read again. action names it in the undo's
-    // own journal entry.
+    // Takes back the batch written in file (through RunUndo).
     void UndoBatch(const std::filesystem::path& file, const QString& action);
     void ReloadAfterUndo(bool catalogChanged);
 

@@ -144,7 +144,11 @@ void TForm1::UndoBatch(const std::filesystem::path& file, const QString& action)
                               QString::fromUtf8("Záznam změny je poškozen:\r%1\r%2\rVrátit lze jen to, co je "
                                                 "v něm zapsáno před poškozeným místem.")
                                   .arg(FromPath(file), FromUtf8(batch.problem)));
-    const UndoPlan plan = PlanUndo(batch);
+    RunUndo(PlanUndo(batch), action);
+}
+
+void TForm1::RunUndo(const UndoPlan& plan, const QString& action)
+{
     const std::vector<PreviewRow> rows = UndoPreviewRows(plan);
     if (rows.empty()) {
         platform_.ShowMessage(this, QString::fromUtf8("Tato změna už je vrácena, není co vracet."));

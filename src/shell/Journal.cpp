@@ -221,6 +221,18 @@ std::error_code ReadJournalFileState(const std::filesystem::path& path, std::opt
     return {};
 }
 
+std::string JournalContentHash(std::string_view bytes)
+{
+    uint64_t hash = 14695981039346656037ull;
+    for (const char c : bytes) {
+        hash ^= static_cast<unsigned char>(c);
+        hash *= 1099511628211ull;
+    }
+    char text[17];
+    std::snprintf(text, sizeof text, "%016llx", static_cast<unsigned long long>(hash));
+    return text;
+}
+
 // ---- Writing ----
 
 struct JournalBatch::State {

@@ -91,11 +91,15 @@ struct JournalCatalogLine {
     std::string bytes;   // the line as it stood, without its line end
     bool operator==(const JournalCatalogLine&) const = default;
 };
+// The content hash of JournalCatalogChange: 16 hex digits of 64-bit FNV-1a over the bytes.
+// With the size beside it, it tells a catalog left as a delete left it from one changed since.
+std::string JournalContentHash(std::string_view bytes);
+
 struct JournalCatalogChange {
     std::string catalog; // raw bytes of the catalog's absolute path
     std::vector<JournalCatalogLine> removed;
     uint64_t sizeBefore = 0;
-    std::string hashBefore; // hex of a content hash the caller computes (the history checks it)
+    std::string hashBefore; // JournalContentHash of the whole catalog file
     uint64_t sizeAfter = 0;
     std::string hashAfter;
     bool operator==(const JournalCatalogChange&) const = default;

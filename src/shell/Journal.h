@@ -85,7 +85,8 @@ struct JournalHeader {
     bool changeAttributes = false;
 };
 
-// A catalog rewrite that took lines out, as the history needs it to put them back.
+// A catalog rewrite that took lines out (or, undoing that, put them back), as the history needs it
+// to take it back.
 struct JournalCatalogLine {
     uint64_t number = 0; // 0-based line number in the catalog before the delete
     std::string bytes;   // the line as it stood, without its line end
@@ -98,6 +99,8 @@ std::string JournalContentHash(std::string_view bytes);
 struct JournalCatalogChange {
     std::string catalog; // raw bytes of the catalog's absolute path
     std::vector<JournalCatalogLine> removed;
+    // Lines the rewrite put in (an undo of a delete), with their numbers in the catalog after it.
+    std::vector<JournalCatalogLine> inserted;
     uint64_t sizeBefore = 0;
     std::string hashBefore; // JournalContentHash of the whole catalog file
     uint64_t sizeAfter = 0;

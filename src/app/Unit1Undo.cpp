@@ -46,7 +46,10 @@ const BatchSummary* LastUndoable(const std::vector<BatchSummary>& batches)
 
 std::string CatalogNote(const JournalCatalogChange& change, bool appendedAtEnd)
 {
-    std::string note = " (vrácené řádky: " + std::to_string(change.removed.size());
+    // A delete's lines go back; an undo of a delete had put lines back, which go out again.
+    std::string note = change.removed.empty()
+                           ? " (znovu smazané řádky: " + std::to_string(change.inserted.size())
+                           : " (vrácené řádky: " + std::to_string(change.removed.size());
     if (appendedAtEnd)
         note += ", na konec katalogu: od smazání do něj přibyly záznamy";
     return note + ")";

@@ -11,7 +11,6 @@
 #include "tagedit/ui/nahled1.h"
 
 #include <QAction>
-#include <QApplication>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
@@ -334,8 +333,11 @@ void UndoWindowTest::journalWindowListsAndUndoesTheChosenBatch()
     QCOMPARE(ReadBytes(InMusic(env, "a.mp3")), original);
     QVERIFY(fs::exists(InMusic(env, "b2.mp3")));
 
-    Find<QListWidget>(form.PageWidget(0), "FileListBox1")->setFocus();
-    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Z, Qt::ControlModifier);
+    form.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&form));
+    auto* files = Find<QListWidget>(form.PageWidget(0), "FileListBox1");
+    files->setFocus();
+    QTest::keyClick(files, Qt::Key_Z, Qt::ControlModifier);
     QVERIFY(fs::exists(InMusic(env, "b.mp3")) && !fs::exists(InMusic(env, "b2.mp3")));
     QCOMPARE(platform.messages, (QStringList{QString::fromUtf8("Změna byla vrácena (vráceno: 1)."),
                                              QString::fromUtf8("Změna byla vrácena (vráceno: 1).")}));

@@ -4,9 +4,12 @@
 #include "support/ui/WindowTestEnv.h"
 
 #include "app/Unit1.h"
+#include "catalog/CatalogFormat.h"
+#include "catalog/ui/CatalogPage.h"
 #include "history/Undo.h"
 #include "shell/Journal.h"
 #include "shell/ui/JournalWindow.h"
+#include "shell/ui/Settings.h"
 #include "tagedit/ui/FileCheckList.h"
 #include "tagedit/ui/nahled1.h"
 
@@ -118,6 +121,8 @@ private slots:
     void previewShowsSkippedRowsInRedAndCancelRunsNothing();
     void confirmRestoresAndCancelChangesNothing();
     void journalWindowListsAndUndoesTheChosenBatch();
+    void catalogDeleteGoesBackAndThePageReloads();
+    void undoThatCannotBeJournaledTouchesNothing();
 };
 
 // Ctrl+Z takes back the last change from anywhere but an edit field, which keeps its own undo.
@@ -344,6 +349,78 @@ void UndoWindowTest::journalWindowListsAndUndoesTheChosenBatch()
     QCOMPARE(platform.dialogsShown, (QStringList{QStringLiteral("JournalWindow"), QStringLiteral("Form2"),
                                                  QStringLiteral("Form2")}));
     QVERIFY(platform.unexpected.isEmpty());
+}
+
+// A catalog delete journaled as the deleter does: the line goes back at its number and the open
+// catalog is read again.
+void UndoWindowTest::catalogDeleteGoesBackAndThePageReloads()
+{
+    WindowTestEnv env;
+    const std::string header(korvan::kCatalogHeader);
+    const std::string kept = "E:\\A\\01.mp3;CD 1;1000;;;;807469056;;;;;;;";
+    const std::string deleted = "E:\\B\\02.mp3;CD 2;2000;;;;807469056;;;;;;;";
+    const std::string full = header + "\r\n" + kept + "\r\n" + deleted + "\r\n";
+    const std::string left = header + "\r\n" + kept + "\r\n";
+    const QString path = env.MakeFolder(QStringLiteral("cds")) + QStringLiteral("/cd.kvk");
+    korvan::test::WriteText(path.toStdString(), left);
+    {
+        korvan::JournalBatch batch{korvan::JournalOptions{}};
+        korvan::JournalHeader journalHeader;
+        journalHeader.operation = "catalog delete";
+        journalHeader.source = "window";
+        QVERIFY(!batch.Begin(journalHeader));
+        korvan::JournalCatalogChange change;
+        change.catalog = path.toStdString();
+        change.removed = {{2, deleted}};
+        change.sizeBefore = full.size();
+        change.hashBefore = korvan::JournalContentHash(full);
+        QVERIFY(!batch.RecordCatalogChange(change));
+        change.sizeAfter = left.size();
+        change.hashAfter = korvan::JournalContentHash(left);
+        QVERIFY(!batch.RecordCatalogChange(change));
+        QVERIFY(!batch.End(false, 1, 0));
+    }
+    korvan::ui::WriteSettings(env.Music(), QStringLiteral("10110"), path);
+    ScriptedPlatform platform;
+    platform.dialogResults = {QDialog::Accepted};
+    TForm1 form(platform);
+    form.show();
+    auto* catalog = form.findChild<korvan::ui::CatalogPage*>();
+    QCOMPARE(catalog->Table().Count(), std::size_t{1});
+
+    TriggerAction(form, "UndoLastChange");
+
+    QCOMPARE(form.PreviewWindow().RowTexts(0),
+             (QStringList{path, QStringLiteral("=>"), path + QString::fromUtf8(" (vrácené řádky: 1)")}));
+    QCOMPARE(korvan::test::ReadBytes(path.toStdString()), Bytes(full.begin(), full.end()));
+    QCOMPARE(catalog->Table().Count(), std::size_t{2});
+    QCOMPARE(platform.messages, QStringList{QString::fromUtf8("Změna byla vrácena (vráceno: 1).")});
+    QVERIFY(platform.unexpected.isEmpty());
+}
+
+// The undo is journaled too: when its own journal entry cannot be written, no file is touched and
+// the window says why. (A path through a regular file fails even for root.)
+void UndoWindowTest::undoThatCannotBeJournaledTouchesNothing()
+{
+    WindowTestEnv env;
+    env.Copy(kTagged, QStringLiteral("a.mp3"));
+    QVERIFY(!RunJournaled("rename", {{InMusic(env, "a.mp3"), "b.mp3", false}}).empty());
+    korvan::JournalBatchRecord batch;
+    QVERIFY(!korvan::ReadJournalBatch(korvan::JournalBatchFiles(env.JournalFolder()).at(0), batch));
+    ScriptedPlatform platform;
+    platform.dialogResults = {QDialog::Accepted};
+    TForm1 form(platform);
+    form.show();
+    qputenv("KORVAN2_JOURNAL_DIR", QByteArray::fromStdString((InMusic(env, "b.mp3") / "journal").string()));
+
+    form.RunUndo(korvan::PlanUndo(batch), QStringLiteral("test"));
+
+    QVERIFY(fs::exists(InMusic(env, "b.mp3")) && !fs::exists(InMusic(env, "a.mp3")));
+    QCOMPARE(platform.warnings.size(), 1);
+    QVERIFY(platform.warnings[0].startsWith(
+        QString::fromUtf8("Změnu nelze vrátit: do deníku změn nelze zapisovat (")));
+    QVERIFY(platform.warnings[0].endsWith(QString::fromUtf8(").\rŽádný soubor nebyl změněn.")));
+    QVERIFY(platform.messages.isEmpty());
 }
 
 QTEST_MAIN(UndoWindowTest)

@@ -186,7 +186,7 @@ void TForm1::RunUndo(const UndoPlan& plan, const QString& action)
 
 void TForm1::ReloadAfterUndo(bool catalogChanged)
 {
-    page0_->ShowDirectory(QDir::currentPath(), true);
+    page0_->ReloadDirectory(QDir::currentPath());
     RefreshFileLists();
     const QString catalog = page6_->CatalogPath();
     if (!catalog.isEmpty() && (catalogChanged || page6_->Table().Count() > 0))

@@ -165,6 +165,14 @@ void UndoWindowTest::menuEntriesAndCtrlZ()
     QTest::keyClick(files, Qt::Key_Z, Qt::ControlModifier);
     QCOMPARE(platform.messages, QStringList{kNothingToUndo});
 
+    // While a run writes, its files must not change under it.
+    form.BeginBusy(QStringLiteral("Zapisuji..."));
+    TriggerAction(form, "UndoLastChange");
+    TriggerAction(form, "OpenJournal");
+    form.EndBusy();
+    QCOMPARE(platform.messages, QStringList{kNothingToUndo});
+    QVERIFY(platform.dialogsShown.isEmpty());
+
     TriggerAction(form, "OpenJournal");
     QCOMPARE(platform.dialogsShown, QStringList{QStringLiteral("JournalWindow")});
     QVERIFY(platform.unexpected.isEmpty());
@@ -261,6 +269,9 @@ void UndoWindowTest::confirmRestoresAndCancelChangesNothing()
     form.show();
     QVERIFY(QTest::qWaitForWindowActive(&form));
     auto* files = Find<QListWidget>(form.PageWidget(0), "FileListBox1");
+    files->setCurrentRow(1); // b.mp3, its tag as the batch left it
+    auto* title = Find<QLineEdit>(form.PageWidget(0), "Edit1");
+    QCOMPARE(title->text(), QStringLiteral("Undo me"));
     files->setFocus();
 
     QTest::keyClick(files, Qt::Key_Z, Qt::ControlModifier);
@@ -285,7 +296,10 @@ void UndoWindowTest::confirmRestoresAndCancelChangesNothing()
     QCOMPARE(platform.warnings, QStringList{QString::fromUtf8(
                                     "Vráceno: 2, vynecháno: 1. Vynechané soubory zůstaly, jak byly, a jejich "
                                     "změnu lze vrátit později:\r\rc.mp3: změněno od té doby")});
-    // The pages show the names as they are again.
+    // The pages show the files as they are again: b.mp3 stays chosen, with its old tag.
+    QVERIFY(files->currentItem() != nullptr);
+    QCOMPARE(files->currentItem()->text(), QStringLiteral("b.mp3"));
+    QCOMPARE(title->text(), QStringLiteral("Title with exactly 30 chars..."));
     QCOMPARE(ListedFiles(form),
              (QStringList{QStringLiteral("a.mp3"), QStringLiteral("b.mp3"), QStringLiteral("c.mp3")}));
     QCOMPARE(form.CheckList(1).CheckedNames(),

@@ -83,8 +83,10 @@ std::vector<PreviewRow> UndoPreviewRows(const UndoPlan& plan)
 
 QString SkippedLine(const UndoRowResult& result)
 {
-    QString line =
-        FromUtf8(DisplayPath(result.row.now)) + QStringLiteral(": ") + UndoVerdictText(result.verdict);
+    // Still judged restorable, it failed in a step of its own (a full disk).
+    QString line = FromUtf8(DisplayPath(result.row.now)) + QStringLiteral(": ") +
+                   (result.verdict == UndoVerdict::Restore ? QString::fromUtf8("nepodařilo se vrátit")
+                                                           : UndoVerdictText(result.verdict));
     if (result.error)
         line += QStringLiteral(" (") + QString::fromLocal8Bit(result.error.message()) + QLatin1Char(')');
     return line;

@@ -143,6 +143,7 @@ private:
     bool RouteMenuMnemonic(QWidget* receiver, const QKeySequence& key);
     // Takes back the batch written in file (through RunUndo).
     void UndoBatch(const std::filesystem::path& file, const QString& action);
+    void WarnIfDamaged(const JournalBatchRecord& batch);
     void ReloadAfterUndo(bool catalogChanged);
 
     IPlatform& platform_;

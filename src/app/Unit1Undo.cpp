@@ -33,15 +33,10 @@ std::string DisplayPath(const std::filesystem::path& path)
     return ToValidUtf8((path.parent_path() == current ? path.filename() : path).string());
 }
 
-// The last change that can still be taken back: the newest batch not yet undone whole. Undo
-// batches are passed over, so pressing the key again goes further back instead of redoing; an
-// undo is taken back from the journal window.
-const BatchSummary* LastUndoable(const std::vector<BatchSummary>& batches)
+bool HasWork(const UndoPlan& plan)
 {
-    const auto found = std::find_if(batches.begin(), batches.end(), [](const BatchSummary& batch) {
-        return batch.operation != "undo" && batch.state != BatchState::Undone;
-    });
-    return found == batches.end() ? nullptr : &*found;
+    return std::any_of(plan.rows.begin(), plan.rows.end(),
+                       [](const UndoRow& row) { return row.verdict != UndoVerdict::Unchanged; });
 }
 
 std::string CatalogNote(const JournalCatalogChange& change, bool appendedAtEnd)
@@ -114,18 +109,29 @@ QString UndoResultText(const UndoReport& report)
 }
 } // namespace
 
+// The last change is the newest batch that still has something to take back. Undo batches are
+// passed over, so pressing the key again goes further back instead of redoing (an undo is taken
+// back from the journal window), and so are batches already back as they were and files that are
+// no batch at all (the journal window lists them as damaged): none of them may hide the changes
+// before them.
 void TForm1::UndoLastChange()
 {
     if (LED1->IsBusy())
         return; // a run is writing: its own files must not change under it
-    const std::vector<BatchSummary> batches = ListBatches(DefaultJournalFolder());
-    const BatchSummary* last = LastUndoable(batches);
-    if (last == nullptr) {
-        platform_.ShowMessage(this,
-                              QString::fromUtf8("V deníku změn není žádná změna, kterou by šlo vrátit."));
+    for (const BatchSummary& summary : ListBatches(DefaultJournalFolder())) {
+        if (summary.operation == "undo" || summary.state == BatchState::Undone)
+            continue;
+        JournalBatchRecord batch;
+        if (ReadJournalBatch(summary.file, batch))
+            continue;
+        UndoPlan plan = PlanUndo(batch);
+        if (!HasWork(plan))
+            continue;
+        WarnIfDamaged(batch);
+        RunUndo(plan, QString::fromUtf8("Vrátit poslední změnu"));
         return;
     }
-    UndoBatch(last->file, QString::fromUtf8("Vrátit poslední změnu"));
+    platform_.ShowMessage(this, QString::fromUtf8("V deníku změn není žádná změna, kterou by šlo vrátit."));
 }
 
 void TForm1::OpenJournal()
@@ -144,12 +150,17 @@ void TForm1::UndoBatch(const std::filesystem::path& file, const QString& action)
                                         .arg(FromPath(file), QString::fromLocal8Bit(error.message())));
         return;
     }
+    WarnIfDamaged(batch);
+    RunUndo(PlanUndo(batch), action);
+}
+
+void TForm1::WarnIfDamaged(const JournalBatchRecord& batch)
+{
     if (!batch.problem.empty())
         platform_.ShowWarning(this,
                               QString::fromUtf8("Záznam změny je poškozen:\r%1\r%2\rVrátit lze jen to, co je "
                                                 "v něm zapsáno před poškozeným místem.")
-                                  .arg(FromPath(file), FromUtf8(batch.problem)));
-    RunUndo(PlanUndo(batch), action);
+                                  .arg(FromPath(batch.file), FromUtf8(batch.problem)));
 }
 
 void TForm1::RunUndo(const UndoPlan& plan, const QString& action)

@@ -130,6 +130,11 @@ void UndoWindowTest::menuEntriesAndCtrlZ()
 {
     WindowTestEnv env;
     env.Copy(kTagged, QStringLiteral("a.mp3"));
+    // Nothing to take back: a batch whose file the user renamed back by hand, and a newer file in
+    // the journal that is no batch at all (the journal window lists it as damaged).
+    QVERIFY(!RunJournaled("rename", {{InMusic(env, "a.mp3"), "x.mp3", false}}).empty());
+    fs::rename(InMusic(env, "x.mp3"), InMusic(env, "a.mp3"));
+    korvan::test::WriteText(env.JournalFolder() / "29991231-235959-000000.jsonl", "not a batch\n");
     ScriptedPlatform platform;
     platform.dialogResults = {QDialog::Rejected};
     TForm1 form(platform);
@@ -164,6 +169,7 @@ void UndoWindowTest::menuEntriesAndCtrlZ()
     files->setFocus();
     QTest::keyClick(files, Qt::Key_Z, Qt::ControlModifier);
     QCOMPARE(platform.messages, QStringList{kNothingToUndo});
+    QVERIFY(platform.warnings.isEmpty());
 
     // While a run writes, its files must not change under it.
     form.BeginBusy(QStringLiteral("Zapisuji..."));

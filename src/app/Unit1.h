@@ -7,6 +7,9 @@
 // the IPlatform& and IBusyIndicator& (the TForm1 itself) it needs; SetPageWidget puts it into its
 // tab in place of the placeholder. Pages 1 to 3 own their file check lists; the window fills them
 // on a directory change (RefreshFileLists).
+//
+// Undo (Unit1Undo.cpp) lives here because only this window knows both the journal window and the
+// preview, and every page that must read its files or catalog again after a change is taken back.
 
 #include "formats/AudioInfo.h"
 #include "history/Undo.h"

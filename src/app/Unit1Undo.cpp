@@ -170,7 +170,8 @@ void TForm1::RunUndo(const UndoPlan& plan, const QString& action)
         platform_.ShowMessage(this, QString::fromUtf8("Tato změna už je vrácena, není co vracet."));
         return;
     }
-    form2_->FillPreview(PreviewSort::None, rows);
+    form2_->FillPreview(PreviewSort::None, rows, {},
+                        {QString::fromUtf8("Nyní"), QString::fromUtf8("Po vrácení změny")});
     if (!form2_->ShowPreview())
         return;
 

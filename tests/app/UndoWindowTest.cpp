@@ -249,6 +249,14 @@ void UndoWindowTest::previewShowsSkippedRowsInRedAndCancelRunsNothing()
     }
     QVERIFY(platform.messages.isEmpty() && platform.warnings.isEmpty());
     QVERIFY(platform.unexpected.isEmpty());
+
+    // The columns say what the undo shows, and only for the undo: a rename's preview has its own.
+    QTreeWidgetItem* header = Find<QTreeWidget>(&form.PreviewWindow(), "ListView1")->headerItem();
+    QCOMPARE(header->text(0), QString::fromUtf8("Nyní"));
+    QCOMPARE(header->text(2), QString::fromUtf8("Po vrácení změny"));
+    form.PreviewWindow().FillPreview(korvan::PreviewSort::ByColumn1, {});
+    QCOMPARE(header->text(0), QString::fromUtf8("Původní soubor / ID3 tag"));
+    QCOMPARE(header->text(2), QString::fromUtf8("Nově vytvořené názvy / ID3 tagy"));
 }
 
 // A batch that renamed one file and retagged two, one of them edited since: cancel leaves

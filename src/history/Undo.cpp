@@ -327,6 +327,7 @@ UndoReport CarryOutUndo(const UndoPlan& plan, const UndoOptions& options)
 
     const bool changeAttributes = options.changeAttributes || batch.header.changeAttributes;
     JournalBatch journal(options.journal);
+    journal.UseSystemForTests(options.journalSystemForTests);
     JournalHeader header;
     header.operation = "undo";
     header.source = options.source;
@@ -356,7 +357,7 @@ UndoReport CarryOutUndo(const UndoPlan& plan, const UndoOptions& options)
         result.verdict = result.row.verdict;
         if (report.journalError) {
             result.error = report.journalError; // not touched: stays undoable
-        } else if (result.row.catalog) {
+        } else if (result.row.catalog && result.row.verdict == UndoVerdict::Restore) {
             const CatalogRestoreResult done = RestoreCatalogChange(
                 batch.catalogChanges[result.row.fileIndex],
                 [&](const JournalCatalogChange& reverse) { return journal.RecordCatalogChange(reverse); });

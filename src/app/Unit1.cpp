@@ -2,8 +2,10 @@
 
 #include "shell/ui/Help.h"
 #include "shell/ui/HintSwitch.h"
+#include "shell/ui/JournalWindow.h"
 #include "shell/ui/Platform.h"
 #include "shell/ui/QtPlatform.h"
+#include "shell/ui/QtText.h"
 #include "shell/ui/StatusIndicators.h"
 #include "shell/ui/TForm3.h"
 #include "shell/ui/TForm4.h"
@@ -14,18 +16,23 @@
 #include "tagedit/ui/ReplacePage.h"
 
 #include <QAbstractButton>
+#include <QAbstractSpinBox>
 #include <QApplication>
+#include <QComboBox>
 #include <QCoreApplication>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLayout>
+#include <QLineEdit>
 #include <QMenuBar>
+#include <QPlainTextEdit>
 #include <QShortcut>
 #include <QStatusBar>
 #include <QStyle>
 #include <QTabWidget>
+#include <QTextEdit>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -43,6 +50,19 @@ const char* const kTabCaptions[7] = {
 };
 constexpr int kPanelWidths[4] = {300, 150, 105, 50};
 constexpr int kLabel1Width = 531;
+
+// A field whose own Ctrl+Z takes back typing; read-only ones count too, so the key never reaches
+// past a field into the files.
+bool IsEditField(const QWidget* widget)
+{
+    if (qobject_cast<const QLineEdit*>(widget) != nullptr ||
+        qobject_cast<const QTextEdit*>(widget) != nullptr ||
+        qobject_cast<const QPlainTextEdit*>(widget) != nullptr ||
+        qobject_cast<const QAbstractSpinBox*>(widget) != nullptr)
+        return true;
+    const auto* combo = qobject_cast<const QComboBox*>(widget);
+    return combo != nullptr && combo->isEditable();
+}
 } // namespace
 
 TForm1::TForm1(IPlatform& platform, QWidget* parent) : QMainWindow(parent), platform_(platform)
@@ -56,6 +76,13 @@ TForm1::TForm1(IPlatform& platform, QWidget* parent) : QMainWindow(parent), plat
     form3_ = new TForm3(this);
     form4_ = new TForm4(this);
     form5_ = new TForm5(this);
+    journalWindow_ = new JournalWindow(this);
+    // The journal window stays open over an undo and shows the batch's new state afterwards.
+    connect(journalWindow_, &JournalWindow::UndoRequested, this, [this] {
+        if (const std::optional<BatchSummary> batch = journalWindow_->ChosenBatch())
+            UndoBatch(batch->file, QString::fromUtf8("Deník změn: vrátit ") + FromUtf8(batch->id));
+        journalWindow_->Reload(DefaultJournalFolder());
+    });
     connect(form5_, &QDialog::finished, this, &TForm1::Form5Closed);
     connect(form5_, &TForm5::HelpRequested, this, [this](int context) { OpenHelpTopic(platform_, context); });
 
@@ -80,6 +107,12 @@ void TForm1::BuildMenu()
 {
     QMenu* file = Soubor1 = menuBar()->addMenu(QStringLiteral("&Soubor"));
     file->setObjectName(QStringLiteral("Soubor1"));
+    undoAction_ = file->addAction(QString::fromUtf8("&Vrátit poslední změnu"), this, &TForm1::UndoLastChange);
+    undoAction_->setObjectName(QStringLiteral("UndoLastChange"));
+    undoAction_->setShortcut(QKeySequence::Undo);
+    file->addAction(QString::fromUtf8("&Deník změn..."), this, &TForm1::OpenJournal)
+        ->setObjectName(QStringLiteral("OpenJournal"));
+    file->addSeparator();
     file->addAction(QString::fromUtf8("&Nastavení"), this, &TForm1::Nastaven1Click)
         ->setObjectName(QStringLiteral("Nastaven1"));
     file->addAction(QStringLiteral("&Konec"), this, &TForm1::Konec1Click)
@@ -219,6 +252,10 @@ void TForm1::FitWindow()
 
 bool TForm1::eventFilter(QObject* watched, QEvent* event)
 {
+    // Ctrl+Z in an edit field is the field's own undo (a field that offers none leaves it unused).
+    if (event->type() == QEvent::Shortcut && watched == undoAction_ &&
+        IsEditField(QApplication::focusWidget()))
+        return true;
     if (event->type() == QEvent::Shortcut && watched->isWidgetType()) {
         auto* receiver = static_cast<QWidget*>(watched);
         if (receiver->window() == this &&

@@ -7,15 +7,21 @@
 // the IPlatform& and IBusyIndicator& (the TForm1 itself) it needs; SetPageWidget puts it into its
 // tab in place of the placeholder. Pages 1 to 3 own their file check lists; the window fills them
 // on a directory change (RefreshFileLists).
+//
+// Undo (Unit1Undo.cpp) lives here because only this window knows both the journal window and the
+// preview, and every page that must read its files or catalog again after a change is taken back.
 
 #include "formats/AudioInfo.h"
+#include "history/Undo.h"
 #include "shell/Settings.h"
 #include "shell/ui/BusyIndicator.h"
 
 #include <QMainWindow>
 
+#include <filesystem>
 #include <functional>
 
+class QAction;
 class QKeySequence;
 class QLabel;
 class QMenu;
@@ -27,12 +33,14 @@ namespace korvan::ui {
 
 class IPlatform;
 class BatchEditPage;
+class CatalogPage;
 class FileCheckList;
 class TForm2;
 class TForm3;
 class TForm4;
 class TForm5;
 class HintSwitch;
+class JournalWindow;
 class Led;
 class PercentBar;
 class RenameFillPage;
@@ -78,6 +86,11 @@ public:
     // happens, while a run is busy or a modal window is open: a catalog must not change under them.
     bool OpenHandedOverCatalog(const QString& path);
 
+    // ---- Undo ----
+    // Shows the plan's rows in the preview window and, only on its "&Proveď", carries it out,
+    // says how it went and reads the pages again. action names the undo in its journal entry.
+    void RunUndo(const UndoPlan& plan, const QString& action);
+
     // ---- IBusyIndicator ----
     void BeginBusy(const QString& activity) override;
     void SetProgress(int position) override;
@@ -111,6 +124,8 @@ private slots:
     void Oprogramu1Click();
     void Historie1Click();
     void Index1Click();
+    void UndoLastChange();
+    void OpenJournal();
 
 private:
     void BuildMenu();
@@ -129,6 +144,10 @@ private:
     // Alt + a menu title's letter that a page's button also carries (Alt+N: "&Nápověda", "&Nic",
     // "&Najít"): the page's button wins while the focus is in that page, the menu otherwise.
     bool RouteMenuMnemonic(QWidget* receiver, const QKeySequence& key);
+    // Takes back the batch written in file (through RunUndo).
+    void UndoBatch(const std::filesystem::path& file, const QString& action);
+    void WarnIfDamaged(const JournalBatchRecord& batch);
+    void ReloadAfterUndo(bool catalogChanged);
 
     IPlatform& platform_;
     TAudioInfo mainAudioInfo_;
@@ -154,10 +173,13 @@ private:
     BatchEditPage* page1_ = nullptr;
     ReplacePage* page2_ = nullptr;
     RenameFillPage* page3_ = nullptr;
+    CatalogPage* page6_ = nullptr;
     TForm2* form2_ = nullptr;
     TForm3* form3_ = nullptr;
     TForm4* form4_ = nullptr;
     TForm5* form5_ = nullptr;
+    JournalWindow* journalWindow_ = nullptr;
+    QAction* undoAction_ = nullptr;
     HintSwitch* hints_ = nullptr;
 };
 

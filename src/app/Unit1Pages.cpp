@@ -61,7 +61,7 @@ void TForm1::CreatePages()
     // "&Informace" is offered when the current directory holds an MP3 file (ListView2 not empty).
     connect(this, &TForm1::FileListsRefreshed, page5,
             [this, page5] { page5->SetDirectoryHasMp3(page2_->CheckList().Count() > 0); });
-    auto* page6 = new CatalogPage(platform_, *this);
+    auto* page6 = page6_ = new CatalogPage(platform_, *this);
     SetPageWidget(6, page6);
     SetCatalogLoader([page6](const QString& path) { return page6->OpenAtStartup(path); });
     SetCatalogOpener([page6](const QString& path) { return page6->OpenCatalogFile(path); });

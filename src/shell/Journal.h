@@ -85,17 +85,24 @@ struct JournalHeader {
     bool changeAttributes = false;
 };
 
-// A catalog rewrite that took lines out, as the history needs it to put them back.
+// A catalog rewrite that took lines out (or, undoing that, put them back), as the history needs it
+// to take it back.
 struct JournalCatalogLine {
     uint64_t number = 0; // 0-based line number in the catalog before the delete
     std::string bytes;   // the line as it stood, without its line end
     bool operator==(const JournalCatalogLine&) const = default;
 };
+// The content hash of JournalCatalogChange: 16 hex digits of 64-bit FNV-1a over the bytes.
+// With the size beside it, it tells a catalog left as a delete left it from one changed since.
+std::string JournalContentHash(std::string_view bytes);
+
 struct JournalCatalogChange {
     std::string catalog; // raw bytes of the catalog's absolute path
     std::vector<JournalCatalogLine> removed;
+    // Lines the rewrite put in (an undo of a delete), with their numbers in the catalog after it.
+    std::vector<JournalCatalogLine> inserted;
     uint64_t sizeBefore = 0;
-    std::string hashBefore; // hex of a content hash the caller computes (the history checks it)
+    std::string hashBefore; // JournalContentHash of the whole catalog file
     uint64_t sizeAfter = 0;
     std::string hashAfter;
     bool operator==(const JournalCatalogChange&) const = default;
@@ -112,7 +119,16 @@ struct JournalPlannedFile {
 
 // The system steps the journal writer takes, so tests can fail one (a full disk, a folder that
 // cannot be made) without a special file system. The default is the real one.
-struct JournalSystem;
+enum class JournalStep {
+    MakeFolder, // creating the journal folder
+    Create,     // creating the batch file
+    Write,      // writing one line (nothing of it reaches the file when it fails)
+    Sync,       // fdatasync of the batch file
+};
+struct JournalSystem {
+    // Asked before each step: an error fails the step as the system would have.
+    std::function<std::error_code(JournalStep)> fail;
+};
 
 struct JournalOptions {
     std::filesystem::path folder; // empty: DefaultJournalFolder()
@@ -132,6 +148,11 @@ public:
     JournalBatch& operator=(const JournalBatch&) = delete;
 
     bool Enabled() const;
+
+    // True once a write of the journal itself failed (a full disk): every later call fails too and
+    // the run must stop. An error of BeforeTouch while this is false is the file's own (it is
+    // missing or cannot be read): the run must not touch that file, but may go on with the next.
+    bool Failed() const;
 
     // Makes the folder (0700) when missing, removes batches beyond the retention limits, takes the
     // writers' lock, creates the batch file (0600) and writes the header, flushed. An error here

@@ -145,6 +145,20 @@ void TagViewPage::ShowDirectory(const QString& folder, bool reread)
     FileListBox1->setCurrentRow(-1);
 }
 
+void TagViewPage::ReloadDirectory(const QString& folder)
+{
+    const QListWidgetItem* item = SelectedItem();
+    const QString chosen = item == nullptr ? QString() : item->text();
+    ShowDirectory(folder, true);
+    if (!chosen.isEmpty()) {
+        const QList<QListWidgetItem*> found = FileListBox1->findItems(chosen, Qt::MatchExactly);
+        const QSignalBlocker block(FileListBox1);
+        if (!found.isEmpty())
+            FileListBox1->setCurrentItem(found.front());
+    }
+    TabChanged();
+}
+
 QListWidgetItem* TagViewPage::SelectedItem() const
 {
     const QList<QListWidgetItem*> items = FileListBox1->selectedItems();

@@ -34,6 +34,9 @@ public:
     // Points the file list at a folder; the list is read again when the folder differs from the
     // one shown, or always when reread is set (a list kept for the same folder keeps its selection).
     void ShowDirectory(const QString& folder, bool reread);
+    // Reads the folder again after its files changed under the page: the chosen file stays chosen
+    // when it is still there and is shown from disk; otherwise the view is emptied.
+    void ReloadDirectory(const QString& folder);
     bool HasSelection() const;
     // The selected file's full path, or empty.
     QString SelectedFile() const;

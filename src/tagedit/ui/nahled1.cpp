@@ -47,8 +47,7 @@ TForm2::TForm2(IPlatform& platform, QWidget* parent)
     ListView1 = new QTreeWidget(frame);
     ListView1->setObjectName(QStringLiteral("ListView1"));
     ListView1->setColumnCount(3);
-    ListView1->setHeaderLabels({QString::fromUtf8("Původní soubor / ID3 tag"), QStringLiteral("=>"),
-                                QString::fromUtf8("Nově vytvořené názvy / ID3 tagy")});
+    SetColumnTitles({});
     ListView1->header()->setMinimumSectionSize(16); // the marker column is narrower than Qt's default
     ListView1->setColumnWidth(0, 250);
     ListView1->setColumnWidth(1, MarkerColumnWidth(*ListView1));
@@ -83,9 +82,18 @@ TForm2::TForm2(IPlatform& platform, QWidget* parent)
     connect(BitBtn2, &QPushButton::clicked, this, &QDialog::reject);
 }
 
-void TForm2::FillPreview(PreviewSort sort, const std::vector<PreviewRow>& rows,
-                         const std::function<void()>& processMessages)
+void TForm2::SetColumnTitles(const QStringList& titles)
 {
+    const bool own = titles.size() != 2;
+    ListView1->setHeaderLabels({own ? QString::fromUtf8("Původní soubor / ID3 tag") : titles[0],
+                                QStringLiteral("=>"),
+                                own ? QString::fromUtf8("Nově vytvořené názvy / ID3 tagy") : titles[1]});
+}
+
+void TForm2::FillPreview(PreviewSort sort, const std::vector<PreviewRow>& rows,
+                         const std::function<void()>& processMessages, const QStringList& titles)
+{
+    SetColumnTitles(titles);
     ListView1->setSortingEnabled(false);
     ListView1->setUpdatesEnabled(false);
     ListView1->clear();

@@ -27,9 +27,11 @@ public:
 
     // Sets the sort mode, empties the list and adds the rows in order. processMessages, when set,
     // runs after every row, as the window handles pending messages while it fills. Rows with a
-    // problem are drawn in red with their reason as tooltip.
+    // problem are drawn in red with their reason as tooltip. titles, when given, head columns 1 and
+    // 3 for this filling only (an undo shows "now" and "after the undo"); the next filling
+    // without them has the window's own.
     void FillPreview(PreviewSort sort, const std::vector<PreviewRow>& rows,
-                     const std::function<void()>& processMessages = {});
+                     const std::function<void()>& processMessages = {}, const QStringList& titles = {});
 
     // Shows the window modally; true only when it was closed with "&Proveď" (the close box and
     // Escape count as "&Zrušit").
@@ -40,6 +42,9 @@ public:
     QStringList RowTexts(int row) const;
 
 private:
+    // The captions of columns 1 and 3; anything but two of them gives the window's own.
+    void SetColumnTitles(const QStringList& titles);
+
     IPlatform& platform_;
     QTreeWidget* ListView1 = nullptr;
     QPushButton* BitBtn1 = nullptr;

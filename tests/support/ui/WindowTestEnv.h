@@ -1,6 +1,7 @@
 #pragma once
-// What every window test needs: its own settings folder (XDG_CONFIG_HOME, XDG_CACHE_HOME) and its
-// own music folder as the current directory, both removed afterwards.
+// What every window test needs: its own settings folder (XDG_CONFIG_HOME, XDG_CACHE_HOME), its own
+// journal folder (KORVAN2_JOURNAL_DIR) and its own music folder as the current directory, all
+// removed afterwards.
 
 #include "support/TestSupport.h"
 
@@ -19,12 +20,14 @@ public:
     {
         qputenv("XDG_CONFIG_HOME", QByteArray::fromStdString(config_.path().string()));
         qputenv("XDG_CACHE_HOME", QByteArray::fromStdString((config_.path() / "cache").string()));
+        qputenv("KORVAN2_JOURNAL_DIR", QByteArray::fromStdString(JournalFolder().string()));
         QDir::setCurrent(Music());
     }
     ~WindowTestEnv() { QDir::setCurrent(QDir::tempPath()); }
     WindowTestEnv(const WindowTestEnv&) = delete;
     WindowTestEnv& operator=(const WindowTestEnv&) = delete;
 
+    std::filesystem::path JournalFolder() const { return config_.path() / "journal"; }
     QString Music() const { return QString::fromStdString(music_.path().string()); }
     QString MusicFile(const QString& name) const { return Music() + QLatin1Char('/') + name; }
     QString SettingsFile() const

@@ -41,23 +41,6 @@ fs::path EntryFolder(const std::string& folder, std::error_code& ec)
     return path;
 }
 
-std::string_view FaultCode(EntryFault fault)
-{
-    switch (fault) {
-    case EntryFault::None: return "none";
-    case EntryFault::Missing: return "missing";
-    case EntryFault::Folder: return "folder";
-    case EntryFault::Comment: return "comment";
-    case EntryFault::Fragment: return "fragment";
-    case EntryFault::Query: return "query";
-    case EntryFault::Percent: return "percent";
-    case EntryFault::Latin1: return "latin1";
-    case EntryFault::Windows1250: return "windows_1250";
-    case EntryFault::BadUri: return "bad_uri";
-    }
-    return "none";
-}
-
 // "FILE:LINE: ENTRY: PLAYER: why" for every player an entry fails in.
 void PrintFailures(const fs::path& playlist, const PlaylistCheckResult& result, std::ostream& out)
 {
@@ -89,7 +72,7 @@ void PrintJson(const fs::path& playlist, const PlaylistCheckResult& result, CliC
             if (!check.remote && !verdict.path.empty())
                 PutPath(one, "path", verdict.path);
             if (verdict.fault != EntryFault::None) {
-                one["reason"] = std::string(FaultCode(verdict.fault));
+                one["reason"] = std::string(EntryFaultCode(verdict.fault));
                 one["message"] = std::string(EntryFaultEnglish(verdict.fault));
             }
             players[player == Player::Mpv ? "mpv" : "vlc"] = one;
@@ -162,16 +145,18 @@ int RunPlaylist(const PlaylistOptions& options, CliContext& ctx)
         return kExitFailed;
     }
     if (result.absoluteInstead)
-        Complain(ctx) << "playlist: no relative way from " << EscapeControls(result.path.parent_path().string())
-                      << " to " << EscapeControls(folder.string())
+        Complain(ctx) << "playlist: no relative way from "
+                      << EscapeControls(result.path.parent_path().string()) << " to "
+                      << EscapeControls(folder.string())
                       << " that every player follows (a symbolic link on the way up): the entries are "
                          "absolute\n";
     if (result.entries == 0)
         Complain(ctx) << "playlist: no MP3 files in " << EscapeControls(folder.string())
                       << ": the playlist is empty\n";
     // Written as asked; the entries a player would miss are said, with the form that avoids it.
-    const PlaylistCheckResult check = CheckPlaylistText(draft.text, format == PlaylistFormat::Pls ? PlaylistKind::Pls : PlaylistKind::M3u,
-                                                        result.path.parent_path());
+    const PlaylistCheckResult check =
+        CheckPlaylistText(draft.text, format == PlaylistFormat::Pls ? PlaylistKind::Pls : PlaylistKind::M3u,
+                          result.path.parent_path());
     if (check.Failing() > 0) {
         PrintFailures(result.path, check, ctx.err);
         Complain(ctx) << "playlist: " << check.Failing() << " entries fail in a player"
@@ -212,7 +197,8 @@ int PrintPlaylistPreview(std::string_view command, const std::vector<PlaylistRen
     return notWritable;
 }
 
-int UpdatePlaylistsAfterRun(std::string_view command, const std::vector<PlaylistRename>& done, CliContext& ctx)
+int UpdatePlaylistsAfterRun(std::string_view command, const std::vector<PlaylistRename>& done,
+                            CliContext& ctx)
 {
     const PlaylistUpdateReport report = UpdatePlaylistsAfterRenames(done);
     for (const PlaylistUpdateReport::Failure& failure : report.failed)
@@ -236,9 +222,12 @@ void AddPlaylistCommand(CLI::App& app, CliContext& ctx)
                   "or bytes that are not UTF-8")
         ->excludes(absolute);
     cmd->add_flag("--force", options->force, "Replace an existing playlist of that name");
-    CLI::Option* check = cmd->add_option("--check", options->check,
-                    "Check FILE (.m3u or .pls): list the entries that mpv or VLC would not open, and why; "
-                    "exit 1 when any fails");
+    CLI::Option* check =
+        cmd->add_option(
+               "--check", options->check,
+               "Check FILE (.m3u or .pls): list the entries that mpv or VLC would not open, and why; "
+               "exit 1 when any fails")
+            ->type_name("FILE");
     cmd->add_flag("--json", options->json, "With --check: one JSON object per entry")->needs(check);
     cmd->add_option("NAME", options->name,
                     "Playlist name without extension: .m3u or .pls is always appended; a name without a "

@@ -24,6 +24,7 @@ int PrintPlaylistPreview(std::string_view command, const std::vector<PlaylistRen
 
 // Rewrites the playlists for the renames the run made; each one left alone is named on stderr.
 // Returns their number.
-int UpdatePlaylistsAfterRun(std::string_view command, const std::vector<PlaylistRename>& done, CliContext& ctx);
+int UpdatePlaylistsAfterRun(std::string_view command, const std::vector<PlaylistRename>& done,
+                            CliContext& ctx);
 
 } // namespace korvan::cli

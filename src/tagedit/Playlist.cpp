@@ -119,8 +119,8 @@ PlaylistDraft DraftPlaylist(std::string_view typedName, PlaylistFormat format, P
     }
     // An empty folder gives an empty file, whichever the format.
     if (!draft.names.empty())
-        draft.text = PlaylistText(draft.names, format, entries,
-                                  LomitkoPryc(PlainFolder(currentDir).string()), prefix);
+        draft.text =
+            PlaylistText(draft.names, format, entries, LomitkoPryc(PlainFolder(currentDir).string()), prefix);
     return draft;
 }
 

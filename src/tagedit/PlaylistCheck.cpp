@@ -14,27 +14,29 @@ namespace fs = std::filesystem;
 
 struct FaultText {
     EntryFault fault;
+    std::string_view code;
     std::string_view czech;
     std::string_view english;
 };
 
 constexpr std::array<FaultText, 10> kFaultTexts = {{
-    {EntryFault::None, "", ""},
-    {EntryFault::Missing, "soubor neexistuje", "no such file"},
-    {EntryFault::Folder, "odkaz vede na složku, ne na soubor", "the entry leads to a folder, not a file"},
-    {EntryFault::Comment, "řádek začínající # se čte jako komentář",
+    {EntryFault::None, "none", "", ""},
+    {EntryFault::Missing, "missing", "soubor neexistuje", "no such file"},
+    {EntryFault::Folder, "folder", "odkaz vede na složku, ne na soubor",
+     "the entry leads to a folder, not a file"},
+    {EntryFault::Comment, "comment", "řádek začínající # se čte jako komentář",
      "a line starting with # is read as a comment"},
-    {EntryFault::Fragment, "VLC čte # jako začátek kotvy a zbytek názvu vynechá",
+    {EntryFault::Fragment, "fragment", "VLC čte # jako začátek kotvy a zbytek názvu vynechá",
      "VLC reads # as the start of a fragment and drops the rest of the name"},
-    {EntryFault::Query, "VLC čte ? jako začátek dotazu a zbytek názvu vynechá",
+    {EntryFault::Query, "query", "VLC čte ? jako začátek dotazu a zbytek názvu vynechá",
      "VLC reads ? as the start of a query and drops the rest of the name"},
-    {EntryFault::Percent, "VLC čte %XX jako zakódovaný znak: jiný název",
+    {EntryFault::Percent, "percent", "VLC čte %XX jako zakódovaný znak: jiný název",
      "VLC decodes %XX to another character: another name"},
-    {EntryFault::Latin1, "VLC čte bajty, které nejsou UTF-8, jako Latin-1",
+    {EntryFault::Latin1, "latin1", "VLC čte bajty, které nejsou UTF-8, jako Latin-1",
      "VLC reads bytes that are not UTF-8 as Latin-1"},
-    {EntryFault::Windows1250, "playlist je v kódování Windows-1250, přehrávač čte UTF-8",
+    {EntryFault::Windows1250, "windows_1250", "playlist je v kódování Windows-1250, přehrávač čte UTF-8",
      "the playlist is in Windows-1250; the player reads UTF-8"},
-    {EntryFault::BadUri, "URI neukazuje na místní soubor", "the URI names no local file"},
+    {EntryFault::BadUri, "bad_uri", "URI neukazuje na místní soubor", "the URI names no local file"},
 }};
 
 const FaultText& TextOf(EntryFault fault)
@@ -71,15 +73,16 @@ std::string InFolder(const fs::path& folder, std::string_view relative)
 
 bool IsFileUri(std::string_view text)
 {
-    return text.size() >= 5 && (text[0] | 0x20) == 'f' && (text[1] | 0x20) == 'i' && (text[2] | 0x20) == 'l' &&
-           (text[3] | 0x20) == 'e' && text[4] == ':';
+    return text.size() >= 5 && (text[0] | 0x20) == 'f' && (text[1] | 0x20) == 'i' &&
+           (text[2] | 0x20) == 'l' && (text[3] | 0x20) == 'e' && text[4] == ':';
 }
 
 // A relative entry read as a URI reference: fragment and query cut off, "%XX" decoded. fault is the
 // first rule that changed the text.
 std::string AsUriReference(std::string_view text, Player player, EntryFault& fault)
 {
-    const size_t hash = RuleApplies(ReadingRule::FragmentCut, player) ? text.find('#') : std::string_view::npos;
+    const size_t hash =
+        RuleApplies(ReadingRule::FragmentCut, player) ? text.find('#') : std::string_view::npos;
     const size_t query = RuleApplies(ReadingRule::QueryCut, player) ? text.find('?') : std::string_view::npos;
     const size_t cut = std::min(hash, query);
     if (cut != std::string_view::npos) {
@@ -108,6 +111,11 @@ bool RuleApplies(ReadingRule rule, Player player)
     return false;
 }
 
+std::string_view EntryFaultCode(EntryFault fault)
+{
+    return TextOf(fault).code;
+}
+
 std::string_view EntryFaultCzech(EntryFault fault)
 {
     return TextOf(fault).czech;
@@ -133,7 +141,8 @@ PlayerVerdict ResolveEntry(const PlaylistEntry& entry, Player player, const fs::
 {
     PlayerVerdict verdict;
     if (entry.comment) {
-        verdict.fault = RuleApplies(ReadingRule::CommentLine, player) ? EntryFault::Comment : EntryFault::None;
+        verdict.fault =
+            RuleApplies(ReadingRule::CommentLine, player) ? EntryFault::Comment : EntryFault::None;
         return verdict;
     }
     EntryFault changedBy = EntryFault::None;

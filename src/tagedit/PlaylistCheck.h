@@ -51,18 +51,19 @@ bool RuleApplies(ReadingRule rule, Player player);
 // Why an entry fails in a player.
 enum class EntryFault {
     None,
-    Missing,         // no file of that name
-    Folder,          // the entry leads to a folder
-    Comment,         // a name starting with "#" read as a comment
-    Fragment,        // "#" read as the start of a fragment
-    Query,           // "?" read as the start of a query
-    Percent,         // "%XX" decoded: another name
-    Latin1,          // bytes that are not UTF-8 read as Latin-1
-    Windows1250,     // the playlist is in Windows-1250: the name exists in UTF-8, not in these bytes
-    BadUri,          // a file URI that is no absolute local path
+    Missing,     // no file of that name
+    Folder,      // the entry leads to a folder
+    Comment,     // a name starting with "#" read as a comment
+    Fragment,    // "#" read as the start of a fragment
+    Query,       // "?" read as the start of a query
+    Percent,     // "%XX" decoded: another name
+    Latin1,      // bytes that are not UTF-8 read as Latin-1
+    Windows1250, // the playlist is in Windows-1250: the name exists in UTF-8, not in these bytes
+    BadUri,      // a file URI that is no absolute local path
 };
 
-// The reason, for the window (Czech) and the command line (English).
+// The reason, for the window (Czech), the command line (English) and JSON ("fragment", "bad_uri").
+std::string_view EntryFaultCode(EntryFault fault);
 std::string_view EntryFaultCzech(EntryFault fault);
 std::string_view EntryFaultEnglish(EntryFault fault);
 
@@ -73,7 +74,7 @@ struct PlayerVerdict {
 
 struct EntryCheck {
     PlaylistEntry entry;
-    bool remote = false; // a URL of another scheme (http:// ...): not looked up
+    bool remote = false;                   // a URL of another scheme (http:// ...): not looked up
     std::array<PlayerVerdict, 2> verdicts; // by Player
     bool Fails() const
     {

@@ -214,8 +214,8 @@ bool HasUriScheme(std::string_view text)
     if (text.empty() || !((text[0] | 0x20) >= 'a' && (text[0] | 0x20) <= 'z'))
         return false;
     size_t i = 1;
-    while (i < text.size() && (((text[i] | 0x20) >= 'a' && (text[i] | 0x20) <= 'z') ||
-                               IsDigitChar(text[i]) || text[i] == '+' || text[i] == '-' || text[i] == '.'))
+    while (i < text.size() && (((text[i] | 0x20) >= 'a' && (text[i] | 0x20) <= 'z') || IsDigitChar(text[i]) ||
+                               text[i] == '+' || text[i] == '-' || text[i] == '.'))
         ++i;
     return i >= 2 && text.substr(i, 3) == "://";
 }

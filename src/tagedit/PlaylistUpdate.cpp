@@ -80,7 +80,8 @@ void LineAround(std::string_view bytes, size_t offset, size_t& start, size_t& en
 }
 
 // The update of one playlist, or nothing when it names no renamed file.
-bool PlanOne(const fs::path& playlist, const std::map<fs::path, fs::path>& renamed, PlaylistFileUpdate& update)
+bool PlanOne(const fs::path& playlist, const std::map<fs::path, fs::path>& renamed,
+             PlaylistFileUpdate& update)
 {
     std::string bytes;
     if (ReadPlaylistFile(playlist, bytes))
@@ -90,6 +91,7 @@ bool PlanOne(const fs::path& playlist, const std::map<fs::path, fs::path>& renam
     const fs::path folder = playlist.parent_path();
 
     struct Splice {
+        size_t line;
         size_t offset;
         size_t length;
         std::string text;
@@ -108,7 +110,7 @@ bool PlanOne(const fs::path& playlist, const std::map<fs::path, fs::path>& renam
         // An entry whose rewritten form would not name the new file is left as it was.
         if (!IntendedPath(changed, folder, newPath) || fs::path(newPath).lexically_normal() != found->second)
             continue;
-        splices.push_back({entry.offset, entry.text.size(), changed.text});
+        splices.push_back({entry.line, entry.offset, entry.text.size(), changed.text});
     }
     if (splices.empty())
         return false;
@@ -125,8 +127,7 @@ bool PlanOne(const fs::path& playlist, const std::map<fs::path, fs::path>& renam
         change.before = bytes.substr(start, end - start);
         change.after = change.before;
         change.after.replace(it->offset - start, it->length, it->text);
-        change.line = static_cast<size_t>(std::count(bytes.begin(), bytes.begin() + static_cast<long>(start), '\n'));
-        change.line += 1;
+        change.line = it->line;
         update.changes.insert(update.changes.begin(), std::move(change));
     }
     update.notWritable = CheckWritableFile(playlist);
@@ -195,8 +196,8 @@ std::vector<PreviewRow> PlaylistPreviewRows(const std::vector<PlaylistFileUpdate
     return rows;
 }
 
-PlaylistUpdateReport UpdatePlaylistsAfterRenames(const std::vector<PlaylistRename>& renames, JournalBatch* batch,
-                                                 std::size_t firstIndex)
+PlaylistUpdateReport UpdatePlaylistsAfterRenames(const std::vector<PlaylistRename>& renames,
+                                                 JournalBatch* batch, std::size_t firstIndex)
 {
     PlaylistUpdateReport report;
     const std::vector<PlaylistFileUpdate> updates = PlanPlaylistUpdates(renames);

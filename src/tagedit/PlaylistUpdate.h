@@ -24,8 +24,8 @@ struct PlaylistRename {
 };
 
 struct PlaylistLineChange {
-    std::size_t line = 0;   // 1-based
-    std::string before;     // the whole line (bytes, no line end)
+    std::size_t line = 0; // 1-based
+    std::string before;   // the whole line (bytes, no line end)
     std::string after;
 };
 

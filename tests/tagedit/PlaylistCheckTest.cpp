@@ -1,5 +1,5 @@
-#include "tagedit/Playlist.h"
 #include "tagedit/PlaylistCheck.h"
+#include "tagedit/Playlist.h"
 #include "tagedit/PlaylistRead.h"
 
 #include "support/TestSupport.h"
@@ -24,8 +24,8 @@ struct Verdicts {
 
 std::string Describe(const Verdicts& v)
 {
-    return std::string("mpv: ") + std::string(EntryFaultEnglish(v.mpv)) + ", VLC: " +
-           std::string(EntryFaultEnglish(v.vlc));
+    return std::string("mpv: ") + std::string(EntryFaultEnglish(v.mpv)) +
+           ", VLC: " + std::string(EntryFaultEnglish(v.vlc));
 }
 
 // Checks one playlist text in folder; the verdicts of its only entry, or of none.
@@ -59,7 +59,11 @@ TEST(PlaylistCheck, NamesTimesFormsGiveEachPlayersVerdict)
         {"why?.mp3", {ok, F::Query}, {ok, ok}, {ok, ok}},
         {"a%20b.mp3", {ok, F::Percent}, {ok, ok}, {ok, ok}},
         {"100%.mp3", {ok, ok}, {ok, ok}, {ok, ok}}, // no hex digits follow: nothing decoded
-        {"\xE8" "ern\xFD.mp3", {ok, F::Latin1}, {ok, F::Latin1}, {ok, ok}}, // Windows-1250 bytes on disk
+        {"\xE8"
+         "ern\xFD.mp3",
+         {ok, F::Latin1},
+         {ok, F::Latin1},
+         {ok, ok}}, // Windows-1250 bytes on disk
     };
     TempDir dir;
     // A name VLC's percent rule turns into, present too: it must still be called the wrong file.
@@ -103,13 +107,18 @@ TEST(PlaylistCheck, EntriesWrittenByOthers)
         // A comment that names no file is just a comment.
         {"# made by hand\nsong.mp3\n", PlaylistKind::M3u, {{ok, ok}}},
         // The playlist converted to Windows-1250: every Czech letter fails in both.
-        {"./\xE8" "ern\xFD.mp3\r\n", PlaylistKind::M3u, {{F::Windows1250, F::Windows1250}}},
+        {"./\xE8"
+         "ern\xFD.mp3\r\n",
+         PlaylistKind::M3u,
+         {{F::Windows1250, F::Windows1250}}},
         {"./gone.mp3\n", PlaylistKind::M3u, {{F::Missing, F::Missing}}},
         {"sub\n", PlaylistKind::M3u, {{F::Folder, F::Folder}}},
         {"../" + dir.path().filename().string() + "/song.mp3\n", PlaylistKind::M3u, {{ok, ok}}},
         {"file://localhost" + dir.path().string() + "/%C4%8Dern%C3%BD.mp3\n", PlaylistKind::M3u, {{ok, ok}}},
         {"file:relative.mp3\n", PlaylistKind::M3u, {{F::BadUri, F::BadUri}}},
-        {"file://otherhost" + dir.path().string() + "/song.mp3\n", PlaylistKind::M3u, {{F::BadUri, F::BadUri}}},
+        {"file://otherhost" + dir.path().string() + "/song.mp3\n",
+         PlaylistKind::M3u,
+         {{F::BadUri, F::BadUri}}},
         // A URL is no file to look up: listed, not failing.
         {"http://radio.example/stream\n", PlaylistKind::M3u, {{ok, ok}}},
     };
@@ -153,7 +162,9 @@ TEST(PlaylistRead, FindsEveryEntryWhereItsBytesStand)
     const std::vector<Case> cases = {
         {"\xEF\xBB\xBF#EXTM3U\r\n#EXTINF:1,T\r\n./a.mp3\r\n", PlaylistKind::M3u, {{3, "./a.mp3"}}},
         {"a.mp3\nb.mp3", PlaylistKind::M3u, {{1, "a.mp3"}, {2, "b.mp3"}}}, // LF only, no final line end
-        {"a.mp3\rb.mp3\r\n\r\n  \tc d.mp3 \r\n", PlaylistKind::M3u, {{1, "a.mp3"}, {2, "b.mp3"}, {4, "c d.mp3"}}},
+        {"a.mp3\rb.mp3\r\n\r\n  \tc d.mp3 \r\n",
+         PlaylistKind::M3u,
+         {{1, "a.mp3"}, {2, "b.mp3"}, {4, "c d.mp3"}}},
         // Numbering gaps and a wrong count: every FileN is an entry, in file order.
         {"[playlist]\nNumberOfEntries=7\nFile3=c.mp3\nTitle3=C\nfile10 = j.mp3\nFile=x\nFilex=y\nFile4=\n",
          PlaylistKind::Pls,
@@ -161,7 +172,11 @@ TEST(PlaylistRead, FindsEveryEntryWhereItsBytesStand)
          true,
          7},
         {std::string("a.mp3\n\0b", 8), PlaylistKind::M3u, {}, false},
-        {"\xFF\xFE" "a\0.\0", PlaylistKind::M3u, {}, false},
+        {"\xFF\xFE"
+         "a\0.\0",
+         PlaylistKind::M3u,
+         {},
+         false},
     };
     for (const Case& c : cases) {
         const PlaylistContents contents = ReadPlaylistText(c.bytes, c.kind);
@@ -202,8 +217,8 @@ TEST(PlaylistCheck, PlaylistsInOtherFoldersGetEntriesRelativeToThemselves)
         {(dir / "music/link/mix").string(), album + "/a.mp3", true},
     };
     for (const Case& c : cases) {
-        const PlaylistResult r = WritePlaylist(c.typed, PlaylistFormat::M3u, PlaylistEntries::Relative,
-                                               dir / "music/album");
+        const PlaylistResult r =
+            WritePlaylist(c.typed, PlaylistFormat::M3u, PlaylistEntries::Relative, dir / "music/album");
         ASSERT_TRUE(r.created && !r.error) << c.typed;
         EXPECT_EQ(r.absoluteInstead, c.absoluteInstead) << c.typed;
         const Bytes bytes = ReadBytes(r.path);
@@ -220,7 +235,8 @@ TEST(PlaylistCheck, AnExistingPlaylistIsKeptWhenReplacingIsOff)
     WriteText(dir / "mix.m3u", "mine\r\n");
     PlaylistWriteOptions keep;
     keep.replaceExisting = false;
-    const PlaylistResult r = WritePlaylist("mix", PlaylistFormat::M3u, PlaylistEntries::Relative, dir.path(), keep);
+    const PlaylistResult r =
+        WritePlaylist("mix", PlaylistFormat::M3u, PlaylistEntries::Relative, dir.path(), keep);
     EXPECT_FALSE(r.created);
     EXPECT_TRUE(r.exists);
     const Bytes bytes = ReadBytes(dir / "mix.m3u");

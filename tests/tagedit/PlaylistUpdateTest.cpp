@@ -1,6 +1,6 @@
+#include "tagedit/PlaylistUpdate.h"
 #include "tagedit/PlaylistCheck.h"
 #include "tagedit/PlaylistRead.h"
-#include "tagedit/PlaylistUpdate.h"
 
 #include "shell/Journal.h"
 #include "support/TestSupport.h"
@@ -45,11 +45,16 @@ struct PlaylistFolder {
         return "\xEF\xBB\xBF#EXTM3U\r\n#EXTINF:100,A\r\n./a.mp3\r\nkeep.mp3\n" + abs + "/a.mp3\n" + uri +
                "/a.mp3\r\nc.mp3\r\n  ./a.mp3  \r\n";
     }
-    std::string Pls() const { return "[playlist]\nNumberOfEntries=9\nFile2=./a.mp3\nTitle2=A\nFile5=c.mp3\n"; }
+    std::string Pls() const
+    {
+        return "[playlist]\nNumberOfEntries=9\nFile2=./a.mp3\nTitle2=A\nFile5=c.mp3\n";
+    }
 
     std::vector<PlaylistRename> Renames() const
     {
-        return {{music / "a.mp3", music / "a #1.mp3"}, {music / "c.mp3", music / "#c.mp3"}, {music / "keep.mp3", music / "keep.mp3"}};
+        return {{music / "a.mp3", music / "a #1.mp3"},
+                {music / "c.mp3", music / "#c.mp3"},
+                {music / "keep.mp3", music / "keep.mp3"}};
     }
     void RenameFiles() const
     {
@@ -70,8 +75,8 @@ TEST(PlaylistUpdate, RenamesChangeOnlyTheEntriesThatNameThem)
     EXPECT_TRUE(report.failed.empty());
 
     EXPECT_EQ(ReadText(f.music / "list.m3u"),
-              "\xEF\xBB\xBF#EXTM3U\r\n#EXTINF:100,A\r\n./a #1.mp3\r\nkeep.mp3\n" + f.abs + "/a #1.mp3\n" + f.uri +
-                  "/a%20%231.mp3\r\n./#c.mp3\r\n  ./a #1.mp3  \r\n");
+              "\xEF\xBB\xBF#EXTM3U\r\n#EXTINF:100,A\r\n./a #1.mp3\r\nkeep.mp3\n" + f.abs + "/a #1.mp3\n" +
+                  f.uri + "/a%20%231.mp3\r\n./#c.mp3\r\n  ./a #1.mp3  \r\n");
     // PLS values stay bare: "#" starts no comment there.
     EXPECT_EQ(ReadText(f.music / "list.pls"),
               "[playlist]\nNumberOfEntries=9\nFile2=./a #1.mp3\nTitle2=A\nFile5=#c.mp3\n");
@@ -108,7 +113,8 @@ TEST(PlaylistUpdate, PreviewShowsTheChangingLinesAndTheReadOnlyPlaylist)
     EXPECT_TRUE(plan[2].notWritable);
 
     const std::vector<PreviewRow> rows = PlaylistPreviewRows(plan);
-    const auto flagged = std::count_if(rows.begin(), rows.end(), [](const PreviewRow& r) { return r.Flagged(); });
+    const auto flagged =
+        std::count_if(rows.begin(), rows.end(), [](const PreviewRow& r) { return r.Flagged(); });
     EXPECT_EQ(flagged, 1);
     EXPECT_EQ(rows[1].before, "./a.mp3");
     EXPECT_EQ(rows[1].after, "./a #1.mp3");

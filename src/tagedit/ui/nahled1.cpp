@@ -110,7 +110,8 @@ void TForm2::FillPreview(PreviewSort sort, const std::vector<PreviewRow>& rows,
 
 void TForm2::AddRow(const PreviewRow& row)
 {
-    auto* item = new QTreeWidgetItem(ListView1, {FromUtf8(row.before), FromUtf8(row.marker), FromUtf8(row.after)});
+    auto* item =
+        new QTreeWidgetItem(ListView1, {FromUtf8(row.before), FromUtf8(row.marker), FromUtf8(row.after)});
     if (row.Flagged()) {
         const QString reason = FromUtf8(row.reason.empty() ? NameProblemReason(row.problem) : row.reason);
         for (int column = 0; column < 3; ++column) {

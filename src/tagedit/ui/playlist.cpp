@@ -121,9 +121,9 @@ void TForm11::UpdateUriHint()
 
 bool TForm11::ConfirmFailingEntries(const PlaylistDraft& draft)
 {
-    const PlaylistCheckResult check =
-        CheckPlaylistText(draft.text, draft.format == PlaylistFormat::Pls ? PlaylistKind::Pls : PlaylistKind::M3u,
-                          draft.path.parent_path());
+    const PlaylistCheckResult check = CheckPlaylistText(
+        draft.text, draft.format == PlaylistFormat::Pls ? PlaylistKind::Pls : PlaylistKind::M3u,
+        draft.path.parent_path());
     if (check.Failing() == 0)
         return true;
     // A few lines name the entries; a folder of hundreds would make a box taller than the screen.
@@ -137,7 +137,8 @@ bool TForm11::ConfirmFailingEntries(const PlaylistDraft& draft)
             const PlayerVerdict& verdict = entry.verdicts[static_cast<size_t>(player)];
             if (verdict.fault != EntryFault::None)
                 text += FromUtf8(entry.entry.text) + QStringLiteral(" (") + FromUtf8(PlayerName(player)) +
-                        QStringLiteral("): ") + FromUtf8(EntryFaultCzech(verdict.fault)) + QStringLiteral("\r");
+                        QStringLiteral("): ") + FromUtf8(EntryFaultCzech(verdict.fault)) +
+                        QStringLiteral("\r");
         }
     }
     if (check.Failing() > kShown)
@@ -152,7 +153,8 @@ void TForm11::BitBtn1Click()
     const PlaylistEntries entries = RadioButton5->isChecked()   ? PlaylistEntries::Uri
                                     : RadioButton4->isChecked() ? PlaylistEntries::Absolute
                                                                 : PlaylistEntries::Relative;
-    const PlaylistDraft draft = DraftPlaylist(Edit1->text().toStdString(), format, entries, ToPath(QDir::currentPath()));
+    const PlaylistDraft draft =
+        DraftPlaylist(Edit1->text().toStdString(), format, entries, ToPath(QDir::currentPath()));
     if (!ConfirmFailingEntries(draft)) {
         Edit1->setFocus();
         return;
@@ -184,7 +186,8 @@ void UpdatePlaylistsAfterRun(QWidget* parent, IPlatform& platform, const std::ve
         return;
     QString text = FromUtf8("Tyto playlisty nebylo možné upravit:");
     for (const PlaylistUpdateReport::Failure& failure : report.failed)
-        text += QStringLiteral("\r") + FromPath(failure.path) + QStringLiteral(": ") + FromUtf8(failure.error.message());
+        text += QStringLiteral("\r") + FromPath(failure.path) + QStringLiteral(": ") +
+                FromUtf8(failure.error.message());
     platform.ShowMessage(parent, text);
 }
 

@@ -7,6 +7,7 @@
 
 #include "tagedit/PlaylistUpdate.h"
 
+#include <cstddef>
 #include <string_view>
 #include <vector>
 
@@ -23,8 +24,9 @@ int PrintPlaylistPreview(std::string_view command, const std::vector<PlaylistRen
                          CliContext& ctx, bool warn = true);
 
 // Rewrites the playlists for the renames the run made; each one left alone is named on stderr.
-// Returns their number.
+// Returns their number. With the run's journal batch, the playlists are recorded in it from
+// firstIndex on (UpdatePlaylistsAfterRenames).
 int UpdatePlaylistsAfterRun(std::string_view command, const std::vector<PlaylistRename>& done,
-                            CliContext& ctx);
+                            CliContext& ctx, JournalBatch* batch = nullptr, std::size_t firstIndex = 0);
 
 } // namespace korvan::cli

@@ -179,9 +179,10 @@ void TForm11::BitBtn1Click()
         accept();
 }
 
-void UpdatePlaylistsAfterRun(QWidget* parent, IPlatform& platform, const std::vector<PlaylistRename>& done)
+void UpdatePlaylistsAfterRun(QWidget* parent, IPlatform& platform, const std::vector<PlaylistRename>& done,
+                             JournalBatch* batch, std::size_t firstIndex)
 {
-    const PlaylistUpdateReport report = UpdatePlaylistsAfterRenames(done);
+    const PlaylistUpdateReport report = UpdatePlaylistsAfterRenames(done, batch, firstIndex);
     if (report.failed.empty())
         return;
     QString text = FromUtf8("Tyto playlisty nebylo možné upravit:");

@@ -65,7 +65,9 @@ private:
 };
 
 // After a run that renamed files: the playlists of their folders follow (the preview showed the
-// lines); those that could not be written are named in one message.
-void UpdatePlaylistsAfterRun(QWidget* parent, IPlatform& platform, const std::vector<PlaylistRename>& done);
+// lines); those that could not be written are named in one message. With the run's journal batch,
+// the playlists are recorded in it from firstIndex on.
+void UpdatePlaylistsAfterRun(QWidget* parent, IPlatform& platform, const std::vector<PlaylistRename>& done,
+                             JournalBatch* batch = nullptr, std::size_t firstIndex = 0);
 
 } // namespace korvan::ui

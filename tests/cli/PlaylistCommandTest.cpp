@@ -205,33 +205,36 @@ TEST(PlaylistCommand, APlaylistElsewhereReachesTheFilesAndIsReplacedOnlyWithForc
     EXPECT_EQ(ReadText(dir / "lists/mix.m3u"), folder + "/a.mp3\r\n");
 }
 
-// When mpv is installed, it opens every entry of the playlists written in every form.
+// When mpv is installed, it opens every entry of the playlists written in every form and format,
+// opened as a user opens a playlist (the file as mpv's argument).
 TEST(PlaylistCommand, MpvOpensEveryEntryWritten)
 {
     if (std::system("command -v mpv >/dev/null 2>&1") != 0)
         GTEST_SKIP() << "mpv is not installed: the written playlists were not played";
     TempDir dir;
     const fs::path music = TrickyFolder(dir);
-    for (const char* form : {"", "--absolute", "--uri"}) {
-        std::vector<std::string> args = {"playlist", "--force", "mix", music.string()};
-        if (*form != 0)
-            args.insert(args.begin() + 1, form);
-        ASSERT_EQ(RunCliInProcess(args).code, 0);
-        const fs::path log = dir / "mpv.log";
-        const std::string command =
-            "timeout 60 mpv --no-config --ao=null --vo=null --end=0.05 --msg-level=all=info "
-            "--playlist='" +
-            (music / "mix.m3u").string() + "' >'" + log.string() + "' 2>&1";
-        const int status = std::system(command.c_str());
-        EXPECT_NE(status, -1);
-        const std::string output = ReadText(log);
-        size_t playing = 0;
-        for (size_t at = output.find("Playing: "); at != std::string::npos;
-             at = output.find("Playing: ", at + 1))
-            ++playing;
-        EXPECT_EQ(playing, TrickyNames().size()) << form << "\n" << output;
-        EXPECT_EQ(output.find("Failed to"), std::string::npos) << form << "\n" << output;
-    }
+    const fs::path log = dir / "mpv.log";
+    for (const std::string format : {"--m3u", "--pls"})
+        for (const std::string form : {"--relative", "--absolute", "--uri"}) {
+            std::vector<std::string> args = {"playlist", "--force", "mix", music.string()};
+            if (form != "--relative")
+                args.insert(args.begin() + 1, form);
+            if (format == "--pls")
+                args.insert(args.begin() + 1, format);
+            ASSERT_EQ(RunCliInProcess(args).code, 0);
+            const fs::path playlist = music / (format == "--pls" ? "mix.pls" : "mix.m3u");
+            const std::string command = "timeout 60 mpv --no-config --ao=null --vo=null --end=0.05 '" +
+                                        playlist.string() + "' >'" + log.string() + "' 2>&1";
+            const int status = std::system(command.c_str());
+            const std::string output = ReadText(log);
+            size_t playing = 0;
+            for (size_t at = output.find("Playing: "); at != std::string::npos;
+                 at = output.find("Playing: ", at + 1))
+                ++playing;
+            EXPECT_EQ(status, 0) << format << form << "\n" << output;
+            EXPECT_EQ(playing, TrickyNames().size()) << format << form << "\n" << output;
+            EXPECT_EQ(output.find("Failed to"), std::string::npos) << format << form << "\n" << output;
+        }
 }
 
 TEST(PlaylistCommand, RenamesUpdateTheFoldersPlaylistsOnlyWhenAsked)

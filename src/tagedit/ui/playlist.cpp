@@ -21,6 +21,14 @@
 
 namespace korvan::ui {
 
+namespace {
+QString UriHint()
+{
+    return FromUtf8("Některé názvy obsahují #, ?, %XX nebo znaky mimo UTF-8: odkazy URI otevře každý "
+                    "přehrávač.");
+}
+} // namespace
+
 TForm11::TForm11(IPlatform& platform, QWidget* parent) : QDialog(parent), platform_(platform)
 {
     InstallHelpKey(*this, platform_, kHelpPlaylist);
@@ -49,9 +57,9 @@ TForm11::TForm11(IPlatform& platform, QWidget* parent) : QDialog(parent), platfo
     nameLayout->addWidget(Edit1);
     nameLayout->addWidget(Label1);
     layout->addWidget(GroupBox3, 1, 0, 1, 2);
-    Label2 = Named(new QLabel(this), "Label2");
+    // The window keeps one size: the hint's room is there whether the hint is shown or not.
+    Label2 = Named(new QLabel(UriHint(), this), "Label2");
     Label2->setWordWrap(true);
-    Label2->setVisible(false);
     layout->addWidget(Label2, 2, 0, 1, 2);
 
     BitBtn1 = Named(new QPushButton(FromUtf8("&Proveď"), this), "BitBtn1");
@@ -59,6 +67,7 @@ TForm11::TForm11(IPlatform& platform, QWidget* parent) : QDialog(parent), platfo
     BitBtn1->setDefault(true);
     layout->addWidget(BitBtn1, 3, 0, 1, 2, Qt::AlignHCenter);
     setFixedSize(QSize(294, 186).expandedTo(sizeHint()));
+    Label2->clear();
 
     connect(Edit1, &QLineEdit::textChanged, this, &TForm11::Edit1Change);
     connect(BitBtn1, &QPushButton::clicked, this, &TForm11::BitBtn1Click);
@@ -112,11 +121,7 @@ void TForm11::Edit1Change()
 void TForm11::UpdateUriHint()
 {
     // A hint, not a rule: the user may keep the form the playlist always had.
-    const bool show = namesWantUri_ && !RadioButton5->isChecked();
-    Label2->setText(show ? FromUtf8("Některé názvy obsahují #, ?, %XX nebo znaky mimo UTF-8: odkazy URI "
-                                    "otevře každý přehrávač.")
-                         : QString());
-    Label2->setVisible(show);
+    Label2->setText(namesWantUri_ && !RadioButton5->isChecked() ? UriHint() : QString());
 }
 
 bool TForm11::ConfirmFailingEntries(const PlaylistDraft& draft)

@@ -153,7 +153,6 @@ void PlaylistWindowTest::checksTheEntriesFirstAndSuggestsUris()
     korvan::ui::TForm11 form(platform);
     form.show();
     auto* hint = Find<QLabel>(&form, "Label2");
-    QVERIFY(hint->isVisible());
     QVERIFY(hint->text().contains(QStringLiteral("URI")));
 
     // Relative entries: VLC would miss "a#b.mp3"; the question names it, and "Ne" writes nothing.
@@ -169,7 +168,7 @@ void PlaylistWindowTest::checksTheEntriesFirstAndSuggestsUris()
 
     // The URI form: the hint goes, nothing to ask, every entry a file URI.
     Find<QRadioButton>(&form, "RadioButton5")->setChecked(true);
-    QVERIFY(!hint->isVisible());
+    QVERIFY(hint->text().isEmpty());
     Find<QPushButton>(&form, "BitBtn1")->click();
     QCOMPARE(platform.questions.size(), 1);
     QVERIFY(!form.isVisible());

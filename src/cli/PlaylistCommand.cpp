@@ -172,7 +172,7 @@ int RunPlaylist(const PlaylistOptions& options, CliContext& ctx)
 int PrintPlaylistPreview(std::string_view command, const std::vector<PlaylistRename>& planned, bool json,
                          CliContext& ctx, bool warn)
 {
-    int notWritable = 0;
+    int cannotUpdate = 0;
     for (const PlaylistFileUpdate& update : PlanPlaylistUpdates(planned)) {
         for (const PlaylistLineChange& change : update.changes) {
             if (json) {
@@ -181,20 +181,20 @@ int PrintPlaylistPreview(std::string_view command, const std::vector<PlaylistRen
                 row["line"] = change.line;
                 PutPath(row, "old_line", change.before);
                 PutPath(row, "new_line", change.after);
-                row["problem"] = update.notWritable ? nlohmann::ordered_json("not-writable") : nullptr;
+                row["problem"] = update.cannotUpdate ? nlohmann::ordered_json("not-updated") : nullptr;
                 ctx.out << JsonLine(row) << '\n';
             } else {
                 ctx.out << EscapeControls(update.path.string()) << ':' << change.line << ": "
                         << EscapeControls(change.before) << " => " << EscapeControls(change.after) << '\n';
             }
         }
-        if (update.notWritable && warn) {
-            ++notWritable;
+        if (update.cannotUpdate && warn) {
+            ++cannotUpdate;
             Complain(ctx) << command << ": playlist " << EscapeControls(update.path.string()) << ": "
-                          << update.notWritable.message() << ": it will not be updated\n";
+                          << update.cannotUpdate.message() << ": it will not be updated\n";
         }
     }
-    return notWritable;
+    return cannotUpdate;
 }
 
 int UpdatePlaylistsAfterRun(std::string_view command, const std::vector<PlaylistRename>& done,

@@ -84,8 +84,12 @@ bool PlanOne(const fs::path& playlist, const std::map<fs::path, fs::path>& renam
              PlaylistFileUpdate& update)
 {
     std::string bytes;
-    if (ReadPlaylistFile(playlist, bytes))
-        return false;
+    if (const std::error_code ec = ReadPlaylistFile(playlist, bytes)) {
+        // It may name a renamed file: said, so nobody trusts it blindly afterwards.
+        update.path = playlist;
+        update.cannotUpdate = ec;
+        return true;
+    }
     const PlaylistKind kind = PlaylistKindOf(playlist, bytes);
     const PlaylistContents contents = ReadPlaylistText(bytes, kind);
     const fs::path folder = playlist.parent_path();
@@ -130,7 +134,7 @@ bool PlanOne(const fs::path& playlist, const std::map<fs::path, fs::path>& renam
         change.line = it->line;
         update.changes.insert(update.changes.begin(), std::move(change));
     }
-    update.notWritable = CheckWritableFile(playlist);
+    update.cannotUpdate = CheckWritableFile(playlist);
     return true;
 }
 
@@ -186,8 +190,8 @@ std::vector<PreviewRow> PlaylistPreviewRows(const std::vector<PlaylistFileUpdate
     std::vector<PreviewRow> rows;
     for (const PlaylistFileUpdate& update : updates) {
         PreviewRow title = MakeTextRow("Playlist " + ToValidUtf8(update.path.filename().string()), "", "");
-        if (update.notWritable)
-            title.reason = "Playlist nelze zapsat (" + update.notWritable.message() + "), nebude upraven.";
+        if (update.cannotUpdate)
+            title.reason = "Playlist nelze upravit (" + update.cannotUpdate.message() + "), zůstane, jak je.";
         rows.push_back(std::move(title));
         for (const PlaylistLineChange& change : update.changes)
             rows.push_back(MakeTextRow(ToValidUtf8(change.before), "=>", ToValidUtf8(change.after)));
@@ -203,8 +207,8 @@ PlaylistUpdateReport UpdatePlaylistsAfterRenames(const std::vector<PlaylistRenam
     const std::vector<PlaylistFileUpdate> updates = PlanPlaylistUpdates(renames);
     std::vector<const PlaylistFileUpdate*> writable;
     for (const PlaylistFileUpdate& update : updates) {
-        if (update.notWritable)
-            report.failed.push_back({update.path, update.notWritable});
+        if (update.cannotUpdate)
+            report.failed.push_back({update.path, update.cannotUpdate});
         else
             writable.push_back(&update);
     }

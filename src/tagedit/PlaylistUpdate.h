@@ -33,8 +33,9 @@ struct PlaylistFileUpdate {
     std::filesystem::path path;
     std::vector<PlaylistLineChange> changes;
     std::string newBytes;
-    // Why the playlist cannot be rewritten (read-only, not writable); it is named and skipped.
-    std::error_code notWritable;
+    // Why the playlist cannot be updated: it cannot be read (whether it names a renamed file is
+    // unknown; changes is empty) or written (read-only). It is named and left as it is.
+    std::error_code cannotUpdate;
 };
 
 // The renames of a plan: those it will make (done false), or those it made (done true, after the

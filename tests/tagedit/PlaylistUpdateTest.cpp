@@ -3,6 +3,7 @@
 #include "tagedit/PlaylistRead.h"
 
 #include "shell/Journal.h"
+#include "support/FailingSystem.h"
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -108,9 +109,9 @@ TEST(PlaylistUpdate, PreviewShowsTheChangingLinesAndTheReadOnlyPlaylist)
     EXPECT_EQ(plan[0].changes[4].before, "  ./a.mp3  ");
     EXPECT_EQ(plan[1].changes[1].before, "File5=c.mp3");
     EXPECT_EQ(plan[1].changes[1].after, "File5=#c.mp3");
-    EXPECT_FALSE(plan[0].notWritable);
+    EXPECT_FALSE(plan[0].cannotUpdate);
     // Read-only for root too: the owner's write bit decides.
-    EXPECT_TRUE(plan[2].notWritable);
+    EXPECT_TRUE(plan[2].cannotUpdate);
 
     const std::vector<PreviewRow> rows = PlaylistPreviewRows(plan);
     const auto flagged =
@@ -132,4 +133,29 @@ TEST(PlaylistUpdate, PreviewShowsTheChangingLinesAndTheReadOnlyPlaylist)
     EXPECT_EQ(report.failed[0].path, f.music / "ro.m3u");
     EXPECT_EQ(ReadText(f.music / "ro.m3u"), "./c.mp3\r\n");
     EXPECT_NE(ReadText(f.music / "list.pls").find("File5=#c.mp3"), std::string::npos);
+}
+
+// A rewrite that fails at any step leaves the playlist exactly as it was and says which one; a
+// playlist that cannot be read is named too (it may name a renamed file).
+TEST(PlaylistUpdate, AFailedRewriteKeepsTheOldPlaylistWhole)
+{
+    const std::vector<std::pair<FaultPoint, size_t>> cases = {
+        {FaultPoint::Create, 2}, {FaultPoint::Write, 2}, {FaultPoint::Flush, 2},
+        {FaultPoint::Rename, 2}, {FaultPoint::Read, 3}, // other.m3u too
+    };
+    for (const auto& [point, failed] : cases) {
+        PlaylistFolder f;
+        f.RenameFiles();
+        PlaylistUpdateReport report;
+        {
+            FailingSystem failing({point});
+            report = UpdatePlaylistsAfterRenames(f.Renames());
+        }
+        EXPECT_EQ(report.done, 0);
+        ASSERT_EQ(report.failed.size(), failed);
+        EXPECT_EQ(report.failed[0].error, std::errc::io_error);
+        EXPECT_EQ(ReadText(f.music / "list.m3u"), f.M3u());
+        EXPECT_EQ(ReadText(f.music / "list.pls"), f.Pls());
+        EXPECT_FALSE(HasTemporary(f.music));
+    }
 }

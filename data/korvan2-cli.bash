@@ -54,13 +54,13 @@ _korvan2_cli()
         options="--make-writable"
         [[ $sub == set ]] && options+=" --title --artist --album --year --comment --genre --track"
         ;;
-    rename) options="--fields --separator --track --dry-run --json" ;;
+    rename) options="--fields --separator --track --dry-run --json --update-playlists" ;;
     fill) options="--fields --separator --keep-existing --dry-run --json --make-writable" ;;
     replace)
         options="--find --with --names --tags --ignore-case --squeeze-spaces --strip-track --dry-run --json"
-        options+=" --make-writable"
+        options+=" --make-writable --update-playlists"
         ;;
-    playlist) options="--pls --absolute" ;;
+    playlist) options="--pls --absolute --uri --force --check --json" ;;
     dupes) options="--recursive --audio --json" ;;
     search) options="--no-subdirs --name --between --newer-than --size --contains --has --lacks --json" ;;
     list) options="--recursive --json" ;;

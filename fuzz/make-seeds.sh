@@ -5,7 +5,7 @@ set -euo pipefail
 cd "$(dirname "$0")"
 data=../tests/data
 rm -rf corpus && mkdir -p corpus/id3v1_load corpus/find_frame corpus/audio_info corpus/catalog_reader corpus/cp1250 \
-    corpus/catalog_compare
+    corpus/catalog_compare corpus/playlist_reader
 
 for f in tag-v11-id3tool tag-v10-comment30-id3tool tag-cp1250-id3tool tag-genre147-id3v2 \
          tag-leading-space-lame tag-only-128-bytes; do
@@ -51,3 +51,12 @@ printf 'CD 1\nCD 1\ncd 10' > corpus/catalog_compare/labels
 printf 'P\xf8\xedli\xb9 \x9elu\x9dou\xe8k\xfd k\xf9\xf2' > corpus/cp1250/cp1250-text
 printf 'Příliš žluťoučký kůň – „úpěl“ €' > corpus/cp1250/utf8-text
 printf 'a\xc3\x28b\xe2\x82\xf0\x9f\x98\x80\xed\xa0\x80\xc0\xaf' > corpus/cp1250/bad-utf8
+
+# Playlists as other programs write them: BOM and directives, LF only, PLS with gaps and a wrong
+# count, Windows-1250 bytes, URIs, UTF-16.
+pl=corpus/playlist_reader
+printf '\xef\xbb\xbf#EXTM3U\r\n#EXTINF:231,Autor - Titul\r\n./01 Titul.mp3\r\n#hash.mp3\r\n' > $pl/extm3u-bom
+printf './a b.mp3\n/music/c#d.mp3\nfile:///music/%%C4%%8D%%20x.mp3\n  e?.mp3 \n' > $pl/lf-forms
+printf '[playlist]\nNumberOfEntries=9\nFile1=./a.mp3\nTitle1=A\nFile4=.\\b.mp3\nfile10 = c.mp3\nVersion=2\n' > $pl/pls-gaps
+printf './\xe8ern\xfd k\xf9\xf2.mp3\r\n' > $pl/cp1250
+printf '\xff\xfe.\x00/\x00a\x00' > $pl/utf16

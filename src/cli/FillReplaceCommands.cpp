@@ -1,6 +1,7 @@
 #include "cli/Commands.h"
 #include "cli/FileArguments.h"
 #include "cli/JsonText.h"
+#include "cli/PlaylistUpdates.h"
 #include "cli/TerminalProgress.h"
 #include "cli/TextEscape.h"
 
@@ -51,6 +52,7 @@ struct ReplaceCommandOptions {
     bool dryRun = false;
     bool json = false;
     bool makeWritable = false;
+    bool updatePlaylists = false;
     std::vector<std::string> files;
 };
 
@@ -240,9 +242,13 @@ int RunReplace(const ReplaceCommandOptions& o, CliContext& ctx)
     progress.Clear();
     if (!o.json)
         PrintRows(ReplacePreviewRows(plan), ctx);
+    if (!o.json && !o.dryRun && o.updatePlaylists)
+        PrintPlaylistPreview("replace", PlaylistRenamesOf(plan, false), false, ctx, false);
     if (o.dryRun) {
         if (o.json)
             PrintReplaceJson(plan, false, ctx);
+        if (o.updatePlaylists)
+            failed += PrintPlaylistPreview("replace", PlaylistRenamesOf(plan, false), o.json, ctx);
         for (const ReplaceEntry& entry : plan.entries)
             if (entry.problem != NameProblem::None) {
                 Complain(ctx) << "replace: " << EscapeControls(entry.OldPath().string()) << ": "
@@ -256,6 +262,8 @@ int RunReplace(const ReplaceCommandOptions& o, CliContext& ctx)
     progress.Clear();
     if (o.json)
         PrintReplaceJson(plan, true, ctx);
+    if (o.updatePlaylists)
+        failed += UpdatePlaylistsAfterRun("replace", PlaylistRenamesOf(plan, true), ctx);
     WriteRunEnd end(ctx, "replace");
     for (const ReplaceEntry& entry : plan.entries)
         if (!entry.done && entry.problem != NameProblem::None)
@@ -309,6 +317,7 @@ void AddFillReplaceCommands(CLI::App& app, CliContext& ctx)
     replaceCmd->add_flag("--dry-run", replace->dryRun, "Show the old and new values, change nothing");
     replaceCmd->add_flag("--json", replace->json, "One JSON object per file instead of the OLD => NEW lines");
     replaceCmd->add_flag("--make-writable", replace->makeWritable, kMakeWritableHelp);
+    replaceCmd->add_flag("--update-playlists", replace->updatePlaylists, kUpdatePlaylistsHelp);
     replaceCmd->add_option("FILE", replace->files, "MP3 files")->required();
     replaceCmd->callback([replace, &ctx] { ctx.exitCode = RunReplace(*replace, ctx); });
 }

@@ -1,6 +1,7 @@
 #include "cli/Commands.h"
 #include "cli/FileArguments.h"
 #include "cli/JsonText.h"
+#include "cli/PlaylistUpdates.h"
 #include "cli/TerminalProgress.h"
 #include "cli/TextEscape.h"
 
@@ -27,6 +28,7 @@ struct RenameCommandOptions {
     bool dryRun = false;
     bool json = false;
     bool makeWritable = false;
+    bool updatePlaylists = false;
     std::vector<std::string> files;
 };
 
@@ -74,10 +76,14 @@ int RunRename(const RenameCommandOptions& o, CliContext& ctx)
     if (!o.json)
         for (const PreviewRow& row : RenamePreviewRows(plan))
             ctx.out << PreviewRowText(row) << '\n';
+    if (!o.json && !o.dryRun && o.updatePlaylists)
+        PrintPlaylistPreview("rename", PlaylistRenamesOf(plan, false), false, ctx, false);
 
     if (o.dryRun) {
         if (o.json)
             PrintJson(plan, false, ctx);
+        if (o.updatePlaylists)
+            failed += PrintPlaylistPreview("rename", PlaylistRenamesOf(plan, false), o.json, ctx);
         for (const RenameEntry& entry : plan.entries)
             if (entry.problem != NameProblem::None) {
                 Complain(ctx) << "rename: " << EscapeControls(entry.OldPath().string()) << ": "
@@ -91,6 +97,8 @@ int RunRename(const RenameCommandOptions& o, CliContext& ctx)
     progress.Clear();
     if (o.json)
         PrintJson(plan, true, ctx);
+    if (o.updatePlaylists)
+        failed += UpdatePlaylistsAfterRun("rename", PlaylistRenamesOf(plan, true), ctx);
     WriteRunEnd end(ctx, "rename");
     for (const RenameEntry& entry : plan.entries)
         if (!entry.done)
@@ -116,6 +124,7 @@ void AddRenameCommand(CLI::App& app, CliContext& ctx)
     cmd->add_flag("--json", o->json, "One JSON object per file instead of the OLD => NEW lines");
     cmd->add_flag("--make-writable", o->makeWritable,
                   "Make write-protected files writable for the rename and protected again afterwards");
+    cmd->add_flag("--update-playlists", o->updatePlaylists, kUpdatePlaylistsHelp);
     cmd->add_option("FILE", o->files, "MP3 files")->required();
     cmd->callback([o, &ctx] { ctx.exitCode = RunRename(*o, ctx); });
 }

@@ -8,6 +8,7 @@
 #include "tagedit/ui/BatchRun.h"
 #include "tagedit/ui/FileCheckList.h"
 #include "tagedit/ui/nahled1.h"
+#include "tagedit/ui/playlist.h"
 
 #include <QCheckBox>
 #include <QGridLayout>
@@ -197,6 +198,7 @@ void RenameFillPage::RenameFromTags(bool fromPreviewButton)
             busy_.SetActivity(QString::fromUtf8("Vytvářím nové názvy..."));
         });
         preview_.FillPreview(PreviewSort::ByColumn1, RenamePreviewRows(plan), run.progress.processEvents);
+        preview_.AppendPlaylistRows(PlaylistPreviewRows(PlanPlaylistUpdates(PlaylistRenamesOf(plan, false))));
         busy_.SetProgress(0);
     }
     if (PreviewRequested(fromPreviewButton, settings_) && !preview_.ShowPreview())
@@ -204,6 +206,8 @@ void RenameFillPage::RenameFromTags(bool fromPreviewButton)
 
     BusyScope writing(busy_, QString::fromUtf8("Zapisuji..."));
     const RenameReport report = CarryOutRename(plan, run);
+    if (preview_.UpdatePlaylists())
+        UpdatePlaylistsAfterRun(this, platform_, PlaylistRenamesOf(plan, true));
     busy_.SetProgress(100);
     writing.End();
     ReportWriteErrors(this, platform_, busy_, report.failed);

@@ -10,6 +10,7 @@
 #include "tagedit/ui/BatchRun.h"
 #include "tagedit/ui/FileCheckList.h"
 #include "tagedit/ui/nahled1.h"
+#include "tagedit/ui/playlist.h"
 
 #include <QCheckBox>
 #include <QGridLayout>
@@ -166,6 +167,7 @@ void ReplacePage::ReplaceInNamesAndTags(bool fromPreviewButton)
         BusyScope preparing(busy_, QString::fromUtf8("Připravuji data..."));
         plan = PlanReplace(files, options, info_, run);
         preview_.FillPreview(PreviewSort::None, ReplacePreviewRows(plan), run.progress.processEvents);
+        preview_.AppendPlaylistRows(PlaylistPreviewRows(PlanPlaylistUpdates(PlaylistRenamesOf(plan, false))));
         busy_.SetProgress(100);
     }
     if (PreviewRequested(fromPreviewButton, settings_) && !preview_.ShowPreview())
@@ -173,6 +175,8 @@ void ReplacePage::ReplaceInNamesAndTags(bool fromPreviewButton)
 
     BusyScope writing(busy_, QString::fromUtf8("Zapisuji..."));
     const BatchReport report = CarryOutReplace(plan, info_, run);
+    if (preview_.UpdatePlaylists())
+        UpdatePlaylistsAfterRun(this, platform_, PlaylistRenamesOf(plan, true));
     busy_.SetProgress(100);
     writing.End();
     ReportBatchEnd(this, platform_, busy_, report);

@@ -6,6 +6,7 @@
 #include "shell/ui/QtText.h"
 
 #include <QBrush>
+#include <QCheckBox>
 #include <QFrame>
 #include <QGuiApplication>
 #include <QHBoxLayout>
@@ -71,8 +72,13 @@ TForm2::TForm2(IPlatform& platform, QWidget* parent)
     buttons->addWidget(BitBtn2);
     buttons->addStretch();
 
+    CheckBox1 = new QCheckBox(QString::fromUtf8("Upravit i playlisty"), this);
+    CheckBox1->setObjectName(QStringLiteral("CheckBox1"));
+    CheckBox1->setVisible(false);
+
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(frame, 1);
+    layout->addWidget(CheckBox1);
     layout->addLayout(buttons);
     resize(557, 383);
     if (const QScreen* screen = QGuiApplication::primaryScreen())
@@ -98,17 +104,9 @@ void TForm2::FillPreview(PreviewSort sort, const std::vector<PreviewRow>& rows,
     ListView1->setUpdatesEnabled(false);
     ListView1->clear();
     ListView1->setUpdatesEnabled(true);
-    const QBrush red(Qt::red);
+    CheckBox1->setVisible(false);
     for (const PreviewRow& row : rows) {
-        auto* item =
-            new QTreeWidgetItem(ListView1, {FromUtf8(row.before), FromUtf8(row.marker), FromUtf8(row.after)});
-        if (row.Flagged()) {
-            const QString reason = FromUtf8(row.reason.empty() ? NameProblemReason(row.problem) : row.reason);
-            for (int column = 0; column < 3; ++column) {
-                item->setForeground(column, red);
-                item->setToolTip(column, reason);
-            }
-        }
+        AddRow(row);
         if (processMessages)
             processMessages();
     }
@@ -116,6 +114,34 @@ void TForm2::FillPreview(PreviewSort sort, const std::vector<PreviewRow>& rows,
         ListView1->sortItems(0, Qt::AscendingOrder);
         ListView1->header()->setSortIndicatorShown(false);
     }
+}
+
+void TForm2::AddRow(const PreviewRow& row)
+{
+    auto* item =
+        new QTreeWidgetItem(ListView1, {FromUtf8(row.before), FromUtf8(row.marker), FromUtf8(row.after)});
+    if (row.Flagged()) {
+        const QString reason = FromUtf8(row.reason.empty() ? NameProblemReason(row.problem) : row.reason);
+        for (int column = 0; column < 3; ++column) {
+            item->setForeground(column, QBrush(Qt::red));
+            item->setToolTip(column, reason);
+        }
+    }
+}
+
+void TForm2::AppendPlaylistRows(const std::vector<PreviewRow>& rows)
+{
+    for (const PreviewRow& row : rows)
+        AddRow(row);
+    if (!rows.empty()) {
+        CheckBox1->setChecked(true);
+        CheckBox1->setVisible(true);
+    }
+}
+
+bool TForm2::UpdatePlaylists() const
+{
+    return CheckBox1->isHidden() || CheckBox1->isChecked();
 }
 
 bool TForm2::ShowPreview()

@@ -13,6 +13,7 @@
 #include <functional>
 #include <vector>
 
+class QCheckBox;
 class QPushButton;
 class QTreeWidget;
 
@@ -33,6 +34,13 @@ public:
     void FillPreview(PreviewSort sort, const std::vector<PreviewRow>& rows,
                      const std::function<void()>& processMessages = {}, const QStringList& titles = {});
 
+    // Adds rows after those FillPreview put in, in their order and outside its sort: the lines of
+    // the playlists a rename run will change. With any, the box "Upravit i playlisty" shows,
+    // ticked; FillPreview hides it again.
+    void AppendPlaylistRows(const std::vector<PreviewRow>& rows);
+    // False only when the box was shown and the user cleared it.
+    bool UpdatePlaylists() const;
+
     // Shows the window modally; true only when it was closed with "&Proveď" (the close box and
     // Escape count as "&Zrušit").
     bool ShowPreview();
@@ -49,6 +57,9 @@ private:
     QTreeWidget* ListView1 = nullptr;
     QPushButton* BitBtn1 = nullptr;
     QPushButton* BitBtn2 = nullptr;
+    QCheckBox* CheckBox1 = nullptr; // "Upravit i playlisty"
+
+    void AddRow(const PreviewRow& row);
 };
 
 // True when the run was started from its preview button, or when the setting "Vždy zobrazovat

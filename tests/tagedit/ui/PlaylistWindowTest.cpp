@@ -3,9 +3,11 @@
 #include "support/ui/ScriptedPlatform.h"
 #include "support/ui/WindowTestEnv.h"
 
+#include "tagedit/PlaylistRead.h"
 #include "tagedit/ui/playlist.h"
 
 #include <QFile>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
@@ -41,6 +43,7 @@ private slots:
     void keepsItsChoicesBetweenOpenings();
     void refusesANameThatCannotBeCreated();
     void anEmptyFolderGivesAnEmptyFileAndTheWindowStays();
+    void checksTheEntriesFirstAndSuggestsUris();
 };
 
 void PlaylistWindowTest::startStateAndEnabling()
@@ -139,6 +142,40 @@ void PlaylistWindowTest::anEmptyFolderGivesAnEmptyFileAndTheWindowStays()
     QVERIFY(form.isVisible());
     QCOMPARE(Contents(env.MusicFile(QStringLiteral("none.m3u"))), QByteArray());
     QVERIFY(platform.messages.isEmpty());
+}
+
+void PlaylistWindowTest::checksTheEntriesFirstAndSuggestsUris()
+{
+    WindowTestEnv env;
+    Touch(env.MusicFile(QStringLiteral("a#b.mp3")));
+    Touch(env.MusicFile(QStringLiteral("plain.mp3")));
+    ScriptedPlatform platform;
+    korvan::ui::TForm11 form(platform);
+    form.show();
+    auto* hint = Find<QLabel>(&form, "Label2");
+    QVERIFY(hint->text().contains(QStringLiteral("URI")));
+
+    // Relative entries: VLC would miss "a#b.mp3"; the question names it, and "Ne" writes nothing.
+    Find<QLineEdit>(&form, "Edit1")->setText(QStringLiteral("mix"));
+    platform.answers = {false};
+    Find<QPushButton>(&form, "BitBtn1")->click();
+    QCOMPARE(platform.questions.size(), 1);
+    QVERIFY(
+        platform.questions[0].contains(QString::fromUtf8("./a#b.mp3 (VLC): VLC čte # jako začátek kotvy")));
+    QVERIFY(!platform.questions[0].contains(QStringLiteral("plain")));
+    QVERIFY(form.isVisible());
+    QVERIFY(!QFile::exists(env.MusicFile(QStringLiteral("mix.m3u"))));
+
+    // The URI form: the hint goes, nothing to ask, every entry a file URI.
+    Find<QRadioButton>(&form, "RadioButton5")->setChecked(true);
+    QVERIFY(hint->text().isEmpty());
+    Find<QPushButton>(&form, "BitBtn1")->click();
+    QCOMPARE(platform.questions.size(), 1);
+    QVERIFY(!form.isVisible());
+    const QByteArray folder = QByteArray::fromStdString(korvan::FileUri(env.Music().toStdString()));
+    QCOMPARE(Contents(env.MusicFile(QStringLiteral("mix.m3u"))),
+             folder + "/a%23b.mp3\r\n" + folder + "/plain.mp3\r\n");
+    QVERIFY(platform.unexpected.isEmpty());
 }
 
 QTEST_MAIN(PlaylistWindowTest)

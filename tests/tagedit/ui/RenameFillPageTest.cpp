@@ -20,6 +20,8 @@
 #include <QToolButton>
 #include <QTreeWidget>
 
+#include <sys/stat.h>
+
 using korvan::test::Find;
 using korvan::test::RecordingBusy;
 using korvan::test::ScriptedPlatform;
@@ -76,6 +78,7 @@ private slots:
     void previewShownByTheButtonOrTheSetting();
     void refusedRowsAreRedAndCounted();
     void rightFrameTakesTheSlot();
+    void playlistsOfTheFolderFollowTheRename();
 };
 
 void RenameFillPageTest::orderPatternAndEnabling()
@@ -211,6 +214,51 @@ void RenameFillPageTest::rightFrameTakesTheSlot()
     QCOMPARE(p.page.RightFrame(), frame);
     QCOMPARE(frame->parentWidget(), &p.page);
     QVERIFY(Find<QWidget>(&p.page, "RightFrameSlot") == nullptr);
+}
+
+void RenameFillPageTest::playlistsOfTheFolderFollowTheRename()
+{
+    WindowTestEnv env;
+    MakeMp3(env.MusicFile(QStringLiteral("a.mp3")), "Alpha", 1);
+    MakeMp3(env.MusicFile(QStringLiteral("b.mp3")), "Beta", 2);
+    const std::string list = env.MusicFile(QStringLiteral("list.m3u")).toStdString();
+    const std::string locked = env.MusicFile(QStringLiteral("ro.m3u")).toStdString();
+    korvan::test::WriteText(list, "#EXTM3U\r\n./a.mp3\r\n./b.mp3\n");
+    korvan::test::WriteText(locked, "./a.mp3\r\n");
+    ::chmod(locked.c_str(), 0444);
+    const auto text = [](const std::string& path) {
+        const korvan::test::Bytes bytes = korvan::test::ReadBytes(path);
+        return std::string(bytes.begin(), bytes.end());
+    };
+
+    // The user clears "Upravit i playlisty": the files are renamed, the playlists stay.
+    {
+        Page3 p;
+        p.platform.dialogScripts.push_back([](QDialog* preview) {
+            Find<QCheckBox>(preview, "CheckBox1")->setChecked(false);
+            Find<QPushButton>(preview, "BitBtn1")->click();
+        });
+        p.Nahled()->click();
+        QCOMPARE(Names().first(), QStringLiteral("01 Alpha.mp3"));
+        QCOMPARE(text(list), std::string("#EXTM3U\r\n./a.mp3\r\n./b.mp3\n"));
+        QVERIFY(p.platform.messages.isEmpty());
+    }
+    // Renamed back by hand; this time the preview's rows are carried out as shown.
+    QDir().rename(QStringLiteral("01 Alpha.mp3"), QStringLiteral("a.mp3"));
+    QDir().rename(QStringLiteral("02 Beta.mp3"), QStringLiteral("b.mp3"));
+    Page3 p;
+    p.platform.dialogResults = {QDialog::Accepted};
+    p.Nahled()->click();
+    QCOMPARE(p.preview.RowCount(), 2 + 4 + 3); // two names; per playlist its name, its lines, a blank row
+    QCOMPARE(p.preview.RowTexts(2).first(), QStringLiteral("Playlist list.m3u"));
+    QCOMPARE(p.preview.RowTexts(3), (QStringList{QStringLiteral("./a.mp3"), QStringLiteral("=>"),
+                                                 QStringLiteral("./01 Alpha.mp3")}));
+    QVERIFY(!Find<QTreeWidget>(&p.preview, "ListView1")->topLevelItem(6)->toolTip(0).isEmpty()); // ro.m3u
+    QCOMPARE(text(list), std::string("#EXTM3U\r\n./01 Alpha.mp3\r\n./02 Beta.mp3\n"));
+    QCOMPARE(text(locked), std::string("./a.mp3\r\n"));
+    QCOMPARE(p.platform.messages.size(), 1);
+    QVERIFY(p.platform.messages.first().contains(QStringLiteral("ro.m3u")));
+    QVERIFY(p.platform.unexpected.isEmpty());
 }
 
 QTEST_MAIN(RenameFillPageTest)

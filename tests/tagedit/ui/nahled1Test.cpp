@@ -7,6 +7,7 @@
 #include "shell/Settings.h"
 #include "tagedit/ui/nahled1.h"
 
+#include <QCheckBox>
 #include <QHeaderView>
 #include <QPushButton>
 #include <QTest>
@@ -27,6 +28,7 @@ private slots:
     void answersProvedOnlyForProved();
     void previewRequestedByButtonOrSetting();
     void markersAndAccentsShowWhole();
+    void playlistRowsFollowTheSortedRowsWithTheirBox();
 };
 
 void Nahled1Test::layoutAsTheUserKnowsIt()
@@ -131,6 +133,31 @@ void Nahled1Test::markersAndAccentsShowWhole()
     QVERIFY(!(form.windowFlags() & (Qt::WindowMaximizeButtonHint | Qt::WindowMinimizeButtonHint)));
     QCOMPARE(form.windowFlags() & Qt::WindowType_Mask, Qt::Dialog);
     QCOMPARE(Find<QFrame>(&form, "Panel1")->frameShape(), QFrame::NoFrame);
+}
+
+void Nahled1Test::playlistRowsFollowTheSortedRowsWithTheirBox()
+{
+    ScriptedPlatform platform;
+    TForm2 form(platform);
+    auto* box = Find<QCheckBox>(&form, "CheckBox1");
+    form.FillPreview(PreviewSort::ByColumn1, {korvan::MakeNameRow("b.mp3", "B.mp3", NameProblem::None),
+                                              korvan::MakeNameRow("a.mp3", "A.mp3", NameProblem::None)});
+    QVERIFY(box->isHidden());
+    QVERIFY(form.UpdatePlaylists());
+    form.AppendPlaylistRows(
+        {korvan::MakeTextRow("Playlist mix.m3u", "", ""), korvan::MakeTextRow("./a.mp3", "=>", "./A.mp3")});
+    QCOMPARE(form.RowCount(), 4);
+    QCOMPARE(form.RowTexts(0)[0], QStringLiteral("a.mp3"));
+    QCOMPARE(form.RowTexts(2)[0], QStringLiteral("Playlist mix.m3u"));
+    QCOMPARE(form.RowTexts(3),
+             QStringList({QStringLiteral("./a.mp3"), QStringLiteral("=>"), QStringLiteral("./A.mp3")}));
+    QVERIFY(!box->isHidden() && box->isChecked());
+    box->setChecked(false);
+    QVERIFY(!form.UpdatePlaylists());
+    // The next run starts without playlist rows: no box, and playlists follow by default.
+    form.FillPreview(PreviewSort::None, {});
+    QVERIFY(box->isHidden());
+    QVERIFY(form.UpdatePlaylists());
 }
 
 QTEST_MAIN(Nahled1Test)

@@ -198,9 +198,9 @@ int PrintPlaylistPreview(std::string_view command, const std::vector<PlaylistRen
 }
 
 int UpdatePlaylistsAfterRun(std::string_view command, const std::vector<PlaylistRename>& done,
-                            CliContext& ctx, JournalBatch* batch, std::size_t firstIndex)
+                            CliContext& ctx, JournalBatch* batch)
 {
-    const PlaylistUpdateReport report = UpdatePlaylistsAfterRenames(done, batch, firstIndex);
+    const PlaylistUpdateReport report = UpdatePlaylistsAfterRenames(done, batch);
     for (const PlaylistUpdateReport::Failure& failure : report.failed)
         Complain(ctx) << command << ": playlist " << EscapeControls(failure.path.string()) << ": "
                       << failure.error.message() << ": not updated\n";

@@ -426,6 +426,11 @@ std::error_code JournalBatch::Begin(const JournalHeader& header)
     return {};
 }
 
+std::size_t JournalBatch::PlannedCount() const
+{
+    return state_->planned.size();
+}
+
 void JournalBatch::Plan(std::vector<JournalPlannedFile> files)
 {
     State& s = *state_;

@@ -181,6 +181,8 @@ public:
 
     // The batch's id (the file's stem) and file; empty before Begin.
     const std::string& Id() const;
+    // How many files were planned so far: the index the next planned file gets.
+    std::size_t PlannedCount() const;
     std::filesystem::path File() const;
 
     // Tests only: the system steps to fail.

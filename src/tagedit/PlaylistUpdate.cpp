@@ -201,7 +201,7 @@ std::vector<PreviewRow> PlaylistPreviewRows(const std::vector<PlaylistFileUpdate
 }
 
 PlaylistUpdateReport UpdatePlaylistsAfterRenames(const std::vector<PlaylistRename>& renames,
-                                                 JournalBatch* batch, std::size_t firstIndex)
+                                                 JournalBatch* batch)
 {
     PlaylistUpdateReport report;
     const std::vector<PlaylistFileUpdate> updates = PlanPlaylistUpdates(renames);
@@ -212,6 +212,7 @@ PlaylistUpdateReport UpdatePlaylistsAfterRenames(const std::vector<PlaylistRenam
         else
             writable.push_back(&update);
     }
+    const std::size_t firstIndex = batch != nullptr ? batch->PlannedCount() : 0;
     if (batch != nullptr) {
         std::vector<JournalPlannedFile> planned;
         for (const PlaylistFileUpdate* update : writable)

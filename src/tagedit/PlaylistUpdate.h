@@ -62,9 +62,9 @@ struct PlaylistUpdateReport {
 
 // For the renames a run carried out: plans again from the playlists' present bytes and rewrites
 // each (through a replacing file: atomic, mode kept). With a batch that was begun, each playlist
-// is planned as a whole-file change at firstIndex on and recorded before it is touched; a journal
+// is planned as a whole-file change after the run's own files and recorded before it is touched; a journal
 // failure leaves that playlist and the rest untouched. Read-only playlists are skipped and named.
 PlaylistUpdateReport UpdatePlaylistsAfterRenames(const std::vector<PlaylistRename>& renames,
-                                                 JournalBatch* batch = nullptr, std::size_t firstIndex = 0);
+                                                 JournalBatch* batch = nullptr);
 
 } // namespace korvan

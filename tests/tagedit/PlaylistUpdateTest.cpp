@@ -127,7 +127,7 @@ TEST(PlaylistUpdate, PreviewShowsTheChangingLinesAndTheReadOnlyPlaylist)
     options.folder = journal.path();
     JournalBatch batch(options);
     ASSERT_FALSE(batch.Begin({"rename", "cli", "rename", "", false}));
-    const PlaylistUpdateReport report = UpdatePlaylistsAfterRenames(f.Renames(), &batch, 3);
+    const PlaylistUpdateReport report = UpdatePlaylistsAfterRenames(f.Renames(), &batch);
     EXPECT_EQ(report.done, 2);
     ASSERT_EQ(report.failed.size(), 1u);
     EXPECT_EQ(report.failed[0].path, f.music / "ro.m3u");

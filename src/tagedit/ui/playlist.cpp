@@ -185,9 +185,9 @@ void TForm11::BitBtn1Click()
 }
 
 void UpdatePlaylistsAfterRun(QWidget* parent, IPlatform& platform, const std::vector<PlaylistRename>& done,
-                             JournalBatch* batch, std::size_t firstIndex)
+                             JournalBatch* batch)
 {
-    const PlaylistUpdateReport report = UpdatePlaylistsAfterRenames(done, batch, firstIndex);
+    const PlaylistUpdateReport report = UpdatePlaylistsAfterRenames(done, batch);
     if (report.failed.empty())
         return;
     QString text = FromUtf8("Tyto playlisty nebylo možné upravit:");

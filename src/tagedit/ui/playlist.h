@@ -66,8 +66,8 @@ private:
 
 // After a run that renamed files: the playlists of their folders follow (the preview showed the
 // lines); those that could not be written are named in one message. With the run's journal batch,
-// the playlists are recorded in it from firstIndex on.
+// the playlists are recorded in it after the run's own files.
 void UpdatePlaylistsAfterRun(QWidget* parent, IPlatform& platform, const std::vector<PlaylistRename>& done,
-                             JournalBatch* batch = nullptr, std::size_t firstIndex = 0);
+                             JournalBatch* batch = nullptr);
 
 } // namespace korvan::ui

@@ -1,4 +1,5 @@
 #include "cli/Commands.h"
+#include "cli/TextEscape.h"
 
 #include <CLI/CLI.hpp>
 
@@ -15,6 +16,7 @@ int RunCli(int argc, const char* const* argv, std::ostream& out, std::ostream& e
     app.fallthrough(false);
 
     CliContext ctx{out, err, errIsTerminal, kExitOk};
+    ctx.commandLine = ShellQuotedCommandLine(argc, argv);
     AddInfoCommand(app, ctx);
     AddChecksumCommands(app, ctx);
     AddTagCommands(app, ctx);

@@ -3,6 +3,7 @@
 // CLI11 app; their callbacks write to the context's streams and set its exit code.
 
 #include <iosfwd>
+#include <string>
 
 namespace CLI {
 class App;
@@ -21,6 +22,8 @@ struct CliContext {
     std::ostream& err;
     bool errIsTerminal = false; // progress bars go to stderr only when it is a terminal
     int exitCode = kExitOk;
+    // The command line as typed (arguments shell-quoted where needed), for the journal.
+    std::string commandLine = {};
 };
 
 void AddInfoCommand(CLI::App& app, CliContext& ctx);

@@ -35,6 +35,7 @@ struct FillCommandOptions {
     bool dryRun = false;
     bool json = false;
     bool makeWritable = false;
+    bool noJournal = false;
     std::vector<std::string> files;
 };
 
@@ -51,6 +52,7 @@ struct ReplaceCommandOptions {
     bool dryRun = false;
     bool json = false;
     bool makeWritable = false;
+    bool noJournal = false;
     std::vector<std::string> files;
 };
 
@@ -174,7 +176,7 @@ int RunFill(const FillCommandOptions& o, CliContext& ctx)
     int failed = 0;
     const std::vector<BatchFile> files = RegularFiles(o.files, "fill", failed, ctx);
     TerminalProgress progress{ctx};
-    const BatchRunOptions run = progress.Options(o.makeWritable);
+    const BatchRunOptions run = progress.Options(o.makeWritable, !o.noJournal);
     TAudioInfo working;
     FillPlan plan = PlanFill(files, options, working, run);
     progress.Clear();
@@ -234,7 +236,7 @@ int RunReplace(const ReplaceCommandOptions& o, CliContext& ctx)
     int failed = 0;
     const std::vector<BatchFile> files = RegularFiles(o.files, "replace", failed, ctx);
     TerminalProgress progress{ctx};
-    const BatchRunOptions run = progress.Options(o.makeWritable);
+    const BatchRunOptions run = progress.Options(o.makeWritable, !o.noJournal);
     TAudioInfo working;
     ReplacePlan plan = PlanReplace(files, options, working, run);
     progress.Clear();
@@ -265,6 +267,7 @@ int RunReplace(const ReplaceCommandOptions& o, CliContext& ctx)
 
 constexpr const char* kMakeWritableHelp =
     "Make write-protected files writable for the write and protected again afterwards";
+constexpr const char* kNoJournalHelp = "Do not record the changes in the journal (they cannot be undone)";
 
 } // namespace
 
@@ -283,6 +286,7 @@ void AddFillReplaceCommands(CLI::App& app, CliContext& ctx)
     fillCmd->add_flag("--dry-run", fill->dryRun, "Show the old and new values, write nothing");
     fillCmd->add_flag("--json", fill->json, "One JSON object per file instead of the OLD => NEW lines");
     fillCmd->add_flag("--make-writable", fill->makeWritable, kMakeWritableHelp);
+    fillCmd->add_flag("--no-journal", fill->noJournal, kNoJournalHelp);
     fillCmd->add_option("FILE", fill->files, "MP3 files")->required();
     fillCmd->callback([fill, &ctx] { ctx.exitCode = RunFill(*fill, ctx); });
 
@@ -309,6 +313,7 @@ void AddFillReplaceCommands(CLI::App& app, CliContext& ctx)
     replaceCmd->add_flag("--dry-run", replace->dryRun, "Show the old and new values, change nothing");
     replaceCmd->add_flag("--json", replace->json, "One JSON object per file instead of the OLD => NEW lines");
     replaceCmd->add_flag("--make-writable", replace->makeWritable, kMakeWritableHelp);
+    replaceCmd->add_flag("--no-journal", replace->noJournal, kNoJournalHelp);
     replaceCmd->add_option("FILE", replace->files, "MP3 files")->required();
     replaceCmd->callback([replace, &ctx] { ctx.exitCode = RunReplace(*replace, ctx); });
 }

@@ -159,7 +159,7 @@ void ReplacePage::ReplaceInNamesAndTags(bool fromPreviewButton)
     options.artist = CheckBox11->isChecked();
     options.album = CheckBox12->isChecked();
     options.comment = CheckBox13->isChecked();
-    const BatchRunOptions run = WindowRunOptions(settings_, busy_);
+    const BatchRunOptions run = WindowRunOptions(settings_, busy_, "Nahradit / Odstranit: Nahradit");
 
     ReplacePlan plan;
     {

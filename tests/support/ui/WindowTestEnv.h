@@ -1,6 +1,7 @@
 #pragma once
-// What every window test needs: its own settings folder (XDG_CONFIG_HOME, XDG_CACHE_HOME) and its
-// own music folder as the current directory, both removed afterwards.
+// What every window test needs: its own settings folder (XDG_CONFIG_HOME, XDG_CACHE_HOME), its own
+// journal folder (KORVAN2_JOURNAL_DIR) and its own music folder as the current directory, all
+// removed afterwards.
 
 #include "support/TestSupport.h"
 
@@ -19,6 +20,7 @@ public:
     {
         qputenv("XDG_CONFIG_HOME", QByteArray::fromStdString(config_.path().string()));
         qputenv("XDG_CACHE_HOME", QByteArray::fromStdString((config_.path() / "cache").string()));
+        qputenv("KORVAN2_JOURNAL_DIR", QByteArray::fromStdString(JournalFolder().toStdString()));
         QDir::setCurrent(Music());
     }
     ~WindowTestEnv() { QDir::setCurrent(QDir::tempPath()); }
@@ -27,6 +29,7 @@ public:
 
     QString Music() const { return QString::fromStdString(music_.path().string()); }
     QString MusicFile(const QString& name) const { return Music() + QLatin1Char('/') + name; }
+    QString JournalFolder() const { return QString::fromStdString((config_.path() / "journal").string()); }
     QString SettingsFile() const
     {
         return QString::fromStdString((config_.path() / "Dulok" / "Korvan2.conf").string());

@@ -1,0 +1,49 @@
+#include "tagedit/RunJournal.h"
+
+namespace korvan {
+
+RunJournal::RunJournal(const BatchRunOptions& run, std::string operation)
+    : options_(run.journal), header_(run.journalHeader), batch_(run.journal)
+{
+    header_.operation = std::move(operation);
+    header_.changeAttributes = run.changeAttributes;
+}
+
+std::error_code RunJournal::Begin(std::vector<JournalPlannedFile> files)
+{
+    if (std::error_code ec = batch_.Begin(header_))
+        return ec;
+    batch_.Plan(std::move(files));
+    return {};
+}
+
+std::error_code RunJournal::BeforeTouch(std::size_t index)
+{
+    return batch_.BeforeTouch(index);
+}
+
+std::error_code RunJournal::AfterTouch(std::size_t index, const std::filesystem::path& nowAt)
+{
+    return batch_.AfterTouch(index, nowAt);
+}
+
+void RunJournal::End(bool stopped, std::size_t done, std::size_t failed)
+{
+    batch_.End(stopped, done, failed);
+}
+
+std::filesystem::path RunJournal::Where() const
+{
+    std::filesystem::path file = batch_.File();
+    if (!file.empty())
+        return file;
+    return options_.folder.empty() ? DefaultJournalFolder() : options_.folder;
+}
+
+void RunJournal::Stop(JournalStop& stop, const std::error_code& error) const
+{
+    stop.error = error;
+    stop.path = Where();
+}
+
+} // namespace korvan

@@ -1,0 +1,44 @@
+#pragma once
+// A batch run's journal as every writing run of the tag pages and the command line keeps it: the
+// batch begins with the files the run plans to touch, each one's state is on disk before the run
+// touches it, its new state after. A run whose journal cannot record a file stops before it.
+
+#include "shell/Journal.h"
+#include "tagedit/BatchTags.h"
+
+#include <cstddef>
+#include <filesystem>
+#include <string>
+#include <system_error>
+#include <vector>
+
+namespace korvan {
+
+class RunJournal {
+public:
+    // operation names the run in the journal ("tag set", "rename", ...); the rest of the header and
+    // whether to journal at all come from run.
+    RunJournal(const BatchRunOptions& run, std::string operation);
+
+    // Writes the header and plans the files, in the order the run will touch them. An error means the
+    // run must not touch any of them.
+    std::error_code Begin(std::vector<JournalPlannedFile> files);
+    // Before planned file index is touched; an error means: stop before it.
+    std::error_code BeforeTouch(std::size_t index);
+    // After planned file index was changed and is now at nowAt.
+    std::error_code AfterTouch(std::size_t index, const std::filesystem::path& nowAt);
+    // The end line; a failure to write it changes nothing of what the run did.
+    void End(bool stopped, std::size_t done, std::size_t failed);
+
+    // Where the journal failed: the batch file, or the folder when no batch file was made.
+    std::filesystem::path Where() const;
+    // Marks a run as stopped by the journal with the given error.
+    void Stop(JournalStop& stop, const std::error_code& error) const;
+
+private:
+    JournalOptions options_;
+    JournalHeader header_;
+    JournalBatch batch_;
+};
+
+} // namespace korvan

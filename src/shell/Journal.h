@@ -112,7 +112,16 @@ struct JournalPlannedFile {
 
 // The system steps the journal writer takes, so tests can fail one (a full disk, a folder that
 // cannot be made) without a special file system. The default is the real one.
-struct JournalSystem;
+enum class JournalStep {
+    MakeFolder, // creating the journal folder
+    Create,     // creating the batch file
+    Write,      // writing one line (nothing of it reaches the file when it fails)
+    Sync,       // fdatasync of the batch file
+};
+struct JournalSystem {
+    // Asked before each step: an error fails the step as the system would have.
+    std::function<std::error_code(JournalStep)> fail;
+};
 
 struct JournalOptions {
     std::filesystem::path folder; // empty: DefaultJournalFolder()
@@ -132,6 +141,11 @@ public:
     JournalBatch& operator=(const JournalBatch&) = delete;
 
     bool Enabled() const;
+
+    // True once a write of the journal itself failed (a full disk): every later call fails too and
+    // the run must stop. An error of BeforeTouch while this is false is the file's own (it is
+    // missing or cannot be read): the run must not touch that file, but may go on with the next.
+    bool Failed() const;
 
     // Makes the folder (0700) when missing, removes batches beyond the retention limits, takes the
     // writers' lock, creates the batch file (0600) and writes the header, flushed. An error here

@@ -20,5 +20,7 @@ std::string ToValidUtf8(std::string_view text);
 
 // Standard base64 with padding (RFC 4648), for raw name bytes in JSON.
 std::string Base64(std::string_view bytes);
+// The reverse; false (bytes unspecified) for anything but canonical padded base64.
+bool DecodeBase64(std::string_view text, std::string& bytes);
 
 } // namespace korvan

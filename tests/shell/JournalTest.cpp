@@ -1,0 +1,320 @@
+// The journal of a batch: what it writes before and after each file, how often it flushes, how it
+// fails, and how it reads back a batch that was cut short or edited by hand.
+#include "shell/Journal.h"
+
+#include "shell/Utf8.h"
+#include "support/TestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <map>
+#include <optional>
+#include <sys/stat.h>
+
+using namespace korvan;
+using namespace korvan::test;
+namespace fs = std::filesystem;
+
+namespace {
+
+std::vector<std::string> Lines(const fs::path& path)
+{
+    std::vector<std::string> lines;
+    std::ifstream in(path);
+    for (std::string line; std::getline(in, line);)
+        lines.push_back(line);
+    return lines;
+}
+
+std::string Tag(std::string_view title)
+{
+    const Bytes tag = TagRecord(title, "Artist", "Album", "1999", "", 1, 0);
+    return {tag.begin(), tag.end()};
+}
+
+uint32_t ModeOf(const fs::path& path)
+{
+    struct stat st {};
+    EXPECT_EQ(::stat(path.c_str(), &st), 0);
+    return st.st_mode & 07777;
+}
+
+// Counts the steps the journal takes and fails the chosen one from its n-th time on.
+struct CountingSystem {
+    std::map<JournalStep, int> count;
+    std::optional<JournalStep> failAt;
+    int failFrom = 1;
+    JournalSystem system{[this](JournalStep step) -> std::error_code {
+        const int n = ++count[step];
+        if (failAt == step && n >= failFrom)
+            return std::make_error_code(std::errc::no_space_on_device);
+        return {};
+    }};
+};
+
+JournalHeader Header(std::string operation, bool changeAttributes = false)
+{
+    JournalHeader header;
+    header.operation = std::move(operation);
+    header.source = "cli";
+    header.action = header.operation + " --title X";
+    header.changeAttributes = changeAttributes;
+    return header;
+}
+
+} // namespace
+
+TEST(Base64, DecodesWhatItEncodesAndRefusesOtherText)
+{
+    for (std::string bytes : {std::string(), std::string("a"), std::string("ab"), std::string("abc"),
+                              std::string("\xff\x00\x80 n\xe1zev", 9)}) {
+        std::string back;
+        EXPECT_TRUE(DecodeBase64(Base64(bytes), back)) << Base64(bytes);
+        EXPECT_EQ(back, bytes);
+    }
+    std::string out;
+    for (const char* bad : {"abc", "ab=c", "a===", "YR==", "Y*==", "YQ=\n"})
+        EXPECT_FALSE(DecodeBase64(bad, out)) << bad;
+}
+
+TEST(Journal, DefaultFolderFollowsTheEnvironment)
+{
+    const char* saved[3] = {std::getenv("KORVAN2_JOURNAL_DIR"), std::getenv("XDG_STATE_HOME"),
+                            std::getenv("HOME")};
+    const std::string keep[3] = {saved[0] ? saved[0] : "", saved[1] ? saved[1] : "",
+                                 saved[2] ? saved[2] : ""};
+    ::unsetenv("KORVAN2_JOURNAL_DIR");
+    ::setenv("HOME", "/home/u", 1);
+    ::setenv("XDG_STATE_HOME", "/state", 1);
+    EXPECT_EQ(DefaultJournalFolder(), fs::path("/state/korvan2/journal"));
+    ::setenv("XDG_STATE_HOME", "relative", 1);
+    EXPECT_EQ(DefaultJournalFolder(), fs::path("/home/u/.local/state/korvan2/journal"));
+    ::unsetenv("XDG_STATE_HOME");
+    EXPECT_EQ(DefaultJournalFolder(), fs::path("/home/u/.local/state/korvan2/journal"));
+    ::setenv("KORVAN2_JOURNAL_DIR", "/tmp/j", 1);
+    EXPECT_EQ(DefaultJournalFolder(), fs::path("/tmp/j"));
+    const char* names[3] = {"KORVAN2_JOURNAL_DIR", "XDG_STATE_HOME", "HOME"};
+    for (int i = 0; i < 3; ++i) {
+        if (saved[i] != nullptr)
+            ::setenv(names[i], keep[i].c_str(), 1);
+        else
+            ::unsetenv(names[i]);
+    }
+}
+
+TEST(Journal, RecordsEachFileBeforeAndAfterAndReadsTheBatchBack)
+{
+    TempDir dir;
+    const fs::path folder = dir / "state" / "korvan2" / "journal";
+    const std::string audio(1000, 'a');
+    WriteText(dir / "tagged.mp3", audio + Tag("Old"));
+    WriteText(dir / "bare.mp3", audio);
+    WriteText(dir / std::string("n\xe1zev.txt"), "line 1\nline 2\n");
+
+    JournalBatch batch(JournalOptions{.folder = folder});
+    ASSERT_FALSE(batch.Begin(Header("tag set", true)));
+    EXPECT_EQ(ModeOf(folder), 0700u);
+    EXPECT_EQ(ModeOf(dir / "state"), 0700u);
+    EXPECT_EQ(ModeOf(batch.File()), 0600u);
+    EXPECT_EQ(batch.File(), folder / (batch.Id() + ".jsonl"));
+    EXPECT_EQ(Lines(batch.File()).size(), 1u); // the header is on disk before any file is planned
+
+    batch.Plan({{dir / "tagged.mp3", JournalChange::Tail, {}},
+                {dir / "bare.mp3", JournalChange::TailAndName, "new.mp3"},
+                {dir / std::string("n\xe1zev.txt"), JournalChange::Whole, {}}});
+    ASSERT_FALSE(batch.BeforeTouch(0));
+    EXPECT_EQ(Lines(batch.File()).size(), 4u); // one group holds all three
+    WriteText(dir / "tagged.mp3", audio + Tag("New"));
+    ASSERT_FALSE(batch.AfterTouch(0, dir / "tagged.mp3"));
+    ASSERT_FALSE(batch.BeforeTouch(1));
+    fs::rename(dir / "bare.mp3", dir / "new.mp3");
+    ASSERT_FALSE(batch.AfterTouch(1, dir / "new.mp3"));
+    ASSERT_FALSE(batch.End(false, 2, 1));
+
+    JournalBatchRecord record;
+    ASSERT_FALSE(ReadJournalBatch(batch.File(), record));
+    EXPECT_EQ(record.problem, "");
+    EXPECT_EQ(record.id, batch.Id());
+    EXPECT_EQ(record.header.operation, "tag set");
+    EXPECT_EQ(record.header.action, "tag set --title X");
+    EXPECT_TRUE(record.header.changeAttributes);
+    EXPECT_EQ(record.end, JournalBatchEnd::Done);
+    EXPECT_EQ(record.done, 2u);
+    EXPECT_EQ(record.failed, 1u);
+    ASSERT_EQ(record.files.size(), 3u);
+
+    const JournalFileRecord& tagged = record.files[0];
+    EXPECT_EQ(tagged.before.Path(), dir / "tagged.mp3");
+    EXPECT_EQ(tagged.before.size, 1128u);
+    ASSERT_EQ(tagged.before.regions.size(), 1u); // the tag it may overwrite
+    EXPECT_EQ(tagged.before.regions[0], (JournalRegion{1000, Tag("Old")}));
+    ASSERT_TRUE(tagged.after.has_value());
+    EXPECT_EQ(tagged.after->tail, Tag("New"));
+    EXPECT_TRUE(tagged.after->regions.empty());
+
+    const JournalFileRecord& bare = record.files[1];
+    EXPECT_TRUE(bare.before.regions.empty()); // no tag: the change can only append one
+    EXPECT_EQ(bare.before.tail, audio.substr(0, kJournalTailBytes));
+    EXPECT_EQ(bare.plannedName, "new.mp3");
+    EXPECT_EQ(bare.change, JournalChange::TailAndName);
+    ASSERT_TRUE(bare.after.has_value());
+    EXPECT_EQ(bare.after->name, "new.mp3");
+    EXPECT_EQ(bare.after->inode, bare.before.inode);
+
+    const JournalFileRecord& whole = record.files[2];
+    EXPECT_EQ(whole.before.name, "n\xe1zev.txt"); // raw bytes, not valid UTF-8
+    ASSERT_EQ(whole.before.regions.size(), 1u);
+    EXPECT_EQ(whole.before.regions[0], (JournalRegion{0, "line 1\nline 2\n"}));
+    EXPECT_FALSE(whole.after.has_value());
+}
+
+TEST(Journal, GroupsGrowSoALongRunFlushesAHandfulOfTimes)
+{
+    TempDir dir;
+    constexpr std::size_t kFiles = 5000;
+    std::vector<JournalPlannedFile> planned;
+    // One file planned many times over: the duplicate check must then not cut every group to one.
+    for (std::size_t i = 0; i < 50; ++i)
+        WriteText(dir / ("f" + std::to_string(i)), "x");
+    for (std::size_t i = 0; i < kFiles; ++i)
+        planned.push_back({dir / ("f" + std::to_string(i % 50)), JournalChange::Tail, {}});
+
+    CountingSystem counting;
+    JournalBatch batch(JournalOptions{.folder = dir / "journal"});
+    batch.UseSystemForTests(&counting.system);
+    ASSERT_FALSE(batch.Begin(Header("tag set")));
+    batch.Plan(planned);
+    for (std::size_t i = 0; i < kFiles; ++i) {
+        ASSERT_FALSE(batch.BeforeTouch(i));
+        ASSERT_FALSE(batch.AfterTouch(i, planned[i].path));
+    }
+    ASSERT_FALSE(batch.End(false, kFiles, 0));
+    // The header, one flush per group of at most 50 distinct files, and the end.
+    EXPECT_LE(counting.count[JournalStep::Sync], static_cast<int>(kFiles / 50) + 5);
+
+    counting.count.clear();
+    std::vector<JournalPlannedFile> distinct;
+    for (std::size_t i = 0; i < kFiles; ++i) {
+        const fs::path path = dir / ("d" + std::to_string(i));
+        WriteText(path, "x");
+        distinct.push_back({path, JournalChange::Tail, {}});
+    }
+    JournalBatch second(JournalOptions{.folder = dir / "journal"});
+    second.UseSystemForTests(&counting.system);
+    ASSERT_FALSE(second.Begin(Header("tag set")));
+    second.Plan(distinct);
+    for (std::size_t i = 0; i < kFiles; ++i)
+        ASSERT_FALSE(second.BeforeTouch(i));
+    second.End(false, kFiles, 0);
+    // 16 + 32 + ... + 512 and then groups of 1024: ten flushes, plus the header and the end.
+    EXPECT_EQ(counting.count[JournalStep::Sync], 12);
+}
+
+TEST(Journal, AFailedWriteStopsTheRunBeforeItsFileAndKeepsTheLinesBefore)
+{
+    TempDir dir;
+    for (int i = 0; i < 40; ++i)
+        WriteText(dir / ("f" + std::to_string(i)), "x");
+    std::vector<JournalPlannedFile> planned;
+    for (int i = 0; i < 40; ++i)
+        planned.push_back({dir / ("f" + std::to_string(i)), JournalChange::Tail, {}});
+
+    struct Case {
+        JournalStep step;
+        int from;
+        std::size_t failsAt;     // the first BeforeTouch index that fails
+        std::size_t beforesKept; // before lines a reader finds
+    };
+    // The header and the first group (16) get through; the second group fails on its 5th line or
+    // on its flush. Either way no file of that group may be touched.
+    for (const Case& c : {Case{JournalStep::Write, 1 + 16 + 4, 16, 20}, Case{JournalStep::Sync, 3, 16, 48}}) {
+        CountingSystem counting;
+        counting.failAt = c.step;
+        counting.failFrom = c.from;
+        const fs::path folder = dir / ("journal" + std::to_string(static_cast<int>(c.step)));
+        fs::path file;
+        {
+            JournalBatch batch(JournalOptions{.folder = folder});
+            batch.UseSystemForTests(&counting.system);
+            ASSERT_FALSE(batch.Begin(Header("tag set")));
+            file = batch.File();
+            batch.Plan(planned);
+            std::size_t i = 0;
+            std::error_code ec;
+            for (; i < planned.size(); ++i) {
+                if ((ec = batch.BeforeTouch(i)))
+                    break;
+            }
+            EXPECT_EQ(i, c.failsAt);
+            EXPECT_EQ(ec, std::errc::no_space_on_device);
+            EXPECT_TRUE(batch.Failed());
+            EXPECT_TRUE(batch.BeforeTouch(i + 1)) << "a failed journal stays failed";
+        }
+        JournalBatchRecord record;
+        ASSERT_FALSE(ReadJournalBatch(file, record));
+        EXPECT_EQ(record.problem, "");
+        EXPECT_EQ(record.end, JournalBatchEnd::Open); // nothing written after the failure
+        EXPECT_GE(record.files.size(), 16u);
+        EXPECT_LE(record.files.size(), c.beforesKept);
+    }
+}
+
+TEST(Journal, BeginFailsWhenTheFolderOrFileCannotBeMadeAndAnUnendedBatchSaysStopped)
+{
+    TempDir dir;
+    WriteText(dir / "file", "x");
+    JournalBatch onAFile(JournalOptions{.folder = dir / "file" / "journal"});
+    EXPECT_TRUE(onAFile.Begin(Header("tag set")));
+    EXPECT_TRUE(onAFile.Failed());
+
+    for (JournalStep step :
+         {JournalStep::MakeFolder, JournalStep::Create, JournalStep::Write, JournalStep::Sync}) {
+        CountingSystem counting;
+        counting.failAt = step;
+        JournalBatch batch(JournalOptions{.folder = dir / "journal"});
+        batch.UseSystemForTests(&counting.system);
+        EXPECT_EQ(batch.Begin(Header("tag set")), std::errc::no_space_on_device);
+    }
+    EXPECT_TRUE(JournalBatchFiles(dir / "journal").empty()) << "no batch file is left from a failed start";
+
+    JournalBatch off(JournalOptions{.folder = dir / "off", .enabled = false});
+    EXPECT_FALSE(off.Begin(Header("tag set")));
+    EXPECT_FALSE(fs::exists(dir / "off"));
+
+    fs::path file;
+    {
+        JournalBatch batch(JournalOptions{.folder = dir / "journal"});
+        ASSERT_FALSE(batch.Begin(Header("tag set")));
+        batch.Plan({{dir / "file", JournalChange::Tail, {}}});
+        ASSERT_FALSE(batch.BeforeTouch(0));
+        ASSERT_FALSE(batch.AfterTouch(0, dir / "file"));
+        file = batch.File();
+    }
+    JournalBatchRecord record;
+    ASSERT_FALSE(ReadJournalBatch(file, record));
+    EXPECT_EQ(record.end, JournalBatchEnd::Stopped);
+    EXPECT_EQ(record.done, 1u);
+}
+
+TEST(Journal, AMissingFileFailsOnlyItsOwnTouch)
+{
+    TempDir dir;
+    WriteText(dir / "a", "x");
+    WriteText(dir / "c", "x");
+    JournalBatch batch(JournalOptions{.folder = dir / "journal"});
+    ASSERT_FALSE(batch.Begin(Header("tag set")));
+    batch.Plan({{dir / "a", JournalChange::Tail, {}},
+                {dir / "b", JournalChange::Tail, {}},
+                {dir / "c", JournalChange::Tail, {}}});
+    EXPECT_FALSE(batch.BeforeTouch(0));
+    EXPECT_EQ(batch.BeforeTouch(1), std::errc::no_such_file_or_directory);
+    EXPECT_FALSE(batch.Failed());
+    EXPECT_FALSE(batch.BeforeTouch(2));
+    batch.End(false, 2, 1);
+    JournalBatchRecord record;
+    ASSERT_FALSE(ReadJournalBatch(batch.File(), record));
+    ASSERT_EQ(record.files.size(), 2u);
+    EXPECT_EQ(record.files[1].index, 2u);
+}

@@ -53,14 +53,17 @@ BatchReport RunBatch(const std::vector<BatchFile>& files, const BatchRunOptions&
     for (int k = 1; k <= n; ++k) {
         const BatchFile& file = files[static_cast<size_t>(k - 1)];
         if (file.checked) {
-            if (const std::error_code ec = journal.BeforeTouch(index)) {
+            bool touch = true;
+            if (const std::error_code ec = journal.BeforeTouch(index, touch)) {
                 journal.Stop(report.journal, ec);
                 break;
             }
-            const WriteAccessResult result = WithWriteAccess(file.path, options.changeAttributes,
-                                                             [&work](const std::filesystem::path& path) {
-                                                                 return WriteWorkResult{path, work(path)};
-                                                             });
+            const WriteAccessResult result =
+                touch ? WithWriteAccess(file.path, options.changeAttributes,
+                                        [&work](const std::filesystem::path& path) {
+                                            return WriteWorkResult{path, work(path)};
+                                        })
+                      : WriteAccessResult{};
             if (!result.ran) {
                 report.failed.push_back(file.path);
             } else if (result.error) {

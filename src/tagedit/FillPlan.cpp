@@ -90,22 +90,25 @@ BatchReport CarryOutFill(FillPlan& plan, TAudioInfo& workingInfo, const BatchRun
     for (int k = 1; k <= n; ++k) {
         const std::size_t index = static_cast<size_t>(k - 1);
         FillEntry& entry = plan.entries[index];
-        if (const std::error_code ec = journal.BeforeTouch(index)) {
+        bool touch = true;
+        if (const std::error_code ec = journal.BeforeTouch(index, touch)) {
             journal.Stop(report.journal, ec);
             break;
         }
         const WriteAccessResult result =
-            WithWriteAccess(entry.path, run.changeAttributes, [&](const std::filesystem::path& path) {
-                TID3v1Tag& tag = workingInfo.Tag;
-                ResetWorkingTag(tag);
-                if (const std::error_code ec = workingInfo.LoadFromFile(path))
-                    return WriteWorkResult{path, ec};
-                tag.SetText(tfTitle, entry.values.title);
-                tag.SetText(tfArtist, entry.values.artist);
-                tag.SetText(tfAlbum, entry.values.album);
-                tag.SetTrack(entry.values.track);
-                return WriteWorkResult{path, tag.SaveToFile(path)};
-            });
+            !touch
+                ? WriteAccessResult{}
+                : WithWriteAccess(entry.path, run.changeAttributes, [&](const std::filesystem::path& path) {
+                      TID3v1Tag& tag = workingInfo.Tag;
+                      ResetWorkingTag(tag);
+                      if (const std::error_code ec = workingInfo.LoadFromFile(path))
+                          return WriteWorkResult{path, ec};
+                      tag.SetText(tfTitle, entry.values.title);
+                      tag.SetText(tfArtist, entry.values.artist);
+                      tag.SetText(tfAlbum, entry.values.album);
+                      tag.SetTrack(entry.values.track);
+                      return WriteWorkResult{path, tag.SaveToFile(path)};
+                  });
         if (!result.ran) {
             report.failed.push_back(entry.path);
         } else if (result.error) {

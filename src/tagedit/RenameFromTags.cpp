@@ -162,19 +162,21 @@ RenameReport CarryOutRename(RenamePlan& plan, const BatchRunOptions& run, const 
             entry.done = true;
         } else if (entry.problem == NameProblem::None) {
             const std::size_t index = journalIndex[static_cast<size_t>(k - 1)];
-            if (const std::error_code ec = journal.BeforeTouch(index)) {
+            bool touch = true;
+            if (const std::error_code ec = journal.BeforeTouch(index, touch)) {
                 journal.Stop(report.journal, ec);
                 break;
             }
             std::error_code renameError;
             const WriteAccessResult result =
-                WithWriteAccess(entry.OldPath(), run.changeAttributes,
-                                [&](const std::filesystem::path& path) -> WriteWorkResult {
-                                    renameError = RenameNoReplace(path, entry.NewPath(), ops);
-                                    if (renameError)
-                                        return {};
-                                    return {entry.NewPath(), {}};
-                                });
+                !touch ? WriteAccessResult{}
+                       : WithWriteAccess(entry.OldPath(), run.changeAttributes,
+                                         [&](const std::filesystem::path& path) -> WriteWorkResult {
+                                             renameError = RenameNoReplace(path, entry.NewPath(), ops);
+                                             if (renameError)
+                                                 return {};
+                                             return {entry.NewPath(), {}};
+                                         });
             if (!result.ran)
                 entry.problem = NameProblem::WriteProtected;
             else if (renameError == std::errc::file_exists)

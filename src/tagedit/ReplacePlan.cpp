@@ -140,32 +140,35 @@ BatchReport CarryOutReplace(ReplacePlan& plan, TAudioInfo& workingInfo, const Ba
     for (int k = 1; k <= n; ++k) {
         ReplaceEntry& entry = plan.entries[static_cast<size_t>(k - 1)];
         const std::optional<std::size_t> index = journalIndex[static_cast<size_t>(k - 1)];
+        bool touch = true;
         if (index) {
-            if (const std::error_code ec = journal.BeforeTouch(*index)) {
+            if (const std::error_code ec = journal.BeforeTouch(*index, touch)) {
                 journal.Stop(report.journal, ec);
                 break;
             }
         }
         std::error_code renameError;
         const WriteAccessResult result =
-            WithWriteAccess(entry.OldPath(), run.changeAttributes, [&](const std::filesystem::path& path) {
-                TID3v1Tag& tag = workingInfo.Tag;
-                ResetWorkingTag(tag);
-                if (const std::error_code ec = workingInfo.LoadFromFile(path))
-                    return WriteWorkResult{path, ec};
-                // The tag goes in under the old name, before the rename.
-                if (options.inTags && entry.hasTag) {
-                    for (int field = 0; field < rfCount; ++field)
-                        if (Ticked(options, field) && !entry.newText[field].empty())
-                            tag.SetText(kTagFields[field], entry.newText[field]);
-                    if (const std::error_code ec = tag.SaveToFile(path))
-                        return WriteWorkResult{path, ec};
-                }
-                if (!options.inNames || entry.problem != NameProblem::None)
-                    return WriteWorkResult{path, {}};
-                renameError = RenameNoReplace(path, entry.NewPath(), ops);
-                return WriteWorkResult{renameError ? path : entry.NewPath(), {}};
-            });
+            !touch ? WriteAccessResult{}
+                   : WithWriteAccess(entry.OldPath(), run.changeAttributes,
+                                     [&](const std::filesystem::path& path) {
+                                         TID3v1Tag& tag = workingInfo.Tag;
+                                         ResetWorkingTag(tag);
+                                         if (const std::error_code ec = workingInfo.LoadFromFile(path))
+                                             return WriteWorkResult{path, ec};
+                                         // The tag goes in under the old name, before the rename.
+                                         if (options.inTags && entry.hasTag) {
+                                             for (int field = 0; field < rfCount; ++field)
+                                                 if (Ticked(options, field) && !entry.newText[field].empty())
+                                                     tag.SetText(kTagFields[field], entry.newText[field]);
+                                             if (const std::error_code ec = tag.SaveToFile(path))
+                                                 return WriteWorkResult{path, ec};
+                                         }
+                                         if (!options.inNames || entry.problem != NameProblem::None)
+                                             return WriteWorkResult{path, {}};
+                                         renameError = RenameNoReplace(path, entry.NewPath(), ops);
+                                         return WriteWorkResult{renameError ? path : entry.NewPath(), {}};
+                                     });
         if (!result.ran) {
             entry.problem = NameProblem::WriteProtected;
         } else if (result.error) {

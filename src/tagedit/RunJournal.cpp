@@ -17,14 +17,18 @@ std::error_code RunJournal::Begin(std::vector<JournalPlannedFile> files)
     return {};
 }
 
-std::error_code RunJournal::BeforeTouch(std::size_t index)
+std::error_code RunJournal::BeforeTouch(std::size_t index, bool& touch)
 {
-    return batch_.BeforeTouch(index);
+    const std::error_code ec = batch_.BeforeTouch(index);
+    touch = !ec;
+    // Before the journal itself failed, an error is the file's own.
+    return ec && batch_.Failed() ? ec : std::error_code{};
 }
 
 std::error_code RunJournal::AfterTouch(std::size_t index, const std::filesystem::path& nowAt)
 {
-    return batch_.AfterTouch(index, nowAt);
+    const std::error_code ec = batch_.AfterTouch(index, nowAt);
+    return ec && batch_.Failed() ? ec : std::error_code{};
 }
 
 void RunJournal::End(bool stopped, std::size_t done, std::size_t failed)

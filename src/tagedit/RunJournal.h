@@ -23,10 +23,15 @@ public:
     // Writes the header and plans the files, in the order the run will touch them. An error means the
     // run must not touch any of them.
     std::error_code Begin(std::vector<JournalPlannedFile> files);
-    // Before planned file index is touched; an error means: stop before it.
-    std::error_code BeforeTouch(std::size_t index);
-    // After planned file index was changed and is now at nowAt.
+    // Before planned file index is touched. An error means the journal cannot record it: stop the
+    // run before it. Without an error, touch says whether the file may be touched: not when its
+    // own state cannot be read (it is gone or unreadable), and the run counts it as not written.
+    std::error_code BeforeTouch(std::size_t index, bool& touch);
+    // After planned file index was changed and is now at nowAt. Only the journal's own failure is an
+    // error: a file whose new state cannot be read stays undoable, as the undo compares it with both
+    // of its states.
     std::error_code AfterTouch(std::size_t index, const std::filesystem::path& nowAt);
+
     // The end line; a failure to write it changes nothing of what the run did.
     void End(bool stopped, std::size_t done, std::size_t failed);
 

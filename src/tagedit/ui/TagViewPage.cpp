@@ -267,9 +267,10 @@ void TagViewPage::WithWriteProtectionRule(const char* operation, const char* act
     const std::filesystem::path path = ToPath(file);
     // A batch of one file: its state is on disk before the write-protection rule touches its mode.
     RunJournal journal(WindowRunOptions(settings_, busy_, action), operation);
+    bool touch = true;
     std::error_code journalError = journal.Begin({{path, JournalChange::Tail, {}}});
     if (!journalError)
-        journalError = journal.BeforeTouch(0);
+        journalError = journal.BeforeTouch(0, touch);
     if (journalError) {
         JournalStop stop;
         journal.Stop(stop, journalError);
@@ -277,12 +278,14 @@ void TagViewPage::WithWriteProtectionRule(const char* operation, const char* act
         ReportJournalStop(this, platform_, stop, 0);
         return;
     }
+    // A file whose state cannot be read is not touched: the rule's message says it was not written.
     bool touched = false;
-    const WriteAccessResult access =
-        WithWriteAccess(path, settings_.changeAttributesAutomatically, [&](const std::filesystem::path&) {
-            touched = work(file);
-            return WriteWorkResult{};
-        });
+    const WriteAccessResult access = !touch ? WriteAccessResult{}
+                                            : WithWriteAccess(path, settings_.changeAttributesAutomatically,
+                                                              [&](const std::filesystem::path&) {
+                                                                  touched = work(file);
+                                                                  return WriteWorkResult{};
+                                                              });
     // A lost "after" line leaves the change undoable: the undo compares the file with both states.
     if (touched)
         journal.AfterTouch(0, path);

@@ -86,6 +86,7 @@ struct UndoOptions {
     std::string source = "cli";    // "window" or "cli"
     std::string action;            // the command line or window action
     bool changeAttributes = false; // the write-access setting for read-only files
+    const JournalSystem* journalSystemForTests = nullptr; // fails the undo's own journal writes
 };
 
 // Carries out a plan: each row is checked again right before it is changed; a failure on one file

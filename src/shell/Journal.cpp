@@ -221,6 +221,18 @@ std::error_code ReadJournalFileState(const std::filesystem::path& path, std::opt
     return {};
 }
 
+std::string JournalContentHash(std::string_view bytes)
+{
+    uint64_t hash = 14695981039346656037ull;
+    for (const char c : bytes) {
+        hash ^= static_cast<unsigned char>(c);
+        hash *= 1099511628211ull;
+    }
+    char text[17];
+    std::snprintf(text, sizeof text, "%016llx", static_cast<unsigned long long>(hash));
+    return text;
+}
+
 // ---- Writing ----
 
 struct JournalBatch::State {
@@ -512,6 +524,10 @@ std::error_code JournalBatch::RecordCatalogChange(const JournalCatalogChange& ch
     for (const JournalCatalogLine& l : change.removed)
         removed.push_back(Json{{"number", l.number}, {"bytes", Base64(l.bytes)}});
     line["removed"] = std::move(removed);
+    Json inserted = Json::array();
+    for (const JournalCatalogLine& l : change.inserted)
+        inserted.push_back(Json{{"number", l.number}, {"bytes", Base64(l.bytes)}});
+    line["inserted"] = std::move(inserted);
     line["size_before"] = change.sizeBefore;
     line["hash_before"] = change.hashBefore;
     line["size_after"] = change.sizeAfter;
@@ -713,20 +729,23 @@ std::error_code ReadJournalBatch(const std::filesystem::path& file, JournalBatch
             change.hashBefore = r.Get<std::string>("hash_before");
             change.sizeAfter = r.Get<uint64_t>("size_after");
             change.hashAfter = r.Get<std::string>("hash_after");
-            const auto removed = j.find("removed");
-            if (r.why.empty() && (removed == j.end() || !removed->is_array()))
-                r.why = "\"removed\" missing or not valid";
-            if (r.why.empty()) {
-                for (const Json& l : *removed) {
+            for (const auto& [key, lines] :
+                 {std::pair{"removed", &change.removed}, std::pair{"inserted", &change.inserted}}) {
+                const auto list = j.find(key);
+                if (r.why.empty() && (list == j.end() || !list->is_array()))
+                    r.why = std::string("\"") + key + "\" missing or not valid";
+                if (!r.why.empty())
+                    break;
+                for (const Json& l : *list) {
                     LineReader rl{l, {}};
                     JournalCatalogLine out;
                     out.number = rl.Get<uint64_t>("number");
                     out.bytes = rl.Bytes("bytes");
                     if (!rl.why.empty()) {
-                        r.why = "removed: " + rl.why;
+                        r.why = key + (": " + rl.why);
                         break;
                     }
-                    change.removed.push_back(std::move(out));
+                    lines->push_back(std::move(out));
                 }
             }
             if (!r.why.empty()) {

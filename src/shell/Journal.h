@@ -85,17 +85,24 @@ struct JournalHeader {
     bool changeAttributes = false;
 };
 
-// A catalog rewrite that took lines out, as the history needs it to put them back.
+// A catalog rewrite that took lines out (or, undoing that, put them back), as the history needs it
+// to take it back.
 struct JournalCatalogLine {
     uint64_t number = 0; // 0-based line number in the catalog before the delete
     std::string bytes;   // the line as it stood, without its line end
     bool operator==(const JournalCatalogLine&) const = default;
 };
+// The content hash of JournalCatalogChange: 16 hex digits of 64-bit FNV-1a over the bytes.
+// With the size beside it, it tells a catalog left as a delete left it from one changed since.
+std::string JournalContentHash(std::string_view bytes);
+
 struct JournalCatalogChange {
     std::string catalog; // raw bytes of the catalog's absolute path
     std::vector<JournalCatalogLine> removed;
+    // Lines the rewrite put in (an undo of a delete), with their numbers in the catalog after it.
+    std::vector<JournalCatalogLine> inserted;
     uint64_t sizeBefore = 0;
-    std::string hashBefore; // hex of a content hash the caller computes (the history checks it)
+    std::string hashBefore; // JournalContentHash of the whole catalog file
     uint64_t sizeAfter = 0;
     std::string hashAfter;
     bool operator==(const JournalCatalogChange&) const = default;

@@ -2,13 +2,16 @@
 // fails, and how it reads back a batch that was cut short or edited by hand.
 #include "shell/Journal.h"
 
+#include "shell/FileLock.h"
 #include "shell/Utf8.h"
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <ctime>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <optional>
 #include <sys/stat.h>
@@ -317,4 +320,130 @@ TEST(Journal, AMissingFileFailsOnlyItsOwnTouch)
     ASSERT_FALSE(ReadJournalBatch(batch.File(), record));
     ASSERT_EQ(record.files.size(), 2u);
     EXPECT_EQ(record.files[1].index, 2u);
+}
+
+namespace {
+
+// A finished batch of two files, one of them changed, as lines of text.
+std::vector<std::string> WrittenBatch(const TempDir& dir, fs::path& file)
+{
+    WriteText(dir / "a.mp3", std::string(300, 'a') + Tag("A"));
+    WriteText(dir / "b.mp3", std::string(300, 'b'));
+    JournalBatch batch(JournalOptions{.folder = dir / "journal"});
+    EXPECT_FALSE(batch.Begin(Header("tag set")));
+    batch.Plan({{dir / "a.mp3", JournalChange::Tail, {}}, {dir / "b.mp3", JournalChange::Tail, {}}});
+    EXPECT_FALSE(batch.BeforeTouch(0));
+    EXPECT_FALSE(batch.AfterTouch(0, dir / "a.mp3"));
+    batch.End(false, 1, 0);
+    file = batch.File();
+    return Lines(file);
+}
+
+void WriteLines(const fs::path& file, const std::vector<std::string>& lines, std::string_view last = "\n")
+{
+    std::string text;
+    for (std::size_t i = 0; i < lines.size(); ++i)
+        text += lines[i] + (i + 1 < lines.size() ? "\n" : std::string(last));
+    WriteText(file, text);
+}
+
+std::string IdAt(std::time_t seconds, int micro)
+{
+    std::tm tm{};
+    gmtime_r(&seconds, &tm);
+    char text[64];
+    std::strftime(text, sizeof text, "%Y%m%d-%H%M%S", &tm);
+    return std::string(text) + "-" + std::to_string(100000 + micro);
+}
+
+} // namespace
+
+TEST(JournalReader, KeepsTheLinesBeforeACutOrEditedLineAndNamesIt)
+{
+    TempDir dir;
+    fs::path file;
+    const std::vector<std::string> lines = WrittenBatch(dir, file);
+    ASSERT_EQ(lines.size(), 5u); // header, before a, before b, after a, end
+
+    struct Case {
+        const char* what;
+        std::function<void(std::vector<std::string>&)> edit;
+        std::string last;
+        std::string problem;
+        std::size_t files;
+        bool afterKept;
+    };
+    const std::vector<Case> cases = {
+        {"cut in the end line", [](auto& l) { l[4].resize(l[4].size() / 2); }, "", "line 5: cut short", 2,
+         true},
+        {"cut after a whole line", [](auto& l) { l.pop_back(); }, "\n", "", 2, true},
+        {"garbage", [](auto& l) { l[3] = "}{"; }, "\n", "line 4: not a JSON object", 2, false},
+        {"bad base64", [](auto& l) { l[2].replace(l[2].find("\"name\":\"") + 8, 1, "*"); }, "\n",
+         "line 3: \"name\" is not base64", 1, false},
+        {"after of an unknown file",
+         [](auto& l) { l[3].replace(l[3].find("\"index\":0"), 9, "\"index\":7"); }, "\n",
+         "line 4: file 7 has no before line", 2, false},
+        {"a field of the wrong kind",
+         [](auto& l) { l[2].replace(l[2].find("\"size\":"), 7, "\"size\":\"x\",\"was\":"); }, "\n",
+         "line 3: \"size\" missing or not valid", 1, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<std::string> edited = lines;
+        c.edit(edited);
+        WriteLines(file, edited, c.last);
+        JournalBatchRecord record;
+        ASSERT_FALSE(ReadJournalBatch(file, record));
+        EXPECT_EQ(record.problem, c.problem);
+        EXPECT_EQ(record.files.size(), c.files);
+        ASSERT_FALSE(record.files.empty());
+        EXPECT_EQ(record.files[0].after.has_value(), c.afterKept);
+        EXPECT_EQ(record.header.operation, "tag set");
+    }
+
+    JournalBatchRecord record;
+    for (const std::string& notABatch :
+         {std::string(), std::string("{\"type\":\"end\"}\n"), std::string("hello\n")}) {
+        WriteText(file, notABatch);
+        EXPECT_TRUE(ReadJournalBatch(file, record) || !record.problem.empty()) << notABatch;
+    }
+    WriteText(file, "{\"type\":\"end\"}\n");
+    EXPECT_TRUE(ReadJournalBatch(file, record));
+}
+
+TEST(JournalRetention, KeepsTheNewestBatchesWithinTheDaysAndAnyHeldByAnotherProgram)
+{
+    TempDir dir;
+    const fs::path folder = dir / "journal";
+    fs::create_directories(folder);
+    const std::time_t now = std::time(nullptr);
+    std::vector<std::string> ids;
+    for (int i = 0; i < 105; ++i)
+        ids.push_back(IdAt(now - 3600 - i * 60, i)); // newest first
+    const std::string ancient = IdAt(now - 91 * 86400, 0);
+    const std::string recentButOld = IdAt(now - 95 * 86400, 1);
+    for (const std::string& id : ids)
+        WriteText(folder / (id + ".jsonl"), "{}\n");
+    WriteText(folder / (ancient + ".jsonl"), "{}\n");
+    WriteText(folder / (recentButOld + ".jsonl"), "{}\n");
+    WriteText(folder / "notes.txt", "mine");
+
+    std::error_code ec;
+    FileLock held(folder / (ids[104] + ".jsonl"), FileLock::Options{}, ec); // an undo of it is running
+    ASSERT_TRUE(held.Locked());
+
+    JournalBatch batch(JournalOptions{.folder = folder, .keepBatches = 100, .keepDays = 90});
+    ASSERT_FALSE(batch.Begin(Header("tag set")));
+    const std::vector<fs::path> files = JournalBatchFiles(folder);
+    ASSERT_EQ(files.size(), 101u); // the new one, the 99 newest before it, the held one
+    EXPECT_EQ(files.front(), batch.File());
+    EXPECT_EQ(files[99].stem(), ids[98]);
+    EXPECT_EQ(files[100].stem(), ids[104]);
+    EXPECT_TRUE(fs::exists(folder / "notes.txt"));
+
+    JournalBatch fewDays(JournalOptions{.folder = folder, .keepBatches = 1000, .keepDays = 0});
+    held.Release();
+    ASSERT_FALSE(fewDays.Begin(Header("tag set")));
+    // Everything older than now goes; the batch still being written stays.
+    EXPECT_EQ(JournalBatchFiles(folder), (std::vector<fs::path>{fewDays.File(), batch.File()}));
 }

@@ -1,0 +1,39 @@
+#pragma once
+// Putting a file back as a journal recorded it before a change. The one rule for its bytes: write
+// each recorded region at its offset, then cut the file to its old size. That covers a tag rewritten
+// in place (the region holds the old tag), a tag appended (no region; the cut drops it), a tag cut
+// off (the region lies past the end and is written there again) and a file rewritten whole.
+
+#include "shell/Journal.h"
+
+#include <cstdint>
+#include <filesystem>
+#include <system_error>
+
+namespace korvan {
+
+enum class RestoreError {
+    NotAsExpected = 1, // the open file is not the expected one, or not in the expected state
+};
+const std::error_category& RestoreErrorCategory();
+std::error_code make_error_code(RestoreError error);
+
+} // namespace korvan
+
+template <> struct std::is_error_code_enum<korvan::RestoreError> : std::true_type {
+};
+
+namespace korvan {
+
+// Opens path for writing (regular files only), checks on the open file that it still is the file
+// expected (device, inode, size and tail as in expected; RestoreError::NotAsExpected otherwise,
+// nothing written), then writes before's regions, cuts it to before.size and flushes it.
+// Mode and modification time are left to the caller (SetFileMode, SetFileMtime), since a
+// write-protected file gets its mode back only after the write.
+std::error_code RestoreFileBytes(const std::filesystem::path& path, const JournalFileState& expected,
+                                 const JournalFileState& before);
+
+// Sets the modification time to the nanosecond; the access time stays.
+std::error_code SetFileMtime(const std::filesystem::path& path, int64_t mtimeNs);
+
+} // namespace korvan

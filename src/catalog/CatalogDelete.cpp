@@ -8,9 +8,6 @@
 #include "shell/Posix.h"
 #include "shell/ReplaceFile.h"
 
-#include <xxhash.h>
-
-#include <cstdio>
 #include <string>
 
 namespace korvan {
@@ -57,20 +54,6 @@ CatalogDeleteResult JournalRefusal(const JournalBatch& batch, const fs::path& fo
 }
 
 } // namespace
-
-std::string CatalogContentHash(std::string_view data)
-{
-    XXH128_canonical_t canonical;
-    XXH128_canonicalFromHash(&canonical, XXH3_128bits(data.data(), data.size()));
-    std::string hex;
-    hex.reserve(2 * sizeof canonical.digest);
-    for (const unsigned char byte : canonical.digest) {
-        char two[3];
-        std::snprintf(two, sizeof two, "%02x", byte);
-        hex += two;
-    }
-    return hex;
-}
 
 std::string CatalogTextWithout(std::string_view data, const std::vector<char>& gone)
 {
@@ -188,7 +171,7 @@ CatalogDeleteResult CatalogDeleter::Rewrite(int catalogFd, const std::vector<std
                     change.removed.push_back({index, std::string(line)});
         }
         change.sizeBefore = data.size();
-        change.hashBefore = CatalogContentHash(data);
+        change.hashBefore = JournalContentHash(data);
         if (std::error_code e = batch.RecordCatalogChange(change))
             return JournalRefusal(batch, journalFolder, e);
         std::string().swap(data);
@@ -196,7 +179,7 @@ CatalogDeleteResult CatalogDeleter::Rewrite(int catalogFd, const std::vector<std
         if (result.status != CatalogDeleteStatus::Deleted)
             return result;
         change.sizeAfter = text.size();
-        change.hashAfter = CatalogContentHash(text);
+        change.hashAfter = JournalContentHash(text);
         // A lost "after" record leaves the deletion undoable as long as the catalog has not changed
         // since: the undo then knows the catalog from the removed lines and the state before.
         batch.RecordCatalogChange(change);

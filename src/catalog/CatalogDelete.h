@@ -56,10 +56,6 @@ struct CatalogDeleteResult {
     std::filesystem::path journalPath; // JournalFailed: the journal's batch file or folder
 };
 
-// The content hash the journal keeps of a catalog before and after a rewrite, and the undo checks
-// it against: XXH3-128 of the bytes, 32 lower-case hex digits.
-std::string CatalogContentHash(std::string_view data);
-
 // Whether and how a deletion is journaled: the lines it removes, raw with their line numbers, and
 // the catalog's size and hash before (on disk before the rewrite) and after.
 struct CatalogDeleteJournal {

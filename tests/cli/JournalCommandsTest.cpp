@@ -10,7 +10,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <map>
 #include <string>
 #include <vector>
@@ -23,29 +22,6 @@ namespace {
 
 const std::string kCatalog = std::string(kCatalogHeader) + "\r\nE:\\01.mp3;CD 1;1;;;;0;;;;;;;\r\n" +
                              "E:\\02.mp3;CD 2;2;;;;0;;;;;;;\r\n";
-
-// Points the journal of the commands run in process at folder while it lives.
-class JournalDir {
-public:
-    explicit JournalDir(const fs::path& folder)
-    {
-        if (const char* old = std::getenv("KORVAN2_JOURNAL_DIR"))
-            old_ = old;
-        ::setenv("KORVAN2_JOURNAL_DIR", folder.c_str(), 1);
-    }
-    ~JournalDir()
-    {
-        if (old_.empty())
-            ::unsetenv("KORVAN2_JOURNAL_DIR");
-        else
-            ::setenv("KORVAN2_JOURNAL_DIR", old_.c_str(), 1);
-    }
-    JournalDir(const JournalDir&) = delete;
-    JournalDir& operator=(const JournalDir&) = delete;
-
-private:
-    std::string old_;
-};
 
 // a.mp3 and b.mp3 with tags, and a catalog of two records.
 void MakeTree(const fs::path& dir)
@@ -104,7 +80,7 @@ TEST(JournalCommands, EachWritingCommandRecordsOneBatchUnderItsCommandLine)
         MakeTree(dir.path());
         const Command run = Commands(dir.path())[i];
         SCOPED_TRACE(run.name);
-        const JournalDir env(journal.path());
+        const ScopedJournalDir env(journal.path());
         const CliResult r = RunCliInProcess(run.args);
         ASSERT_EQ(r.code, 0) << r.err;
 
@@ -131,7 +107,7 @@ TEST(JournalCommands, NoJournalWritesNoneAndAnUnwritableJournalStopsEveryCommand
             TempDir dir, journal;
             MakeTree(dir.path());
             const auto before = Snapshot(dir.path());
-            const JournalDir env(journal.path());
+            const ScopedJournalDir env(journal.path());
             std::vector<std::string> args = Commands(dir.path())[i].args;
             args.push_back("--no-journal");
             const CliResult r = RunCliInProcess(args);
@@ -146,7 +122,7 @@ TEST(JournalCommands, NoJournalWritesNoneAndAnUnwritableJournalStopsEveryCommand
             // A regular file where the journal folder should be: refused even to root.
             const fs::path notAFolder = journal / "journal";
             WriteText(notAFolder, "");
-            const JournalDir env(notAFolder);
+            const ScopedJournalDir env(notAFolder);
             const CliResult r = RunCliInProcess(Commands(dir.path())[i].args);
             EXPECT_EQ(r.code, 1);
             const std::string prefix = "korvan2-cli: " + std::string(names[i].name) + ": journal: ";
@@ -161,7 +137,7 @@ TEST(JournalCommands, CatalogDeleteRecordsTheRemovedLinesAndBothHashes)
 {
     TempDir dir, journal;
     MakeTree(dir.path());
-    const JournalDir env(journal.path());
+    const ScopedJournalDir env(journal.path());
     const fs::path catalog = dir / "disks.kvk";
     const CliResult r = RunCliInProcess({"catalog", "delete", catalog.string(), "--records", "1"});
     ASSERT_EQ(r.code, 0) << r.err;
@@ -176,10 +152,10 @@ TEST(JournalCommands, CatalogDeleteRecordsTheRemovedLinesAndBothHashes)
     EXPECT_EQ(change.catalog, catalog.string());
     EXPECT_EQ(change.removed, (std::vector<JournalCatalogLine>{{1, "E:\\01.mp3;CD 1;1;;;;0;;;;;;;"}}));
     EXPECT_EQ(change.sizeBefore, kCatalog.size());
-    EXPECT_EQ(change.hashBefore, CatalogContentHash(kCatalog));
+    EXPECT_EQ(change.hashBefore, JournalContentHash(kCatalog));
     const Bytes after = ReadBytes(catalog);
     EXPECT_EQ(change.sizeAfter, after.size());
-    EXPECT_EQ(change.hashAfter, CatalogContentHash(std::string(after.begin(), after.end())));
+    EXPECT_EQ(change.hashAfter, JournalContentHash(std::string(after.begin(), after.end())));
     EXPECT_NE(change.hashAfter, change.hashBefore);
 }
 

@@ -25,6 +25,7 @@ if [ -z "${KORVAN_BENCH_SKIP_BUILD:-}" ] && ! cmake --build "$build" --target ko
 fi
 cli=$build/korvan2-cli
 
+mkdir -p "$data"
 tree=$data/journal-tree
 stamp="$(sha256sum bench/rename-make-tree.py | cut -c1-16) $count"
 if [ "$(cat "$tree.stamp" 2> /dev/null)" != "$stamp" ]; then

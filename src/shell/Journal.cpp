@@ -19,6 +19,7 @@
 #include <set>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <unordered_map>
 #include <utility>
 
 namespace korvan {
@@ -662,6 +663,7 @@ std::error_code ReadJournalBatch(const std::filesystem::path& file, JournalBatch
 
     std::size_t lineNumber = 0;
     std::size_t start = 0;
+    std::unordered_map<std::size_t, std::size_t> positions; // file index -> place in batch.files
     bool ended = false;
     auto fail = [&](const std::string& why) {
         batch.problem = "line " + std::to_string(lineNumber) + ": " + why;
@@ -729,28 +731,26 @@ std::error_code ReadJournalBatch(const std::filesystem::path& file, JournalBatch
                     record.before.regions.push_back(std::move(out));
                 }
             }
-            const bool known =
-                std::any_of(batch.files.begin(), batch.files.end(),
-                            [&](const JournalFileRecord& f) { return f.index == record.index; });
+            const bool known = positions.count(record.index) > 0;
             if (r.why.empty() && known)
                 r.why = "file " + std::to_string(record.index) + " recorded twice";
             if (!r.why.empty()) {
                 fail(r.why);
                 break;
             }
+            positions[record.index] = batch.files.size();
             batch.files.push_back(std::move(record));
         } else if (type == "after") {
             const auto index = r.Get<std::size_t>("index");
             JournalFileState after = r.State();
-            auto it = std::find_if(batch.files.begin(), batch.files.end(),
-                                   [&](const JournalFileRecord& f) { return f.index == index; });
-            if (r.why.empty() && it == batch.files.end())
+            const auto it = positions.find(index);
+            if (r.why.empty() && it == positions.end())
                 r.why = "file " + std::to_string(index) + " has no before line";
             if (!r.why.empty()) {
                 fail(r.why);
                 break;
             }
-            it->after = std::move(after);
+            batch.files[it->second].after = std::move(after);
         } else if (type == "catalog") {
             JournalCatalogChange change;
             change.catalog = r.Bytes("catalog");

@@ -34,6 +34,7 @@ void AddPlaylistCommand(CLI::App& app, CliContext& ctx);
 void AddFillReplaceCommands(CLI::App& app, CliContext& ctx); // fill, replace
 void AddDupesCommand(CLI::App& app, CliContext& ctx);
 void AddRenameCommand(CLI::App& app, CliContext& ctx); // rename (from tags)
+void AddUndoCommand(CLI::App& app, CliContext& ctx);   // undo (a journaled batch)
 // Both register under the "catalog" group the caller created.
 void AddCatalogShowCommand(CLI::App& catalog, CliContext& ctx);
 void AddCatalogAddCommand(CLI::App& catalog, CliContext& ctx);

@@ -62,6 +62,7 @@ void TForm1::CreatePages()
     connect(this, &TForm1::FileListsRefreshed, page5,
             [this, page5] { page5->SetDirectoryHasMp3(page2_->CheckList().Count() > 0); });
     auto* page6 = page6_ = new CatalogPage(platform_, *this);
+    page6->UseSettings(CurrentSettings());
     SetPageWidget(6, page6);
     SetCatalogLoader([page6](const QString& path) { return page6->OpenAtStartup(path); });
     SetCatalogOpener([page6](const QString& path) { return page6->OpenCatalogFile(path); });

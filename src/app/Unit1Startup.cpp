@@ -100,6 +100,7 @@ void TForm1::ReadSettings()
         if (!stored.cesta.isEmpty() && SettingsFromString(stored.nastaveni).rememberDirectory)
             QDir::setCurrent(stored.cesta);
         form5_->ApplySettingsString(stored.nastaveni);
+        form5_->ApplyJournalSetting(stored.denik);
     } else {
         WriteSettings(QDir::currentPath(), kDefaultSettingsString, catalogPath_);
     }
@@ -110,7 +111,8 @@ void TForm1::closeEvent(QCloseEvent* event)
 {
     // Written only into settings that exist: after an erase they stay erased.
     if (SettingsExist())
-        WriteSettings(QDir::currentPath(), form5_->BuildSettingsString(), catalogPath_);
+        WriteSettings(QDir::currentPath(), form5_->BuildSettingsString(), catalogPath_,
+                      form5_->Current().writeJournal);
     QMainWindow::closeEvent(event);
 }
 
@@ -129,7 +131,8 @@ void TForm1::Form5Closed(int result)
 {
     if (result != QDialog::Accepted)
         return; // the window has put its ticks back
-    WriteSettings(QDir::currentPath(), form5_->BuildSettingsString(), catalogPath_);
+    WriteSettings(QDir::currentPath(), form5_->BuildSettingsString(), catalogPath_,
+                  form5_->Current().writeJournal);
     hints_->SetEnabled(form5_->Current().showHints);
 }
 

@@ -45,6 +45,14 @@ CatalogRewriteStep StepOf(ReplacingFile::Step step)
     return CatalogRewriteStep::Write;
 }
 
+CatalogDeleteResult JournalRefusal(const JournalBatch& batch, const fs::path& folder, std::error_code error)
+{
+    CatalogDeleteResult result = Refusal(CatalogDeleteStatus::JournalFailed);
+    result.error = error;
+    result.journalPath = batch.File().empty() ? folder : batch.File();
+    return result;
+}
+
 } // namespace
 
 std::string CatalogTextWithout(std::string_view data, const std::vector<char>& gone)
@@ -87,22 +95,37 @@ std::error_code CatalogDeleter::Prepare()
 }
 
 CatalogDeleteResult CatalogDeleter::Delete(const std::vector<std::size_t>& numbers,
-                                           const std::optional<CatalogFileStamp>& loadedAs)
+                                           const std::optional<CatalogFileStamp>& loadedAs,
+                                           const CatalogDeleteJournal& journal)
 {
     if (std::error_code e = Prepare())
         return Failure(CatalogRewriteStep::Check, e);
+    // The batch begins before the catalog's lock is taken, in the order an undo takes the two locks.
+    JournalBatch batch(journal.options);
+    const fs::path folder = journal.options.folder.empty() ? DefaultJournalFolder() : journal.options.folder;
+    JournalHeader header = journal.header;
+    header.operation = "catalog delete";
+    if (std::error_code e = batch.Begin(header))
+        return JournalRefusal(batch, folder, e);
     // Appenders hold the same lock for every line they add, and other deletions for their whole
     // rewrite: from the read to the rename nothing can change the old file, where the rename would
     // drop it. The lock also makes sure the file read is the one the path names after any wait.
     std::error_code lockError;
     CatalogLock lock(catalogPath_, false, lockError);
-    if (!lock.Locked())
+    if (!lock.Locked()) {
+        batch.End(true, 0, 0);
         return Failure(CatalogRewriteStep::Lock, lockError);
-    return Rewrite(lock.Descriptor(), numbers, loadedAs);
+    }
+    CatalogDeleteResult result = Rewrite(lock.Descriptor(), numbers, loadedAs, batch, folder);
+    const bool rewritten = result.status == CatalogDeleteStatus::Deleted && result.removed > 0;
+    batch.End(result.status != CatalogDeleteStatus::Deleted, rewritten ? 1 : 0,
+              result.status == CatalogDeleteStatus::Failed ? 1 : 0);
+    return result;
 }
 
 CatalogDeleteResult CatalogDeleter::Rewrite(int catalogFd, const std::vector<std::size_t>& numbers,
-                                            const std::optional<CatalogFileStamp>& loadedAs)
+                                            const std::optional<CatalogFileStamp>& loadedAs,
+                                            JournalBatch& batch, const fs::path& journalFolder)
 {
     FileStatus status;
     if (std::error_code e = GetFileStatus(catalogFd, status))
@@ -135,10 +158,31 @@ CatalogDeleteResult CatalogDeleter::Rewrite(int catalogFd, const std::vector<std
     // Nothing to take out: the catalog is not touched at all.
     if (deletion.removed > 0) {
         const std::string text = CatalogTextWithout(data, deletion.gone);
+        // What the undo needs to put the lines back, on disk before the rewrite replaces the catalog.
+        JournalCatalogChange change;
+        std::error_code absoluteError;
+        const fs::path absolute = fs::absolute(catalogPath_, absoluteError);
+        change.catalog = (absoluteError ? catalogPath_ : absolute).string();
+        {
+            CatalogLineReader reader(data);
+            std::string_view line;
+            for (std::size_t index = 0; reader.Next(line); ++index)
+                if (index > 0 && index < deletion.gone.size() && deletion.gone[index])
+                    change.removed.push_back({index, std::string(line)});
+        }
+        change.sizeBefore = data.size();
+        change.hashBefore = JournalContentHash(data);
+        if (std::error_code e = batch.RecordCatalogChange(change))
+            return JournalRefusal(batch, journalFolder, e);
         std::string().swap(data);
         result = WriteNewCatalog(text);
         if (result.status != CatalogDeleteStatus::Deleted)
             return result;
+        change.sizeAfter = text.size();
+        change.hashAfter = JournalContentHash(text);
+        // A lost "after" record leaves the deletion undoable as long as the catalog has not changed
+        // since: the undo then knows the catalog from the removed lines and the state before.
+        batch.RecordCatalogChange(change);
     }
     result.status = CatalogDeleteStatus::Deleted;
     result.removed = deletion.removed;
@@ -161,10 +205,11 @@ CatalogDeleteResult CatalogDeleter::WriteNewCatalog(std::string_view text)
 }
 
 CatalogDeleteResult DeleteCatalogRecords(const fs::path& catalogPath, const std::vector<std::size_t>& numbers,
-                                         const std::optional<CatalogFileStamp>& loadedAs)
+                                         const std::optional<CatalogFileStamp>& loadedAs,
+                                         const CatalogDeleteJournal& journal)
 {
     CatalogDeleter deleter(catalogPath);
-    return deleter.Delete(numbers, loadedAs);
+    return deleter.Delete(numbers, loadedAs, journal);
 }
 
 } // namespace korvan

@@ -7,6 +7,7 @@
 // A catalog with more hard links: the name given gets the new file, the other names keep the old.
 
 #include "catalog/CatalogTable.h"
+#include "shell/Journal.h"
 
 #include <cstddef>
 #include <filesystem>
@@ -21,6 +22,10 @@ namespace korvan {
 // The message every failed deletion shows ("\r" breaks the line in the box).
 inline constexpr const char* kDeleteFailedMessage =
     "Chyba při mazání ! Soubor s katalogem je\rpravděpodobně chráněn proti zápisu...";
+
+// The message when the journal cannot record a deletion; the journal's path and the system's
+// reason follow.
+inline constexpr const char* kDeleteJournalFailedMessage = "Deník změn nelze zapsat, katalog nebyl změněn:\r";
 
 enum class CatalogRewriteStep {
     Check,  // the catalog is missing, a folder, write-protected, or its folder is
@@ -38,6 +43,7 @@ enum class CatalogDeleteStatus {
     Changed,       // the file is not the one the numbers were taken from; nothing changed
     NotCatalog,    // some line of the file is not a catalog line; nothing changed
     UnknownRecord, // a number names no record of the file; nothing changed
+    JournalFailed, // the journal could not record the lines to be removed; nothing changed
 };
 
 struct CatalogDeleteResult {
@@ -47,6 +53,21 @@ struct CatalogDeleteResult {
     std::size_t removed = 0;   // records taken out (a number given twice counts once)
     std::size_t remaining = 0; // records the new catalog holds
     std::size_t unknownRecord = 0;
+    std::filesystem::path journalPath; // JournalFailed: the journal's batch file or folder
+};
+
+// Whether and how a deletion is journaled: the lines it removes, raw with their line numbers, and
+// the catalog's size and hash before (on disk before the rewrite) and after.
+struct CatalogDeleteJournal {
+    JournalOptions options = Off();
+    JournalHeader header = {}; // source and action; the operation is "catalog delete"
+
+    static JournalOptions Off()
+    {
+        JournalOptions off;
+        off.enabled = false;
+        return off;
+    }
 };
 
 // The bytes of a catalog (data) without the records marked in gone (index = record number; the
@@ -68,13 +89,16 @@ public:
     // Rewrites the catalog without the records of the given numbers (record n is line n + 1). With
     // loadedAs set, a file whose stamp differs (appended to or replaced since the numbers were
     // taken) is refused as Changed. Runs Prepare first when it has not run. The catalog is locked
-    // against appenders and other deletions from reading to renaming.
+    // against appenders and other deletions from reading to renaming. With the journal on, a
+    // deletion the journal cannot record is refused as JournalFailed before the catalog changes.
     CatalogDeleteResult Delete(const std::vector<std::size_t>& numbers,
-                               const std::optional<CatalogFileStamp>& loadedAs);
+                               const std::optional<CatalogFileStamp>& loadedAs,
+                               const CatalogDeleteJournal& journal = {});
 
 private:
     CatalogDeleteResult Rewrite(int catalogFd, const std::vector<std::size_t>& numbers,
-                                const std::optional<CatalogFileStamp>& loadedAs);
+                                const std::optional<CatalogFileStamp>& loadedAs, JournalBatch& batch,
+                                const std::filesystem::path& journalFolder);
     CatalogDeleteResult WriteNewCatalog(std::string_view text);
 
     std::filesystem::path catalogPath_; // the file itself, a symbolic link followed
@@ -84,6 +108,7 @@ private:
 // Prepare and Delete in one call.
 CatalogDeleteResult DeleteCatalogRecords(const std::filesystem::path& catalogPath,
                                          const std::vector<std::size_t>& numbers,
-                                         const std::optional<CatalogFileStamp>& loadedAs = std::nullopt);
+                                         const std::optional<CatalogFileStamp>& loadedAs = std::nullopt,
+                                         const CatalogDeleteJournal& journal = {});
 
 } // namespace korvan

@@ -7,6 +7,7 @@
 #include "cli/CatalogOutput.h"
 #include "cli/JsonText.h"
 #include "cli/TerminalProgress.h"
+#include "cli/TextEscape.h"
 #include "shell/Cp1250.h"
 
 #include <CLI/CLI.hpp>
@@ -28,6 +29,7 @@ struct DeleteOptions {
     std::vector<std::string> records;
     std::string disk;
     bool json = false;
+    bool noJournal = false;
     CLI::Option* recordsOption = nullptr;
     CLI::Option* diskOption = nullptr;
 };
@@ -81,7 +83,12 @@ int RunDelete(const DeleteOptions& options, CliContext& ctx)
         }
     }
 
-    const CatalogDeleteResult result = DeleteCatalogRecords(options.catalog, numbers, table.LoadedFrom);
+    CatalogDeleteJournal journal;
+    journal.options.enabled = !options.noJournal;
+    journal.header.source = "cli";
+    journal.header.action = ctx.commandLine;
+    const CatalogDeleteResult result =
+        DeleteCatalogRecords(options.catalog, numbers, table.LoadedFrom, journal);
     switch (result.status) {
     case CatalogDeleteStatus::Deleted:
         break;
@@ -94,6 +101,10 @@ int RunDelete(const DeleteOptions& options, CliContext& ctx)
     case CatalogDeleteStatus::Failed:
         Complain(ctx) << options.catalog << ": cannot delete: " << result.error.message()
                       << "; the catalog is unchanged\n";
+        return kExitFailed;
+    case CatalogDeleteStatus::JournalFailed:
+        Complain(ctx) << "catalog delete: journal: " << EscapeControls(result.journalPath.string()) << ": "
+                      << result.error.message() << '\n';
         return kExitFailed;
     }
     if (options.json) {
@@ -130,6 +141,8 @@ void AddCatalogDeleteCommand(CLI::App& catalog, CliContext& ctx)
         del->add_option("--disk", options->disk, "Delete every record of the disk with this label")
             ->excludes(options->recordsOption);
     del->add_flag("--json", options->json, "The outcome as one JSON object: removed, remaining");
+    del->add_flag("--no-journal", options->noJournal,
+                  "Do not record the removed lines in the journal (the deletion cannot be undone)");
     del->callback([options, &ctx] { ctx.exitCode = RunDelete(*options, ctx); });
 }
 

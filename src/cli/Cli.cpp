@@ -1,4 +1,5 @@
 #include "cli/Commands.h"
+#include "cli/TextEscape.h"
 
 #include <CLI/CLI.hpp>
 
@@ -15,6 +16,7 @@ int RunCli(int argc, const char* const* argv, std::ostream& out, std::ostream& e
     app.fallthrough(false);
 
     CliContext ctx{out, err, errIsTerminal, kExitOk};
+    ctx.commandLine = ShellQuotedCommandLine(argc, argv);
     AddInfoCommand(app, ctx);
     AddChecksumCommands(app, ctx);
     AddTagCommands(app, ctx);
@@ -23,6 +25,7 @@ int RunCli(int argc, const char* const* argv, std::ostream& out, std::ostream& e
     AddPlaylistCommand(app, ctx);
     AddSearchCommands(app, ctx);
     AddDupesCommand(app, ctx);
+    AddUndoCommand(app, ctx);
     CLI::App* catalog = app.add_subcommand(
         "catalog", "Show, extend, search, summarise, export, prune and compare catalogs of MP3 files");
     catalog->require_subcommand(1);

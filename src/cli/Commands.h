@@ -3,6 +3,7 @@
 // CLI11 app; their callbacks write to the context's streams and set its exit code.
 
 #include <iosfwd>
+#include <string>
 
 namespace CLI {
 class App;
@@ -21,6 +22,8 @@ struct CliContext {
     std::ostream& err;
     bool errIsTerminal = false; // progress bars go to stderr only when it is a terminal
     int exitCode = kExitOk;
+    // The command line as typed (arguments shell-quoted where needed), for the journal.
+    std::string commandLine = {};
 };
 
 void AddInfoCommand(CLI::App& app, CliContext& ctx);
@@ -31,6 +34,7 @@ void AddPlaylistCommand(CLI::App& app, CliContext& ctx);
 void AddFillReplaceCommands(CLI::App& app, CliContext& ctx); // fill, replace
 void AddDupesCommand(CLI::App& app, CliContext& ctx);
 void AddRenameCommand(CLI::App& app, CliContext& ctx); // rename (from tags)
+void AddUndoCommand(CLI::App& app, CliContext& ctx);   // undo (a journaled batch)
 // Both register under the "catalog" group the caller created.
 void AddCatalogShowCommand(CLI::App& catalog, CliContext& ctx);
 void AddCatalogAddCommand(CLI::App& catalog, CliContext& ctx);

@@ -36,6 +36,7 @@ struct FillCommandOptions {
     bool dryRun = false;
     bool json = false;
     bool makeWritable = false;
+    bool noJournal = false;
     std::vector<std::string> files;
 };
 
@@ -53,6 +54,7 @@ struct ReplaceCommandOptions {
     bool json = false;
     bool makeWritable = false;
     bool updatePlaylists = false;
+    bool noJournal = false;
     std::vector<std::string> files;
 };
 
@@ -176,7 +178,7 @@ int RunFill(const FillCommandOptions& o, CliContext& ctx)
     int failed = 0;
     const std::vector<BatchFile> files = RegularFiles(o.files, "fill", failed, ctx);
     TerminalProgress progress{ctx};
-    const BatchRunOptions run = progress.Options(o.makeWritable);
+    const BatchRunOptions run = progress.Options(o.makeWritable, !o.noJournal);
     TAudioInfo working;
     FillPlan plan = PlanFill(files, options, working, run);
     progress.Clear();
@@ -236,7 +238,7 @@ int RunReplace(const ReplaceCommandOptions& o, CliContext& ctx)
     int failed = 0;
     const std::vector<BatchFile> files = RegularFiles(o.files, "replace", failed, ctx);
     TerminalProgress progress{ctx};
-    const BatchRunOptions run = progress.Options(o.makeWritable);
+    const BatchRunOptions run = progress.Options(o.makeWritable, !o.noJournal);
     TAudioInfo working;
     ReplacePlan plan = PlanReplace(files, options, working, run);
     progress.Clear();
@@ -263,7 +265,7 @@ int RunReplace(const ReplaceCommandOptions& o, CliContext& ctx)
     if (o.json)
         PrintReplaceJson(plan, true, ctx);
     if (o.updatePlaylists)
-        failed += UpdatePlaylistsAfterRun("replace", PlaylistRenamesOf(plan, true), ctx);
+        failed += UpdatePlaylistsAfterRun("replace", PlaylistRenamesOf(plan, true), ctx, run);
     WriteRunEnd end(ctx, "replace");
     for (const ReplaceEntry& entry : plan.entries)
         if (!entry.done && entry.problem != NameProblem::None)
@@ -273,6 +275,7 @@ int RunReplace(const ReplaceCommandOptions& o, CliContext& ctx)
 
 constexpr const char* kMakeWritableHelp =
     "Make write-protected files writable for the write and protected again afterwards";
+constexpr const char* kNoJournalHelp = "Do not record the changes in the journal (they cannot be undone)";
 
 } // namespace
 
@@ -291,6 +294,7 @@ void AddFillReplaceCommands(CLI::App& app, CliContext& ctx)
     fillCmd->add_flag("--dry-run", fill->dryRun, "Show the old and new values, write nothing");
     fillCmd->add_flag("--json", fill->json, "One JSON object per file instead of the OLD => NEW lines");
     fillCmd->add_flag("--make-writable", fill->makeWritable, kMakeWritableHelp);
+    fillCmd->add_flag("--no-journal", fill->noJournal, kNoJournalHelp);
     fillCmd->add_option("FILE", fill->files, "MP3 files")->required();
     fillCmd->callback([fill, &ctx] { ctx.exitCode = RunFill(*fill, ctx); });
 
@@ -318,6 +322,7 @@ void AddFillReplaceCommands(CLI::App& app, CliContext& ctx)
     replaceCmd->add_flag("--json", replace->json, "One JSON object per file instead of the OLD => NEW lines");
     replaceCmd->add_flag("--make-writable", replace->makeWritable, kMakeWritableHelp);
     replaceCmd->add_flag("--update-playlists", replace->updatePlaylists, kUpdatePlaylistsHelp);
+    replaceCmd->add_flag("--no-journal", replace->noJournal, kNoJournalHelp);
     replaceCmd->add_option("FILE", replace->files, "MP3 files")->required();
     replaceCmd->callback([replace, &ctx] { ctx.exitCode = RunReplace(*replace, ctx); });
 }

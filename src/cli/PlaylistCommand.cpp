@@ -198,9 +198,9 @@ int PrintPlaylistPreview(std::string_view command, const std::vector<PlaylistRen
 }
 
 int UpdatePlaylistsAfterRun(std::string_view command, const std::vector<PlaylistRename>& done,
-                            CliContext& ctx, JournalBatch* batch)
+                            CliContext& ctx, const BatchRunOptions& run)
 {
-    const PlaylistUpdateReport report = UpdatePlaylistsAfterRenames(done, batch);
+    const PlaylistUpdateReport report = UpdatePlaylistsAfterRenames(done, run);
     for (const PlaylistUpdateReport::Failure& failure : report.failed)
         Complain(ctx) << command << ": playlist " << EscapeControls(failure.path.string()) << ": "
                       << failure.error.message() << ": not updated\n";

@@ -24,9 +24,9 @@ int PrintPlaylistPreview(std::string_view command, const std::vector<PlaylistRen
                          CliContext& ctx, bool warn = true);
 
 // Rewrites the playlists for the renames the run made; each one left alone is named on stderr.
-// Returns their number. With the run's journal batch, the playlists are recorded in it after the
-// run's own files (UpdatePlaylistsAfterRenames).
+// Returns their number. The run's journal options decide whether the rewrites are journaled
+// (UpdatePlaylistsAfterRenames).
 int UpdatePlaylistsAfterRun(std::string_view command, const std::vector<PlaylistRename>& done,
-                            CliContext& ctx, JournalBatch* batch = nullptr);
+                            CliContext& ctx, const BatchRunOptions& run);
 
 } // namespace korvan::cli

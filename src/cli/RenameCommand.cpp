@@ -29,6 +29,7 @@ struct RenameCommandOptions {
     bool json = false;
     bool makeWritable = false;
     bool updatePlaylists = false;
+    bool noJournal = false;
     std::vector<std::string> files;
 };
 
@@ -41,7 +42,9 @@ void PrintJson(const RenamePlan& plan, bool carriedOut, CliContext& ctx)
         PutPath(row, "old_name", entry.oldName);
         PutPath(row, "new_name", entry.newName);
         row["action"] = entry.Keep() ? "keep" : "rename";
-        if (entry.problem == NameProblem::None)
+        if (entry.problem == NameProblem::None && carriedOut && !entry.done)
+            row["problem"] = "not-written"; // the journal stopped the run before it
+        else if (entry.problem == NameProblem::None)
             row["problem"] = nullptr;
         else if (carriedOut && !entry.done && entry.problem == NameProblem::WriteProtected)
             PutSkipProblem(row, entry.OldPath());
@@ -69,7 +72,7 @@ int RunRename(const RenameCommandOptions& o, CliContext& ctx)
         files.push_back({file, true});
 
     TerminalProgress progress{ctx};
-    BatchRunOptions run = progress.Options(o.makeWritable);
+    BatchRunOptions run = progress.Options(o.makeWritable, !o.noJournal);
     TAudioInfo working;
     RenamePlan plan = PlanRename(files, options, working, run);
     progress.Clear();
@@ -93,16 +96,22 @@ int RunRename(const RenameCommandOptions& o, CliContext& ctx)
         return failed == 0 ? kExitOk : kExitFailed;
     }
 
-    CarryOutRename(plan, run); // the entries say what became of each file
+    // The entries say what became of each file.
+    const RenameReport report = CarryOutRename(plan, run);
     progress.Clear();
     if (o.json)
         PrintJson(plan, true, ctx);
     if (o.updatePlaylists)
-        failed += UpdatePlaylistsAfterRun("rename", PlaylistRenamesOf(plan, true), ctx);
+        failed += UpdatePlaylistsAfterRun("rename", PlaylistRenamesOf(plan, true), ctx, run);
     WriteRunEnd end(ctx, "rename");
+    // After a journal stop the entries it did not reach have no problem of their own.
     for (const RenameEntry& entry : plan.entries)
-        if (!entry.done)
+        if (!entry.done && entry.problem != NameProblem::None)
             end.NotWritten(entry.OldPath(), entry.problem);
+    if (report.journal) {
+        Complain(ctx) << "rename: " << EscapeControls(JournalStopText(report.journal)) << '\n';
+        ++failed;
+    }
     failed += end.Finish();
     return failed > 0 ? kExitFailed : kExitOk;
 }
@@ -125,6 +134,8 @@ void AddRenameCommand(CLI::App& app, CliContext& ctx)
     cmd->add_flag("--make-writable", o->makeWritable,
                   "Make write-protected files writable for the rename and protected again afterwards");
     cmd->add_flag("--update-playlists", o->updatePlaylists, kUpdatePlaylistsHelp);
+    cmd->add_flag("--no-journal", o->noJournal,
+                  "Do not record the renames in the journal (they cannot be undone)");
     cmd->add_option("FILE", o->files, "MP3 files")->required();
     cmd->callback([o, &ctx] { ctx.exitCode = RunRename(*o, ctx); });
 }

@@ -34,11 +34,13 @@ struct TagSetOptions {
     CLI::Option* genreOpt = nullptr;
     CLI::Option* trackOpt = nullptr;
     bool makeWritable = false;
+    bool noJournal = false;
     std::vector<std::string> files;
 };
 
 struct TagRemoveOptions {
     bool makeWritable = false;
+    bool noJournal = false;
     std::vector<std::string> files;
 };
 
@@ -120,7 +122,8 @@ int RunTagSet(const TagSetOptions& options, CliContext& ctx)
     const std::vector<BatchFile> files = ListOf(options.files, "tag set", refused, ctx);
     TAudioInfo working;
     TerminalProgress progress{ctx};
-    const BatchReport report = SaveBatchTags(files, *fields, working, progress.Options(options.makeWritable));
+    const BatchReport report =
+        SaveBatchTags(files, *fields, working, progress.Options(options.makeWritable, !options.noJournal));
     progress.Clear();
     return Report("tag set", refused, report, ctx);
 }
@@ -130,13 +133,15 @@ int RunTagRemove(const TagRemoveOptions& options, CliContext& ctx)
     int refused = 0;
     const std::vector<BatchFile> files = ListOf(options.files, "tag remove", refused, ctx);
     TerminalProgress progress{ctx};
-    const BatchReport report = RemoveBatchTags(files, progress.Options(options.makeWritable));
+    const BatchReport report =
+        RemoveBatchTags(files, progress.Options(options.makeWritable, !options.noJournal));
     progress.Clear();
     return Report("tag remove", refused, report, ctx);
 }
 
 constexpr const char* kMakeWritableHelp =
     "Make write-protected files writable for the write and protected again afterwards";
+constexpr const char* kNoJournalHelp = "Do not record the changes in the journal (they cannot be undone)";
 
 } // namespace
 
@@ -158,12 +163,14 @@ void AddTagCommands(CLI::App& app, CliContext& ctx)
     set->genreOpt = setCmd->add_option("--genre", set->genre, "Genre name or number 0..255 (255: none)");
     set->trackOpt = setCmd->add_option("--track", set->track, "Track number 1..255, or - for none");
     setCmd->add_flag("--make-writable", set->makeWritable, kMakeWritableHelp);
+    setCmd->add_flag("--no-journal", set->noJournal, kNoJournalHelp);
     setCmd->add_option("FILE", set->files, "MP3 files")->required();
     setCmd->callback([set, &ctx] { ctx.exitCode = RunTagSet(*set, ctx); });
 
     auto remove = std::make_shared<TagRemoveOptions>();
     CLI::App* removeCmd = tag->add_subcommand("remove", "Remove the ID3v1 tag from every file");
     removeCmd->add_flag("--make-writable", remove->makeWritable, kMakeWritableHelp);
+    removeCmd->add_flag("--no-journal", remove->noJournal, kNoJournalHelp);
     removeCmd->add_option("FILE", remove->files, "MP3 files")->required();
     removeCmd->callback([remove, &ctx] { ctx.exitCode = RunTagRemove(*remove, ctx); });
 }

@@ -66,11 +66,15 @@ public:
             hooks.setPosition = [this](int position) { Show(position); };
         return hooks;
     }
-    BatchRunOptions Options(bool makeWritable)
+    // journal: record the run in the journal (unless --no-journal), under the command line.
+    BatchRunOptions Options(bool makeWritable, bool journal)
     {
         BatchRunOptions run;
         run.changeAttributes = makeWritable;
         run.progress = Hooks();
+        run.journal.enabled = journal;
+        run.journalHeader.source = "cli";
+        run.journalHeader.action = ctx_.commandLine;
         return run;
     }
 

@@ -23,4 +23,8 @@ bool HasControls(std::string_view text);
 // the whole line begins with a backslash, so that a reader can tell and undo the escaping.
 std::string ChecksumLine(std::string_view checksum, std::string_view name);
 
+// argv joined by spaces, each argument that a POSIX shell would split or expand in single quotes
+// (a quote inside as '\''), so the line can be run again as it stands.
+std::string ShellQuotedCommandLine(int argc, const char* const* argv);
+
 } // namespace korvan::cli

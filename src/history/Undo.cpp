@@ -185,7 +185,9 @@ Judgement Judge(const JournalFileRecord& file)
             return j;
         }
         if (!ReadJournalFileState(back, std::nullopt, state) && Same(state, file.before)) {
-            j.verdict = UndoVerdict::Restore;
+            // A rename that never happened left nothing to take back; what changed the file
+            // since is not the batch's.
+            j.verdict = file.change == JournalChange::Name ? UndoVerdict::Unchanged : UndoVerdict::Restore;
             j.current = state;
         } else if (!file.plannedName.empty() &&
                    !ReadJournalFileState(fs::path(file.before.folder) / file.plannedName, std::nullopt,

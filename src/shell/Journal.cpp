@@ -1,6 +1,5 @@
 #include "shell/Journal.h"
 
-#include "shell/FileAttributes.h"
 #include "shell/FileLock.h"
 #include "shell/Posix.h"
 #include "shell/RegularFile.h"
@@ -20,6 +19,7 @@
 #include <set>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <unordered_map>
 #include <utility>
 
 namespace korvan {
@@ -108,18 +108,35 @@ int64_t IdTimeNs(const std::string& id)
     return static_cast<int64_t>(timegm(&tm)) * 1'000'000'000 + int64_t{micro} * 1000;
 }
 
-Json StateJson(const JournalFileState& state)
+// The lines written by the thousand (before, after) are put together by hand: they hold only
+// numbers, fixed words and base64, so nothing needs escaping, and a run pays no JSON tree per file.
+void AppendField(std::string& out, std::string_view key, std::string_view text)
 {
-    Json j;
-    j["folder"] = Base64(state.folder);
-    j["name"] = Base64(state.name);
-    j["device"] = state.device;
-    j["inode"] = state.inode;
-    j["size"] = state.size;
-    j["mtime_ns"] = state.mtimeNs;
-    j["mode"] = state.mode;
-    j["tail"] = Base64(state.tail);
-    return j;
+    out += out.empty() ? "{\"" : ",\"";
+    out += key;
+    out += "\":\"";
+    out += text;
+    out += '"';
+}
+
+template <typename Number> void AppendNumber(std::string& out, std::string_view key, Number value)
+{
+    out += out.empty() ? "{\"" : ",\"";
+    out += key;
+    out += "\":";
+    out += std::to_string(value);
+}
+
+void AppendState(std::string& out, const JournalFileState& state)
+{
+    AppendField(out, "folder", Base64(state.folder));
+    AppendField(out, "name", Base64(state.name));
+    AppendNumber(out, "device", state.device);
+    AppendNumber(out, "inode", state.inode);
+    AppendNumber(out, "size", state.size);
+    AppendNumber(out, "mtime_ns", state.mtimeNs);
+    AppendNumber(out, "mode", state.mode);
+    AppendField(out, "tail", Base64(state.tail));
 }
 
 std::error_code MakeFolders(const fs::path& folder)
@@ -172,21 +189,19 @@ std::error_code ReadJournalFileState(const std::filesystem::path& path, std::opt
 {
     state = {};
     std::error_code ec;
-    UniqueFd fd(OpenRegularFile(path, O_RDONLY | O_NONBLOCK, ec));
+    struct stat opened {};
+    UniqueFd fd(OpenRegularFile(path, O_RDONLY | O_NONBLOCK, ec, 0, &opened));
     if (!fd)
         return ec;
-    FileStatus status;
-    if (auto statusError = GetFileStatus(fd.Get(), status))
-        return statusError;
     const fs::path absolute =
         path.is_absolute() ? path.lexically_normal() : fs::absolute(path).lexically_normal();
     state.folder = absolute.parent_path().native();
     state.name = absolute.filename().native();
-    state.device = status.device;
-    state.inode = status.inode;
-    state.size = static_cast<uint64_t>(status.size);
-    state.mtimeNs = status.mtimeNs;
-    state.mode = status.mode & 07777;
+    state.device = static_cast<uint64_t>(opened.st_dev);
+    state.inode = static_cast<uint64_t>(opened.st_ino);
+    state.size = static_cast<uint64_t>(opened.st_size);
+    state.mtimeNs = static_cast<int64_t>(opened.st_mtim.tv_sec) * 1'000'000'000 + opened.st_mtim.tv_nsec;
+    state.mode = opened.st_mode & 07777;
 
     auto readAt = [&](uint64_t offset, std::size_t size, std::string& out) -> std::error_code {
         out.assign(size, '\0');
@@ -257,12 +272,12 @@ struct JournalBatch::State {
 
     // One line, whole or not at all: a failed write is cut off again so the file never ends in
     // half a line that a later line would follow.
-    std::error_code WriteLine(const Json& line)
+    // Whole lines, or nothing: a failed write is cut off again so the file never ends in half a
+    // line that a later line would follow.
+    std::error_code WriteText(const std::string& text)
     {
         if (failed)
             return failed;
-        std::string text = line.dump(-1, ' ', false, Json::error_handler_t::replace);
-        text += '\n';
         std::error_code ec = Step(JournalStep::Write);
         if (!ec)
             ec = WriteFully(lock.Descriptor(), text.data(), text.size(), static_cast<int64_t>(goodSize));
@@ -275,6 +290,11 @@ struct JournalBatch::State {
         }
         goodSize += text.size();
         return {};
+    }
+
+    std::error_code WriteLine(const Json& line)
+    {
+        return WriteText(line.dump(-1, ' ', false, Json::error_handler_t::replace) + '\n');
     }
 
     std::error_code Sync()
@@ -457,9 +477,10 @@ std::error_code JournalBatch::BeforeTouch(std::size_t index)
     // The group: this file, then the planned files after it that are not on disk yet. A file met a
     // second time in one group ends it, since its state must be read after the first change.
     std::set<std::pair<uint64_t, uint64_t>> seen;
-    std::size_t written = 0;
+    std::vector<std::size_t> members;
+    std::string group;
     std::error_code own;
-    for (std::size_t i = index; i < s.planned.size() && written < s.group; ++i) {
+    for (std::size_t i = index; i < s.planned.size() && members.size() < s.group; ++i) {
         if (s.recorded[i])
             continue;
         const JournalPlannedFile& file = s.planned[i];
@@ -471,28 +492,35 @@ std::error_code JournalBatch::BeforeTouch(std::size_t index)
         }
         if (!seen.insert({before.device, before.inode}).second)
             break;
-        Json line = StateJson(before);
-        line["type"] = "before";
-        line["index"] = i;
-        line["change"] = ChangeCode(file.change);
-        Json regions = Json::array();
-        for (const JournalRegion& region : before.regions)
-            regions.push_back(Json{{"offset", region.offset}, {"bytes", Base64(region.bytes)}});
-        line["regions"] = std::move(regions);
-        line["planned_name"] = Base64(file.plannedName);
-        if (auto ec = s.WriteLine(line))
-            return ec;
-        s.recorded[i] = true;
-        ++written;
-    }
-    if (written > 0) {
-        if (auto ec = s.Sync()) {
-            for (std::size_t i = index; i < s.recorded.size(); ++i)
-                s.recorded[i] = false;
-            return ec;
+        std::string line;
+        AppendField(line, "type", "before");
+        AppendNumber(line, "index", i);
+        AppendField(line, "change", ChangeCode(file.change));
+        AppendState(line, before);
+        line += ",\"regions\":[";
+        for (std::size_t r = 0; r < before.regions.size(); ++r) {
+            line += r == 0 ? "{\"offset\":" : ",{\"offset\":";
+            line += std::to_string(before.regions[r].offset);
+            line += ",\"bytes\":\"";
+            line += Base64(before.regions[r].bytes);
+            line += "\"}";
         }
-        s.group = std::min(kLargestGroup, s.group * 2);
+        line += ']';
+        AppendField(line, "planned_name", Base64(file.plannedName));
+        group += line;
+        group += "}\n";
+        members.push_back(i);
     }
+    if (members.empty())
+        return own;
+    // One write and one flush for the whole group; its files count as recorded only after both.
+    if (auto ec = s.WriteText(group))
+        return ec;
+    if (auto ec = s.Sync())
+        return ec;
+    for (const std::size_t i : members)
+        s.recorded[i] = true;
+    s.group = std::min(kLargestGroup, s.group * 2);
     return own;
 }
 
@@ -508,10 +536,12 @@ std::error_code JournalBatch::AfterTouch(std::size_t index, const std::filesyste
     JournalFileState after;
     if (auto ec = ReadJournalFileState(nowAt, std::nullopt, after))
         return ec; // the file's own trouble: the undo compares it with both states
-    Json line = StateJson(after);
-    line["type"] = "after";
-    line["index"] = index;
-    if (auto ec = s.WriteLine(line))
+    std::string line;
+    AppendField(line, "type", "after");
+    AppendNumber(line, "index", index);
+    AppendState(line, after);
+    line += "}\n";
+    if (auto ec = s.WriteText(line))
         return ec;
     ++s.afters;
     return {};
@@ -638,6 +668,7 @@ std::error_code ReadJournalBatch(const std::filesystem::path& file, JournalBatch
 
     std::size_t lineNumber = 0;
     std::size_t start = 0;
+    std::unordered_map<std::size_t, std::size_t> positions; // file index -> place in batch.files
     bool ended = false;
     auto fail = [&](const std::string& why) {
         batch.problem = "line " + std::to_string(lineNumber) + ": " + why;
@@ -705,28 +736,26 @@ std::error_code ReadJournalBatch(const std::filesystem::path& file, JournalBatch
                     record.before.regions.push_back(std::move(out));
                 }
             }
-            const bool known =
-                std::any_of(batch.files.begin(), batch.files.end(),
-                            [&](const JournalFileRecord& f) { return f.index == record.index; });
+            const bool known = positions.count(record.index) > 0;
             if (r.why.empty() && known)
                 r.why = "file " + std::to_string(record.index) + " recorded twice";
             if (!r.why.empty()) {
                 fail(r.why);
                 break;
             }
+            positions[record.index] = batch.files.size();
             batch.files.push_back(std::move(record));
         } else if (type == "after") {
             const auto index = r.Get<std::size_t>("index");
             JournalFileState after = r.State();
-            auto it = std::find_if(batch.files.begin(), batch.files.end(),
-                                   [&](const JournalFileRecord& f) { return f.index == index; });
-            if (r.why.empty() && it == batch.files.end())
+            const auto it = positions.find(index);
+            if (r.why.empty() && it == positions.end())
                 r.why = "file " + std::to_string(index) + " has no before line";
             if (!r.why.empty()) {
                 fail(r.why);
                 break;
             }
-            it->after = std::move(after);
+            batch.files[it->second].after = std::move(after);
         } else if (type == "catalog") {
             JournalCatalogChange change;
             change.catalog = r.Bytes("catalog");

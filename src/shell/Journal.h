@@ -122,7 +122,7 @@ struct JournalPlannedFile {
 enum class JournalStep {
     MakeFolder, // creating the journal folder
     Create,     // creating the batch file
-    Write,      // writing one line (nothing of it reaches the file when it fails)
+    Write,      // writing a line, or a group of before lines (none of it stays when it fails)
     Sync,       // fdatasync of the batch file
 };
 struct JournalSystem {

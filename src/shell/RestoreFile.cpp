@@ -5,6 +5,7 @@
 #include "shell/RegularFile.h"
 #include "shell/UniqueFd.h"
 
+#include <algorithm>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -18,6 +19,16 @@ public:
     const char* name() const noexcept override { return "restore"; }
     std::string message(int) const override { return "the file changed since"; }
 };
+
+timespec TimespecOf(int64_t ns)
+{
+    timespec time{static_cast<time_t>(ns / 1'000'000'000), static_cast<long>(ns % 1'000'000'000)};
+    if (time.tv_nsec < 0) {
+        time.tv_sec -= 1;
+        time.tv_nsec += 1'000'000'000;
+    }
+    return time;
+}
 
 } // namespace
 
@@ -54,14 +65,33 @@ std::error_code RestoreFileBytes(const std::filesystem::path& path, const Journa
     if (tail != expected.tail)
         return RestoreError::NotAsExpected;
 
+    // A write that fails half way (a full disk while a cut-off tag goes back on) leaves the file as
+    // the batch left it again when every byte the restore touches lies at or past the tail it had
+    // then (a tag): cutting back to that size and writing that tail undoes what got through, and
+    // the file stays undoable.
+    const uint64_t tailStart = expected.size - expected.tail.size();
+    const bool withinTail =
+        std::all_of(before.regions.begin(), before.regions.end(),
+                    [&](const JournalRegion& region) { return region.offset >= tailStart; }) &&
+        before.size >= tailStart;
+    auto back = [&](std::error_code failure) {
+        if (withinTail &&
+            RetryInterrupted([&] { return ::ftruncate(fd.Get(), static_cast<off_t>(expected.size)); }) == 0 &&
+            !WriteFully(fd.Get(), expected.tail.data(), expected.tail.size(),
+                        static_cast<int64_t>(tailStart))) {
+            const timespec times[2] = {{0, UTIME_OMIT}, TimespecOf(expected.mtimeNs)};
+            (void)::futimens(fd.Get(), times);
+        }
+        return failure;
+    };
     for (const JournalRegion& region : before.regions) {
         if ((ec = WriteFully(fd.Get(), region.bytes.data(), region.bytes.size(),
                              static_cast<int64_t>(region.offset))))
-            return ec;
+            return back(ec);
     }
     if (static_cast<uint64_t>(status.size) != before.size || !before.regions.empty()) {
         if (RetryInterrupted([&] { return ::ftruncate(fd.Get(), static_cast<off_t>(before.size)); }) != 0)
-            return LastErrno();
+            return back(LastErrno());
     }
     if (RetryInterrupted([&] { return ::fsync(fd.Get()); }) != 0)
         return LastErrno();
@@ -70,15 +100,7 @@ std::error_code RestoreFileBytes(const std::filesystem::path& path, const Journa
 
 std::error_code SetFileMtime(const std::filesystem::path& path, int64_t mtimeNs)
 {
-    timespec times[2];
-    times[0].tv_sec = 0;
-    times[0].tv_nsec = UTIME_OMIT;
-    times[1].tv_sec = static_cast<time_t>(mtimeNs / 1'000'000'000);
-    times[1].tv_nsec = static_cast<long>(mtimeNs % 1'000'000'000);
-    if (times[1].tv_nsec < 0) {
-        times[1].tv_sec -= 1;
-        times[1].tv_nsec += 1'000'000'000;
-    }
+    const timespec times[2] = {{0, UTIME_OMIT}, TimespecOf(mtimeNs)};
     if (::utimensat(AT_FDCWD, path.c_str(), times, 0) != 0)
         return LastErrno();
     return {};

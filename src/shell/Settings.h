@@ -1,6 +1,6 @@
 #pragma once
-// The five user settings and their stored form, the settings string: one character per setting,
-// "1" for ticked, position 1 first ("10110" by default).
+// The user settings. The first five have their stored form in the settings string: one character
+// per setting, "1" for ticked, position 1 first ("10110" by default).
 
 #include <string>
 #include <string_view>
@@ -13,6 +13,8 @@ struct Settings {
     bool rememberDirectory = true;              // position 3
     bool showHints = true;                      // position 4
     bool previewFirst = false;                  // position 5
+    // Not in the settings string, which keeps its five positions: stored as a value of its own.
+    bool writeJournal = true; // record every change in the journal, so it can be undone
 
     bool operator==(const Settings&) const = default;
 };

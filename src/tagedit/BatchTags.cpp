@@ -2,6 +2,7 @@
 
 #include "formats/AudioInfo.h"
 #include "formats/ID3Tags.h"
+#include "tagedit/RunJournal.h"
 #include "tagedit/WriteAccess.h"
 
 namespace korvan {
@@ -32,31 +33,55 @@ void ApplyBatchFields(TID3v1Tag& tag, const BatchTagFields& fields)
 namespace {
 
 // Goes through the list, runs the work on every checked file under the write-protection rule and
-// keeps the report and the progress.
+// keeps the report, the progress and the journal (every checked file is planned: its tag may change).
 BatchReport RunBatch(const std::vector<BatchFile>& files, const BatchRunOptions& options,
+                     const char* operation,
                      const std::function<std::error_code(const std::filesystem::path&)>& work)
 {
     BatchReport report;
+    RunJournal journal(options, operation);
+    std::vector<JournalPlannedFile> planned;
+    for (const BatchFile& file : files)
+        if (file.checked)
+            planned.push_back({file.path, JournalChange::Tail, {}});
+    if (const std::error_code ec = journal.Begin(std::move(planned))) {
+        journal.Stop(report.journal, ec);
+        return report;
+    }
+    std::size_t index = 0;
     const int n = static_cast<int>(files.size());
     for (int k = 1; k <= n; ++k) {
         const BatchFile& file = files[static_cast<size_t>(k - 1)];
         if (file.checked) {
-            const WriteAccessResult result = WithWriteAccess(file.path, options.changeAttributes,
-                                                             [&work](const std::filesystem::path& path) {
-                                                                 return WriteWorkResult{path, work(path)};
-                                                             });
+            bool touch = true;
+            if (const std::error_code ec = journal.BeforeTouch(index, touch)) {
+                journal.Stop(report.journal, ec);
+                break;
+            }
+            const WriteAccessResult result =
+                touch ? WithWriteAccess(file.path, options.changeAttributes,
+                                        [&work](const std::filesystem::path& path) {
+                                            return WriteWorkResult{path, work(path)};
+                                        })
+                      : WriteAccessResult{};
             if (!result.ran) {
                 report.failed.push_back(file.path);
             } else if (result.error) {
                 report.stoppedAt = file.path;
                 report.error = result.error;
-                return report;
+                break;
             } else {
                 ++report.done;
+                if (const std::error_code ec = journal.AfterTouch(index, result.path)) {
+                    journal.Stop(report.journal, ec);
+                    break;
+                }
             }
+            ++index;
         }
         options.progress.Step(ListProgressPosition(k, n));
     }
+    journal.End(report.Stopped(), static_cast<std::size_t>(report.done), report.failed.size());
     return report;
 }
 
@@ -65,7 +90,7 @@ BatchReport RunBatch(const std::vector<BatchFile>& files, const BatchRunOptions&
 BatchReport SaveBatchTags(const std::vector<BatchFile>& files, const BatchTagFields& fields,
                           TAudioInfo& workingInfo, const BatchRunOptions& options)
 {
-    return RunBatch(files, options, [&](const std::filesystem::path& path) {
+    return RunBatch(files, options, "tag set", [&](const std::filesystem::path& path) {
         TID3v1Tag& tag = workingInfo.Tag;
         ResetWorkingTag(tag);
         if (const std::error_code ec = workingInfo.LoadFromFile(path))
@@ -80,12 +105,19 @@ BatchReport SaveBatchTags(const std::vector<BatchFile>& files, const BatchTagFie
 BatchReport RemoveBatchTags(const std::vector<BatchFile>& files, const BatchRunOptions& options)
 {
     TID3v1Tag tag;
-    return RunBatch(files, options,
+    return RunBatch(files, options, "tag remove",
                     [&tag](const std::filesystem::path& path) { return tag.RemoveFromFile(path); });
+}
+
+std::string JournalStopText(const JournalStop& stop)
+{
+    return "journal: " + stop.path.string() + ": " + stop.error.message();
 }
 
 std::string BatchErrorText(const BatchReport& report)
 {
+    if (report.journal)
+        return JournalStopText(report.journal);
     if (!report.error)
         return {};
     return report.stoppedAt.string() + ": " + report.error.message();

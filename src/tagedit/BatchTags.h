@@ -2,6 +2,7 @@
 // Setting chosen ID3v1 fields to the same values in many files, and removing the tag from many
 // files. The window passes its list items and controls; the command line passes its options.
 
+#include "shell/Journal.h"
 #include "shell/Progress.h"
 
 #include <filesystem>
@@ -36,12 +37,35 @@ struct BatchTagFields {
     bool AnyTicked() const { return title || artist || album || year || comment || genre || track; }
 };
 
+// Journal options that record nothing: the start of every run's options.
+inline JournalOptions JournalTurnedOff()
+{
+    JournalOptions options;
+    options.enabled = false;
+    return options;
+}
+
 struct BatchRunOptions {
     // The setting "Pokusit se automaticky změnit atributy u souborů chráněných proti zápisu".
     bool changeAttributes = false;
     // After every list item, checked or not: the position k x 100 / n (0..100), then the window
     // handles pending messages.
     ProgressHooks progress = {};
+    // Where the run records what it changes, so it can be taken back. Off unless the front turns it
+    // on: the window by its settings box, the command line unless --no-journal.
+    JournalOptions journal = JournalTurnedOff();
+    // Who runs it and how (source and action); each run fills in its operation and the write-access
+    // setting.
+    JournalHeader journalHeader = {};
+};
+
+// The journal could not record a run: the file the run was about to touch and the ones after it
+// were left as they were. path is the journal's batch file, or its folder when none was made.
+struct JournalStop {
+    std::filesystem::path path;
+    std::error_code error;
+
+    explicit operator bool() const { return static_cast<bool>(error); }
 };
 
 struct BatchReport {
@@ -54,8 +78,9 @@ struct BatchReport {
     // changes and the ones after it are not touched.
     std::filesystem::path stoppedAt;
     std::error_code error;
+    JournalStop journal;
 
-    bool Stopped() const { return static_cast<bool>(error); }
+    bool Stopped() const { return error || journal; }
 };
 
 // Sets the ticked fields on the tag in the order Title, Artist, Album, Year, Comment, Genre, Track:
@@ -74,7 +99,11 @@ BatchReport SaveBatchTags(const std::vector<BatchFile>& files, const BatchTagFie
 // tag stays unchanged). The question before the run is the caller's.
 BatchReport RemoveBatchTags(const std::vector<BatchFile>& files, const BatchRunOptions& options = {});
 
-// "<path>: <system error text>" for a stopped run (UTF-8 as far as the path is), empty otherwise.
+// "journal: <journal path>: <system error text>".
+std::string JournalStopText(const JournalStop& stop);
+
+// "<path>: <system error text>" for a stopped run (UTF-8 as far as the path is), JournalStopText when
+// the journal stopped it; empty otherwise.
 std::string BatchErrorText(const BatchReport& report);
 
 } // namespace korvan

@@ -4,6 +4,7 @@
 #include "formats/ID3Tags.h"
 #include "shell/Cp1250.h"
 #include "shell/Utf8.h"
+#include "tagedit/RunJournal.h"
 #include "tagedit/WriteAccess.h"
 
 namespace korvan {
@@ -77,33 +78,54 @@ std::vector<PreviewRow> FillPreviewRows(const FillPlan& plan)
 BatchReport CarryOutFill(FillPlan& plan, TAudioInfo& workingInfo, const BatchRunOptions& run)
 {
     BatchReport report;
+    RunJournal journal(run, "fill");
+    std::vector<JournalPlannedFile> planned;
+    for (const FillEntry& entry : plan.entries)
+        planned.push_back({entry.path, JournalChange::Tail, {}});
+    if (const std::error_code ec = journal.Begin(std::move(planned))) {
+        journal.Stop(report.journal, ec);
+        return report;
+    }
     const int n = static_cast<int>(plan.entries.size());
     for (int k = 1; k <= n; ++k) {
-        FillEntry& entry = plan.entries[static_cast<size_t>(k - 1)];
+        const std::size_t index = static_cast<size_t>(k - 1);
+        FillEntry& entry = plan.entries[index];
+        bool touch = true;
+        if (const std::error_code ec = journal.BeforeTouch(index, touch)) {
+            journal.Stop(report.journal, ec);
+            break;
+        }
         const WriteAccessResult result =
-            WithWriteAccess(entry.path, run.changeAttributes, [&](const std::filesystem::path& path) {
-                TID3v1Tag& tag = workingInfo.Tag;
-                ResetWorkingTag(tag);
-                if (const std::error_code ec = workingInfo.LoadFromFile(path))
-                    return WriteWorkResult{path, ec};
-                tag.SetText(tfTitle, entry.values.title);
-                tag.SetText(tfArtist, entry.values.artist);
-                tag.SetText(tfAlbum, entry.values.album);
-                tag.SetTrack(entry.values.track);
-                return WriteWorkResult{path, tag.SaveToFile(path)};
-            });
+            !touch
+                ? WriteAccessResult{}
+                : WithWriteAccess(entry.path, run.changeAttributes, [&](const std::filesystem::path& path) {
+                      TID3v1Tag& tag = workingInfo.Tag;
+                      ResetWorkingTag(tag);
+                      if (const std::error_code ec = workingInfo.LoadFromFile(path))
+                          return WriteWorkResult{path, ec};
+                      tag.SetText(tfTitle, entry.values.title);
+                      tag.SetText(tfArtist, entry.values.artist);
+                      tag.SetText(tfAlbum, entry.values.album);
+                      tag.SetTrack(entry.values.track);
+                      return WriteWorkResult{path, tag.SaveToFile(path)};
+                  });
         if (!result.ran) {
             report.failed.push_back(entry.path);
         } else if (result.error) {
             report.stoppedAt = entry.path;
             report.error = result.error;
-            return report;
+            break;
         } else {
             entry.done = true;
             ++report.done;
+            if (const std::error_code ec = journal.AfterTouch(index, result.path)) {
+                journal.Stop(report.journal, ec);
+                break;
+            }
         }
         Advance(run, k, n);
     }
+    journal.End(report.Stopped(), static_cast<std::size_t>(report.done), report.failed.size());
     return report;
 }
 

@@ -1,7 +1,6 @@
 #include "tagedit/PlaylistUpdate.h"
 
 #include "shell/FileAttributes.h"
-#include "shell/Journal.h"
 #include "shell/ReplaceFile.h"
 #include "shell/TextHelpers.h"
 #include "shell/Utf8.h"
@@ -9,6 +8,7 @@
 #include "tagedit/PlaylistRead.h"
 #include "tagedit/RenameFromTags.h"
 #include "tagedit/ReplacePlan.h"
+#include "tagedit/RunJournal.h"
 
 #include <algorithm>
 #include <map>
@@ -201,7 +201,7 @@ std::vector<PreviewRow> PlaylistPreviewRows(const std::vector<PlaylistFileUpdate
 }
 
 PlaylistUpdateReport UpdatePlaylistsAfterRenames(const std::vector<PlaylistRename>& renames,
-                                                 JournalBatch* batch)
+                                                 const BatchRunOptions& run)
 {
     PlaylistUpdateReport report;
     const std::vector<PlaylistFileUpdate> updates = PlanPlaylistUpdates(renames);
@@ -212,37 +212,45 @@ PlaylistUpdateReport UpdatePlaylistsAfterRenames(const std::vector<PlaylistRenam
         else
             writable.push_back(&update);
     }
-    const std::size_t firstIndex = batch != nullptr ? batch->PlannedCount() : 0;
-    if (batch != nullptr) {
-        std::vector<JournalPlannedFile> planned;
-        for (const PlaylistFileUpdate* update : writable)
-            planned.push_back({update->path, JournalChange::Whole, {}});
-        batch->Plan(std::move(planned));
-    }
-    for (size_t i = 0; i < writable.size(); ++i) {
+    if (writable.empty())
+        return report;
+    RunJournal journal(run, "update playlists");
+    std::vector<JournalPlannedFile> planned;
+    for (const PlaylistFileUpdate* update : writable)
+        planned.push_back({update->path, JournalChange::Whole, {}});
+    std::error_code journalError = journal.Begin(std::move(planned));
+    std::size_t failedBefore = report.failed.size();
+    for (size_t i = 0; i < writable.size() && !journalError; ++i) {
         const fs::path& path = writable[i]->path;
-        if (batch != nullptr) {
-            if (std::error_code ec = batch->BeforeTouch(firstIndex + i)) {
-                // Nothing unrecorded is touched: this playlist and the rest stay as they are.
-                for (size_t j = i; j < writable.size(); ++j)
-                    report.failed.push_back({writable[j]->path, ec});
-                break;
-            }
-        }
+        bool touch = true;
+        if ((journalError = journal.BeforeTouch(i, touch)))
+            break;
         std::error_code ec;
-        std::unique_ptr<ReplacingFile> file = ReplacingFile::Create(path, ec);
-        if (file) {
-            file->Write(writable[i]->newBytes);
-            ec = file->Commit();
+        if (!touch) {
+            ec = std::make_error_code(std::errc::no_such_file_or_directory);
+        } else {
+            std::unique_ptr<ReplacingFile> file = ReplacingFile::Create(path, ec);
+            if (file) {
+                file->Write(writable[i]->newBytes);
+                ec = file->Commit();
+            }
         }
         if (ec) {
             report.failed.push_back({path, ec});
             continue;
         }
-        if (batch != nullptr)
-            (void)batch->AfterTouch(firstIndex + i, path);
         ++report.done;
+        if ((journalError = journal.AfterTouch(i, path)))
+            break;
     }
+    if (journalError) {
+        // Nothing unrecorded is touched: the playlists not reached stay as they are.
+        for (size_t j = static_cast<size_t>(report.done) + (report.failed.size() - failedBefore);
+             j < writable.size(); ++j)
+            report.failed.push_back({writable[j]->path, journalError});
+    }
+    journal.End(static_cast<bool>(journalError), static_cast<std::size_t>(report.done),
+                report.failed.size() - failedBefore);
     return report;
 }
 

@@ -4,6 +4,7 @@
 // rewritten: the same form (relative, absolute, file URI, PLS key), only the name changed; every
 // other byte of the file, line ends and BOM included, stays.
 
+#include "tagedit/BatchTags.h"
 #include "tagedit/PreviewRow.h"
 
 #include <cstddef>
@@ -14,7 +15,6 @@
 
 namespace korvan {
 
-class JournalBatch;
 struct RenamePlan;
 struct ReplacePlan;
 
@@ -61,10 +61,11 @@ struct PlaylistUpdateReport {
 };
 
 // For the renames a run carried out: plans again from the playlists' present bytes and rewrites
-// each (through a replacing file: atomic, mode kept). With a batch that was begun, each playlist
-// is planned as a whole-file change after the run's own files and recorded before it is touched; a journal
-// failure leaves that playlist and the rest untouched. Read-only playlists are skipped and named.
+// each (through a replacing file: atomic, mode kept). With the run's journal turned on, the
+// playlists are a batch of their own ("update playlists", taken back before the renames), each
+// recorded whole before it is touched; a journal failure leaves that playlist and the rest
+// untouched. Read-only playlists are skipped and named.
 PlaylistUpdateReport UpdatePlaylistsAfterRenames(const std::vector<PlaylistRename>& renames,
-                                                 JournalBatch* batch = nullptr);
+                                                 const BatchRunOptions& run);
 
 } // namespace korvan

@@ -2,6 +2,7 @@
 
 #include "formats/AudioInfo.h"
 #include "shell/Cp1250.h"
+#include "tagedit/RunJournal.h"
 #include "tagedit/WriteAccess.h"
 
 #include <algorithm>
@@ -139,21 +140,43 @@ std::vector<PreviewRow> RenamePreviewRows(const RenamePlan& plan)
 RenameReport CarryOutRename(RenamePlan& plan, const BatchRunOptions& run, const RenameOps& ops)
 {
     RenameReport report;
+    RunJournal journal(run, "rename");
+    // Only the renames the plan lets through are journaled; journalIndex maps an entry to its place.
+    std::vector<JournalPlannedFile> planned;
+    std::vector<std::size_t> journalIndex(plan.entries.size(), 0);
+    for (std::size_t i = 0; i < plan.entries.size(); ++i) {
+        const RenameEntry& entry = plan.entries[i];
+        if (entry.problem == NameProblem::None && !entry.Keep()) {
+            journalIndex[i] = planned.size();
+            planned.push_back({entry.OldPath(), JournalChange::Name, entry.newName});
+        }
+    }
+    if (const std::error_code ec = journal.Begin(std::move(planned))) {
+        journal.Stop(report.journal, ec);
+        return report;
+    }
     const int n = static_cast<int>(plan.entries.size());
     for (int k = 1; k <= n; ++k) {
         RenameEntry& entry = plan.entries[static_cast<size_t>(k - 1)];
         if (entry.problem == NameProblem::None && entry.Keep()) {
             entry.done = true;
         } else if (entry.problem == NameProblem::None) {
+            const std::size_t index = journalIndex[static_cast<size_t>(k - 1)];
+            bool touch = true;
+            if (const std::error_code ec = journal.BeforeTouch(index, touch)) {
+                journal.Stop(report.journal, ec);
+                break;
+            }
             std::error_code renameError;
             const WriteAccessResult result =
-                WithWriteAccess(entry.OldPath(), run.changeAttributes,
-                                [&](const std::filesystem::path& path) -> WriteWorkResult {
-                                    renameError = RenameNoReplace(path, entry.NewPath(), ops);
-                                    if (renameError)
-                                        return {};
-                                    return {entry.NewPath(), {}};
-                                });
+                !touch ? WriteAccessResult{}
+                       : WithWriteAccess(entry.OldPath(), run.changeAttributes,
+                                         [&](const std::filesystem::path& path) -> WriteWorkResult {
+                                             renameError = RenameNoReplace(path, entry.NewPath(), ops);
+                                             if (renameError)
+                                                 return {};
+                                             return {entry.NewPath(), {}};
+                                         });
             if (!result.ran)
                 entry.problem = NameProblem::WriteProtected;
             else if (renameError == std::errc::file_exists)
@@ -162,6 +185,13 @@ RenameReport CarryOutRename(RenamePlan& plan, const BatchRunOptions& run, const 
                 entry.problem = NameProblem::WriteProtected;
             else
                 entry.done = true;
+            if (entry.done) {
+                if (const std::error_code ec = journal.AfterTouch(index, result.path)) {
+                    ++report.done;
+                    journal.Stop(report.journal, ec);
+                    break;
+                }
+            }
         }
         if (entry.done)
             ++report.done;
@@ -169,6 +199,8 @@ RenameReport CarryOutRename(RenamePlan& plan, const BatchRunOptions& run, const 
             ++report.failed;
         run.progress.Step(ListProgressPosition(k, n));
     }
+    journal.End(static_cast<bool>(report.journal), static_cast<std::size_t>(report.done),
+                static_cast<std::size_t>(report.failed));
     return report;
 }
 

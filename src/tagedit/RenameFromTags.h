@@ -73,10 +73,13 @@ std::vector<PreviewRow> RenamePreviewRows(const RenamePlan& plan);
 struct RenameReport {
     int done = 0;   // renamed, or kept their name
     int failed = 0; // refused by the plan, write-protected, or refused by the file system
+    // The journal stopped the run: the entries from the one it was about to rename on are neither
+    // done nor failed.
+    JournalStop journal;
 };
 
 // Renames every entry in plan order under the write-protection rule, never replacing a file.
-// Refused entries are skipped and counted; the run goes on after every failure.
+// Refused entries are skipped and counted; the run goes on after every failure except the journal's.
 RenameReport CarryOutRename(RenamePlan& plan, const BatchRunOptions& run = {},
                             const RenameOps& ops = SystemRenameOps());
 

@@ -3,7 +3,10 @@
 #include "formats/AudioInfo.h"
 #include "formats/ID3Tags.h"
 #include "shell/Cp1250.h"
+#include "tagedit/RunJournal.h"
 #include "tagedit/WriteAccess.h"
+
+#include <optional>
 
 namespace korvan {
 
@@ -108,35 +111,70 @@ BatchReport CarryOutReplace(ReplacePlan& plan, TAudioInfo& workingInfo, const Ba
 {
     const ReplaceOptions& options = plan.options;
     BatchReport report;
+    RunJournal journal(run, options.inNames && options.inTags ? "replace names and tags"
+                            : options.inNames                 ? "replace names"
+                                                              : "replace tags");
+    // What each entry may change, and its place in the journal; an entry that changes nothing is
+    // not journaled.
+    std::vector<JournalPlannedFile> planned;
+    std::vector<std::optional<std::size_t>> journalIndex(plan.entries.size());
+    for (std::size_t i = 0; i < plan.entries.size(); ++i) {
+        const ReplaceEntry& entry = plan.entries[i];
+        const bool tag = options.inTags && entry.hasTag;
+        const bool name =
+            options.inNames && entry.problem == NameProblem::None && entry.newName != entry.oldName;
+        if (!tag && !name)
+            continue;
+        journalIndex[i] = planned.size();
+        planned.push_back({entry.OldPath(),
+                           tag && name ? JournalChange::TailAndName
+                           : tag       ? JournalChange::Tail
+                                       : JournalChange::Name,
+                           name ? entry.newName : std::string()});
+    }
+    if (const std::error_code ec = journal.Begin(std::move(planned))) {
+        journal.Stop(report.journal, ec);
+        return report;
+    }
     const int n = static_cast<int>(plan.entries.size());
     for (int k = 1; k <= n; ++k) {
         ReplaceEntry& entry = plan.entries[static_cast<size_t>(k - 1)];
+        const std::optional<std::size_t> index = journalIndex[static_cast<size_t>(k - 1)];
+        bool touch = true;
+        if (index) {
+            if (const std::error_code ec = journal.BeforeTouch(*index, touch)) {
+                journal.Stop(report.journal, ec);
+                break;
+            }
+        }
         std::error_code renameError;
         const WriteAccessResult result =
-            WithWriteAccess(entry.OldPath(), run.changeAttributes, [&](const std::filesystem::path& path) {
-                TID3v1Tag& tag = workingInfo.Tag;
-                ResetWorkingTag(tag);
-                if (const std::error_code ec = workingInfo.LoadFromFile(path))
-                    return WriteWorkResult{path, ec};
-                // The tag goes in under the old name, before the rename.
-                if (options.inTags && entry.hasTag) {
-                    for (int field = 0; field < rfCount; ++field)
-                        if (Ticked(options, field) && !entry.newText[field].empty())
-                            tag.SetText(kTagFields[field], entry.newText[field]);
-                    if (const std::error_code ec = tag.SaveToFile(path))
-                        return WriteWorkResult{path, ec};
-                }
-                if (!options.inNames || entry.problem != NameProblem::None)
-                    return WriteWorkResult{path, {}};
-                renameError = RenameNoReplace(path, entry.NewPath(), ops);
-                return WriteWorkResult{renameError ? path : entry.NewPath(), {}};
-            });
+            !touch ? WriteAccessResult{}
+                   : WithWriteAccess(entry.OldPath(), run.changeAttributes,
+                                     [&](const std::filesystem::path& path) {
+                                         TID3v1Tag& tag = workingInfo.Tag;
+                                         ResetWorkingTag(tag);
+                                         if (const std::error_code ec = workingInfo.LoadFromFile(path))
+                                             return WriteWorkResult{path, ec};
+                                         // The tag goes in under the old name, before the rename.
+                                         if (options.inTags && entry.hasTag) {
+                                             for (int field = 0; field < rfCount; ++field)
+                                                 if (Ticked(options, field) && !entry.newText[field].empty())
+                                                     tag.SetText(kTagFields[field], entry.newText[field]);
+                                             if (const std::error_code ec = tag.SaveToFile(path))
+                                                 return WriteWorkResult{path, ec};
+                                         }
+                                         if (!options.inNames || entry.problem != NameProblem::None)
+                                             return WriteWorkResult{path, {}};
+                                         renameError = RenameNoReplace(path, entry.NewPath(), ops);
+                                         return WriteWorkResult{renameError ? path : entry.NewPath(), {}};
+                                     });
         if (!result.ran) {
             entry.problem = NameProblem::WriteProtected;
         } else if (result.error) {
             report.stoppedAt = entry.OldPath();
             report.error = result.error;
-            return report;
+            break;
         } else if (renameError) {
             entry.problem =
                 renameError == std::errc::file_exists ? NameProblem::Exists : NameProblem::WriteProtected;
@@ -149,8 +187,17 @@ BatchReport CarryOutReplace(ReplacePlan& plan, TAudioInfo& workingInfo, const Ba
             ++report.done;
         else
             report.failed.push_back(entry.OldPath());
+        // The tag may have been written even when the rename was refused: the new state is recorded
+        // for every file the work ran on.
+        if (index && result.ran) {
+            if (const std::error_code ec = journal.AfterTouch(*index, result.path)) {
+                journal.Stop(report.journal, ec);
+                break;
+            }
+        }
         Advance(run, k, n);
     }
+    journal.End(report.Stopped(), static_cast<std::size_t>(report.done), report.failed.size());
     return report;
 }
 

@@ -46,6 +46,7 @@ private slots:
     void startupReadsTheStoredValues();
     void unwritableSettingsFolderIsNoObstacle_data();
     void unwritableSettingsFolderIsNoObstacle();
+    void journalBoxIsStoredBesideTheSettingsString();
 };
 
 void SettingsTest::okWritesAndCancelPutsTheTicksBack()
@@ -179,6 +180,40 @@ void SettingsTest::unwritableSettingsFolderIsNoObstacle()
     QCOMPARE(korvan::test::ReadBytes(blocker.toStdString()).size(), std::size_t{12});
     QVERIFY(platform.messages.isEmpty());
     QVERIFY(platform.unexpected.isEmpty());
+}
+
+// The journal box: ticked by default, its own value in the file (the five-character string keeps
+// its form), put back by "Zrušit", read at the next start, and followed by the pages at once.
+void SettingsTest::journalBoxIsStoredBesideTheSettingsString()
+{
+    WindowTestEnv env;
+    ScriptedPlatform platform;
+    {
+        TForm1 form(platform);
+        form.show();
+        QVERIFY(ReadStoredSettings().denik);
+        TForm5* settings = OpenSettings(form);
+        auto* box = Find<QCheckBox>(settings, "CheckBox6");
+        QVERIFY(box != nullptr);
+        QVERIFY(box->isChecked());
+        QVERIFY(form.CurrentSettings().writeJournal);
+        Click(settings, "CheckBox6");
+        Click(settings, "CancelBtn");
+        QVERIFY(box->isChecked());
+        QVERIFY(ReadStoredSettings().denik);
+
+        OpenSettings(form);
+        Click(settings, "CheckBox6");
+        Click(settings, "OKBtn");
+        QVERIFY(!form.CurrentSettings().writeJournal);
+        QVERIFY(!ReadStoredSettings().denik);
+        QCOMPARE(ReadStoredSettings().nastaveni, QStringLiteral("10110"));
+        form.close();
+    }
+    TForm1 form(platform);
+    form.show();
+    QVERIFY(!form.CurrentSettings().writeJournal);
+    QVERIFY(!Find<QCheckBox>(form.findChild<TForm5*>(), "CheckBox6")->isChecked());
 }
 
 QTEST_MAIN(SettingsTest)

@@ -5,6 +5,8 @@
 
 #include <array>
 #include <cstdio>
+#include <cstdlib>
+#include <filesystem>
 #include <sstream>
 #include <string>
 #include <sys/wait.h>
@@ -61,5 +63,29 @@ inline CliResult RunCliBinary(const std::vector<std::string>& args, const std::s
     }
     return r;
 }
+
+// Points the journal of the commands (in process, or the binaries this process starts) at folder
+// while it lives; the value before comes back afterwards.
+class ScopedJournalDir {
+public:
+    explicit ScopedJournalDir(const std::filesystem::path& folder)
+    {
+        if (const char* old = std::getenv("KORVAN2_JOURNAL_DIR"))
+            old_ = old;
+        ::setenv("KORVAN2_JOURNAL_DIR", folder.c_str(), 1);
+    }
+    ~ScopedJournalDir()
+    {
+        if (old_.empty())
+            ::unsetenv("KORVAN2_JOURNAL_DIR");
+        else
+            ::setenv("KORVAN2_JOURNAL_DIR", old_.c_str(), 1);
+    }
+    ScopedJournalDir(const ScopedJournalDir&) = delete;
+    ScopedJournalDir& operator=(const ScopedJournalDir&) = delete;
+
+private:
+    std::string old_;
+};
 
 } // namespace korvan::test

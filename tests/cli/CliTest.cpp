@@ -37,7 +37,7 @@ TEST(TerminalProgress, ShowsEachPercentOnceAndClearsTheLineBeforeAMessage)
     korvan::cli::CliContext pipe{out, pipeErr, false};
     korvan::cli::TerminalProgress quiet(pipe);
     quiet.Show(50);
-    quiet.Options(false).progress.Step(70);
+    quiet.Options(false, false).progress.Step(70);
     quiet.Clear();
     EXPECT_EQ(pipeErr.str(), ""); // nothing but messages when stderr is no terminal
     EXPECT_EQ(out.str(), "");

@@ -561,3 +561,24 @@ TEST_F(UndoTest, DeletedCatalogLinesGoBackAtTheirNumbersOrAtTheEnd)
         EXPECT_EQ(Text(catalog), beforeUndo);
     }
 }
+
+TEST_F(UndoTest, AFullDiskWhileATagGoesBackLeavesTheFileAsTheBatchLeftIt)
+{
+    Make(music / "a.mp3", Audio(5000) + Tag("Old"));
+    const Shot before = Snapshot(music);
+    const fs::path batch = RunBatch(journal, {{music / "a.mp3", JournalChange::Tail, "", RemoveTag}});
+    const Shot changed = Snapshot(music);
+    {
+        // The tag goes back past the end: only ten of its bytes fit.
+        const FileSizeLimit limit(5000 + 10);
+        const UndoReport undo = Undo(batch, journal);
+        EXPECT_FALSE(undo.journalError);
+        EXPECT_EQ(undo.restored, 0u);
+        EXPECT_EQ(undo.skipped, 1u);
+        ASSERT_EQ(undo.rows.size(), 1u);
+        EXPECT_EQ(undo.rows[0].error, std::errc::file_too_large);
+    }
+    EXPECT_EQ(Snapshot(music), changed);
+    EXPECT_EQ(Undo(batch, journal).restored, 1u);
+    EXPECT_EQ(Snapshot(music), before);
+}

@@ -230,9 +230,9 @@ TEST(Journal, AFailedWriteStopsTheRunBeforeItsFileAndKeepsTheLinesBefore)
         std::size_t failsAt;     // the first BeforeTouch index that fails
         std::size_t beforesKept; // before lines a reader finds
     };
-    // The header and the first group (16) get through; the second group fails on its 5th line or
-    // on its flush. Either way no file of that group may be touched.
-    for (const Case& c : {Case{JournalStep::Write, 1 + 16 + 4, 16, 20}, Case{JournalStep::Sync, 3, 16, 48}}) {
+    // The header and the first group (16) get through; the second group fails in its write or in
+    // its flush. Either way no file of that group may be touched.
+    for (const Case& c : {Case{JournalStep::Write, 3, 16, 16}, Case{JournalStep::Sync, 3, 16, 48}}) {
         CountingSystem counting;
         counting.failAt = c.step;
         counting.failFrom = c.from;

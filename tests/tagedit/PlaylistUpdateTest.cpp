@@ -71,7 +71,7 @@ TEST(PlaylistUpdate, RenamesChangeOnlyTheEntriesThatNameThem)
     PlaylistFolder f;
     const std::string elsewhere = ReadText(f.dir / "elsewhere/far.m3u");
     f.RenameFiles();
-    const PlaylistUpdateReport report = UpdatePlaylistsAfterRenames(f.Renames());
+    const PlaylistUpdateReport report = UpdatePlaylistsAfterRenames(f.Renames(), BatchRunOptions{});
     EXPECT_EQ(report.done, 2);
     EXPECT_TRUE(report.failed.empty());
 
@@ -123,12 +123,20 @@ TEST(PlaylistUpdate, PreviewShowsTheChangingLinesAndTheReadOnlyPlaylist)
     // The renames go ahead; the read-only playlist is named and left as it was.
     f.RenameFiles();
     TempDir journal;
-    JournalOptions options;
-    options.folder = journal.path();
-    JournalBatch batch(options);
-    ASSERT_FALSE(batch.Begin({"rename", "cli", "rename", "", false}));
-    const PlaylistUpdateReport report = UpdatePlaylistsAfterRenames(f.Renames(), &batch);
+    BatchRunOptions run;
+    run.journal.folder = journal.path();
+    run.journal.enabled = true;
+    const PlaylistUpdateReport report = UpdatePlaylistsAfterRenames(f.Renames(), run);
     EXPECT_EQ(report.done, 2);
+    // Each rewritten playlist is kept whole in a batch of its own, before and after.
+    const std::vector<fs::path> batches = JournalBatchFiles(journal.path());
+    ASSERT_EQ(batches.size(), 1u);
+    JournalBatchRecord batch;
+    ASSERT_FALSE(ReadJournalBatch(batches[0], batch));
+    EXPECT_EQ(batch.header.operation, "update playlists");
+    ASSERT_EQ(batch.files.size(), 2u);
+    EXPECT_EQ(batch.files[0].change, JournalChange::Whole);
+    EXPECT_TRUE(batch.files[0].after.has_value());
     ASSERT_EQ(report.failed.size(), 1u);
     EXPECT_EQ(report.failed[0].path, f.music / "ro.m3u");
     EXPECT_EQ(ReadText(f.music / "ro.m3u"), "./c.mp3\r\n");
@@ -149,7 +157,7 @@ TEST(PlaylistUpdate, AFailedRewriteKeepsTheOldPlaylistWhole)
         PlaylistUpdateReport report;
         {
             FailingSystem failing({point});
-            report = UpdatePlaylistsAfterRenames(f.Renames());
+            report = UpdatePlaylistsAfterRenames(f.Renames(), BatchRunOptions{});
         }
         EXPECT_EQ(report.done, 0);
         ASSERT_EQ(report.failed.size(), failed);

@@ -10,9 +10,9 @@ namespace korvan::ui {
 
 namespace {
 
-enum class Outcome { Deleted, Declined, Changed, Failed };
+enum class Outcome { Deleted, Declined, Changed, Failed, JournalFailed };
 
-Outcome RunDeletion(CatalogPage& page, IPlatform& platform)
+Outcome RunDeletion(CatalogPage& page, IPlatform& platform, CatalogDeleteResult& result)
 {
     const CatalogTable& table = page.Table();
     // Checked before the question, so that a catalog that cannot be rewritten is reported without
@@ -28,11 +28,18 @@ Outcome RunDeletion(CatalogPage& page, IPlatform& platform)
     const std::vector<std::size_t> numbers = page.ListModel().MarkedRecordNumbers();
     if (numbers.empty())
         return Outcome::Declined;
-    switch (deleter.Delete(numbers, table.LoadedFrom).status) {
+    CatalogDeleteJournal journal;
+    journal.options.enabled = page.WritesJournal();
+    journal.header.source = "window";
+    journal.header.action = "Katalog: Smazat";
+    result = deleter.Delete(numbers, table.LoadedFrom, journal);
+    switch (result.status) {
     case CatalogDeleteStatus::Deleted:
         return Outcome::Deleted;
     case CatalogDeleteStatus::Failed:
         return Outcome::Failed;
+    case CatalogDeleteStatus::JournalFailed:
+        return Outcome::JournalFailed;
     case CatalogDeleteStatus::Changed:
     case CatalogDeleteStatus::NotCatalog:
     case CatalogDeleteStatus::UnknownRecord:
@@ -46,10 +53,11 @@ Outcome RunDeletion(CatalogPage& page, IPlatform& platform)
 void DeleteMarkedRecords(CatalogPage& page, IPlatform& platform, IBusyIndicator& busy)
 {
     Outcome outcome;
+    CatalogDeleteResult result;
     {
         BusyScope scope(busy, QString::fromUtf8("Probíhá mazání..."));
         busy.ProcessMessages();
-        outcome = RunDeletion(page, platform);
+        outcome = RunDeletion(page, platform, result);
     }
     busy.ProcessMessages();
     switch (outcome) {
@@ -62,6 +70,12 @@ void DeleteMarkedRecords(CatalogPage& page, IPlatform& platform, IBusyIndicator&
         break;
     case Outcome::Failed:
         platform.ShowMessage(&page, QString::fromUtf8(kDeleteFailedMessage));
+        break;
+    case Outcome::JournalFailed:
+        platform.ShowMessage(&page, QString::fromUtf8(kDeleteJournalFailedMessage) +
+                                        QString::fromStdString(result.journalPath.string()) +
+                                        QStringLiteral(": ") +
+                                        QString::fromLocal8Bit(result.error.message()));
         break;
     case Outcome::Declined:
         break;

@@ -16,6 +16,7 @@
 
 #include "catalog/CatalogRecordTexts.h"
 #include "catalog/CatalogTable.h"
+#include "shell/Settings.h"
 
 #include <QWidget>
 
@@ -66,6 +67,10 @@ public:
     void ShowRecordDetails(std::size_t number);
     void ClearRecordDetails();
 
+    // The live settings (TForm5's ticks); a deletion journals unless their journal box is off.
+    void UseSettings(const Settings& settings) { settings_ = &settings; }
+    bool WritesJournal() const { return settings_ == nullptr || settings_->writeJournal; }
+
     int SortColumn() const { return sortColumn_; }
     bool SortDescending() const { return sortDescending_; }
 
@@ -94,6 +99,7 @@ private:
 
     IPlatform& platform_;
     IBusyIndicator& busy_;
+    const Settings* settings_ = nullptr;
     CatalogTable table_;
     CatalogListModel* model_ = nullptr;
     int sortColumn_ = 0;

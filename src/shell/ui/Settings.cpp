@@ -12,6 +12,7 @@ namespace {
 const QString kCesta = QStringLiteral("Cesta");
 const QString kNastaveni = QStringLiteral("Nastaveni");
 const QString kKatalog = QStringLiteral("Katalog");
+const QString kDenik = QStringLiteral("Denik");
 } // namespace
 
 QString SettingsFilePath()
@@ -35,10 +36,13 @@ StoredSettings ReadStoredSettings()
     stored.nastaveni = file.value(kNastaveni, kDefaultSettingsString).toString();
     stored.cesta = file.value(kCesta).toString();
     stored.katalog = file.value(kKatalog).toString();
+    // Only "0" turns the journal off: a missing or garbled value keeps the safe default.
+    stored.denik = file.value(kDenik, QStringLiteral("1")).toString() != QStringLiteral("0");
     return stored;
 }
 
-void WriteSettings(const QString& directory, const QString& settingsString, const QString& catalogPath)
+void WriteSettings(const QString& directory, const QString& settingsString, const QString& catalogPath,
+                   bool writeJournal)
 {
     const QString path = SettingsFilePath();
     QDir().mkpath(QFileInfo(path).absolutePath());
@@ -46,6 +50,7 @@ void WriteSettings(const QString& directory, const QString& settingsString, cons
     file.setValue(kCesta, directory);
     file.setValue(kNastaveni, settingsString);
     file.setValue(kKatalog, catalogPath);
+    file.setValue(kDenik, writeJournal ? QStringLiteral("1") : QStringLiteral("0"));
     file.sync();
 }
 

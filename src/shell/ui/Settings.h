@@ -1,7 +1,7 @@
 #pragma once
-// The three stored values of the program in one per-user INI file,
-// $XDG_CONFIG_HOME/Dulok/Korvan2.conf: "Cesta" (the last current directory), "Nastaveni" (five
-// characters "1"/"0", one per setting) and "Katalog" (the catalog loaded at start-up). The file
+// The stored values of the program in one per-user INI file, $XDG_CONFIG_HOME/Dulok/Korvan2.conf:
+// "Cesta" (the last current directory), "Nastaveni" (five characters "1"/"0", one per setting),
+// "Katalog" (the catalog loaded at start-up) and "Denik" ("1"/"0": changes go to the journal). The file
 // existing is what "the program's key exists" means; erasing deletes it.
 
 #include "shell/Settings.h"
@@ -17,6 +17,7 @@ struct StoredSettings {
     QString cesta;
     QString nastaveni = kDefaultSettingsString;
     QString katalog;
+    bool denik = true;
 };
 
 QString SettingsFilePath();
@@ -24,7 +25,8 @@ bool SettingsExist();
 // The stored values; the defaults for values (or a file) that are missing.
 StoredSettings ReadStoredSettings();
 // Creates the file when needed. Failures (no rights, full disk) are silent, as the program shows none.
-void WriteSettings(const QString& directory, const QString& settingsString, const QString& catalogPath);
+void WriteSettings(const QString& directory, const QString& settingsString, const QString& catalogPath,
+                   bool writeJournal = true);
 void EraseSettings();
 
 // The settings a stored settings string holds, one character per position.

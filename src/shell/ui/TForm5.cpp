@@ -40,7 +40,10 @@ TForm5::TForm5(QWidget* parent) : QDialog(parent)
     CheckBox4 = AddCheckBox("Zobrazovat bublinkovou nápovědu", "CheckBox4", settingsGroup);
     CheckBox5 =
         AddCheckBox("Vždy zobrazovat nejprve náhled (pouze u funkcí s náhledem)", "CheckBox5", settingsGroup);
-    for (QCheckBox* box : {CheckBox1, CheckBox2, CheckBox3, CheckBox4, CheckBox5})
+    CheckBox6 =
+        AddCheckBox("Zapisovat změny do deníku (umožní vrátit změny zpět)", "CheckBox6", settingsGroup);
+    CheckBox6->setChecked(true);
+    for (QCheckBox* box : {CheckBox1, CheckBox2, CheckBox3, CheckBox4, CheckBox5, CheckBox6})
         connect(box, &QCheckBox::toggled, this, &TForm5::ReadTicks);
     auto* eraseGroup = new QGroupBox(this);
     Button1 =
@@ -87,6 +90,11 @@ void TForm5::ApplySettingsString(const QString& settings)
     CheckBox5->setChecked(ticks.previewFirst);
 }
 
+void TForm5::ApplyJournalSetting(bool writeJournal)
+{
+    CheckBox6->setChecked(writeJournal);
+}
+
 void TForm5::ReadTicks()
 {
     current_.askBeforeDeletingTag = CheckBox1->isChecked();
@@ -94,11 +102,13 @@ void TForm5::ReadTicks()
     current_.rememberDirectory = CheckBox3->isChecked();
     current_.showHints = CheckBox4->isChecked();
     current_.previewFirst = CheckBox5->isChecked();
+    current_.writeJournal = CheckBox6->isChecked();
 }
 
 void TForm5::OpenSettings()
 {
     before_ = BuildSettingsString();
+    journalBefore_ = current_.writeJournal;
     open();
 }
 
@@ -110,8 +120,10 @@ void TForm5::Button1Click()
 
 void TForm5::Closed(int result)
 {
-    if (result != QDialog::Accepted)
+    if (result != QDialog::Accepted) {
         ApplySettingsString(before_);
+        ApplyJournalSetting(journalBefore_);
+    }
 }
 
 } // namespace korvan::ui

@@ -1,6 +1,6 @@
 #pragma once
-// The settings window ("nastaveni"). Its five check boxes are the program's live settings for the
-// whole run; other windows read them through Current(), which follows every tick.
+// The settings window ("nastaveni"). Its check boxes are the program's live settings for the whole
+// run; other windows read them through Current(), which follows every tick.
 
 #include "shell/Settings.h"
 
@@ -22,6 +22,8 @@ public:
     QString BuildSettingsString() const;
     // Ticks the boxes from a settings string; other characters than "1" untick.
     void ApplySettingsString(const QString& settings);
+    // The journal box, stored apart from the settings string.
+    void ApplyJournalSetting(bool writeJournal);
 
     // Shows the window modally without blocking the caller; finished() reports the outcome
     // (Accepted only for OK). Any other way out puts the ticks back as they were.
@@ -42,9 +44,11 @@ private:
     QCheckBox* CheckBox3 = nullptr; // remember the directory
     QCheckBox* CheckBox4 = nullptr; // show hints
     QCheckBox* CheckBox5 = nullptr; // preview first
+    QCheckBox* CheckBox6 = nullptr; // write the journal
     QPushButton* Button1 = nullptr;
     Settings current_;
     QString before_;
+    bool journalBefore_ = true;
 };
 
 } // namespace korvan::ui

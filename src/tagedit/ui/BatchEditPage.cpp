@@ -185,10 +185,10 @@ void BatchEditPage::Edit9Change()
         Edit9->setText(digits);
 }
 
-template <typename Run> void BatchEditPage::RunBatch(const QString& activity, Run run)
+template <typename Run> void BatchEditPage::RunBatch(const QString& activity, const char* action, Run run)
 {
     const std::vector<BatchFile> files = ListedFiles(list_);
-    const BatchRunOptions options = WindowRunOptions(settings_, busy_);
+    const BatchRunOptions options = WindowRunOptions(settings_, busy_, action);
 
     BusyScope busyScope(busy_, activity);
     const BatchReport report = run(files, options);
@@ -214,7 +214,7 @@ void BatchEditPage::BitBtn3Click()
         fields.track = TrackOfText(ComboBox4);
     if (CheckBox7->isChecked())
         fields.comment = ToCp1250(Edit10->text());
-    RunBatch(QStringLiteral("Zapisuji..."),
+    RunBatch(QStringLiteral("Zapisuji..."), "Hromadná úprava: Uložit",
              [&](const std::vector<BatchFile>& files, const BatchRunOptions& options) {
                  return SaveBatchTags(files, fields, info_, options);
              });
@@ -224,7 +224,7 @@ void BatchEditPage::BitBtn7Click()
 {
     if (!platform_.Potvrzeni(this, QStringLiteral("Opravdu smazat ID3 tagy ?")))
         return;
-    RunBatch(QString::fromUtf8("Odstraňuji tagy..."),
+    RunBatch(QString::fromUtf8("Odstraňuji tagy..."), "Hromadná úprava: Odstranit",
              [](const std::vector<BatchFile>& files, const BatchRunOptions& options) {
                  return RemoveBatchTags(files, options);
              });

@@ -55,7 +55,7 @@ private:
     void ListChecksChanged();
     void ListNoneChecked();
     void Edit9Change();
-    template <typename Run> void RunBatch(const QString& activity, Run run);
+    template <typename Run> void RunBatch(const QString& activity, const char* action, Run run);
 
     IPlatform& platform_;
     IBusyIndicator& busy_;

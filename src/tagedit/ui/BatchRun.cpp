@@ -4,6 +4,7 @@
 #include "shell/ui/FileHelpers.h"
 #include "shell/ui/Platform.h"
 #include "shell/ui/QtText.h"
+#include "tagedit/TagMessages.h"
 #include "tagedit/WriteAccess.h"
 #include "tagedit/ui/FileCheckList.h"
 
@@ -18,10 +19,13 @@ std::vector<BatchFile> ListedFiles(const FileCheckList& list)
     return files;
 }
 
-BatchRunOptions WindowRunOptions(const Settings& settings, IBusyIndicator& busy)
+BatchRunOptions WindowRunOptions(const Settings& settings, IBusyIndicator& busy, const char* action)
 {
     BatchRunOptions options;
     options.changeAttributes = settings.changeAttributesAutomatically;
+    options.journal.enabled = settings.writeJournal;
+    options.journalHeader.source = "window";
+    options.journalHeader.action = action;
     options.progress.setPosition = [&busy](int position) { busy.SetProgress(position); };
     options.progress.processEvents = [&busy] { busy.ProcessMessages(); };
     return options;
@@ -36,9 +40,20 @@ void ReportWriteErrors(QWidget* parent, IPlatform& platform, IBusyIndicator& bus
     busy.SetActivity(QString());
 }
 
+void ReportJournalStop(QWidget* parent, IPlatform& platform, const JournalStop& stop, int done)
+{
+    if (!stop)
+        return;
+    const char* head = done > 0 ? kJournalFailedLaterText : kJournalFailedText;
+    platform.ShowMessage(parent, QString::fromUtf8(head) + FromPath(stop.path) + QStringLiteral(": ") +
+                                     QString::fromLocal8Bit(stop.error.message()));
+}
+
 void ReportBatchEnd(QWidget* parent, IPlatform& platform, IBusyIndicator& busy, const BatchReport& report)
 {
-    if (report.Stopped())
+    if (report.journal)
+        ReportJournalStop(parent, platform, report.journal, report.done);
+    else if (report.Stopped())
         platform.ShowMessage(parent, FromUtf8(BatchErrorText(report)));
     ReportWriteErrors(parent, platform, busy, static_cast<int>(report.failed.size()));
 }

@@ -133,7 +133,8 @@ void FillFrame::FillTagsFromNames(bool fromPreviewButton)
     options.fieldOrder = FieldOrder();
     options.separator = Edit14->text().toStdString();
     options.overwrite = CheckBox25->isChecked();
-    const BatchRunOptions run = WindowRunOptions(settings_, busy_);
+    const BatchRunOptions run =
+        WindowRunOptions(settings_, busy_, "ID3 <=> Soubor: vyplnění ID3 tagu podle názvu souboru");
 
     FillPlan plan;
     {

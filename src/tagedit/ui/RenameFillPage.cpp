@@ -188,7 +188,8 @@ void RenameFillPage::RenameFromTags(bool fromPreviewButton)
     options.fieldOrder = FieldOrder();
     options.separator = Edit13->text().toStdString();
     options.track = RadioButton2->isChecked() ? TrackSource::FromTag : TrackSource::Automatic;
-    const BatchRunOptions run = WindowRunOptions(settings_, busy_);
+    const BatchRunOptions run =
+        WindowRunOptions(settings_, busy_, "ID3 <=> Soubor: přejmenování podle ID3 tagu");
 
     RenamePlan plan;
     {
@@ -207,9 +208,10 @@ void RenameFillPage::RenameFromTags(bool fromPreviewButton)
     BusyScope writing(busy_, QString::fromUtf8("Zapisuji..."));
     const RenameReport report = CarryOutRename(plan, run);
     if (preview_.UpdatePlaylists())
-        UpdatePlaylistsAfterRun(this, platform_, PlaylistRenamesOf(plan, true));
+        UpdatePlaylistsAfterRun(this, platform_, PlaylistRenamesOf(plan, true), run);
     busy_.SetProgress(100);
     writing.End();
+    ReportJournalStop(this, platform_, report.journal, report.done);
     ReportWriteErrors(this, platform_, busy_, report.failed);
     emit FilesRenamed();
 }

@@ -160,7 +160,7 @@ void ReplacePage::ReplaceInNamesAndTags(bool fromPreviewButton)
     options.artist = CheckBox11->isChecked();
     options.album = CheckBox12->isChecked();
     options.comment = CheckBox13->isChecked();
-    const BatchRunOptions run = WindowRunOptions(settings_, busy_);
+    const BatchRunOptions run = WindowRunOptions(settings_, busy_, "Nahradit / Odstranit: Nahradit");
 
     ReplacePlan plan;
     {
@@ -176,7 +176,7 @@ void ReplacePage::ReplaceInNamesAndTags(bool fromPreviewButton)
     BusyScope writing(busy_, QString::fromUtf8("Zapisuji..."));
     const BatchReport report = CarryOutReplace(plan, info_, run);
     if (preview_.UpdatePlaylists())
-        UpdatePlaylistsAfterRun(this, platform_, PlaylistRenamesOf(plan, true));
+        UpdatePlaylistsAfterRun(this, platform_, PlaylistRenamesOf(plan, true), run);
     busy_.SetProgress(100);
     writing.End();
     ReportBatchEnd(this, platform_, busy_, report);

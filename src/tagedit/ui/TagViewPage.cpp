@@ -7,9 +7,11 @@
 #include "shell/ui/Platform.h"
 #include "shell/ui/QtText.h"
 #include "tagedit/BatchTags.h"
+#include "tagedit/RunJournal.h"
 #include "tagedit/TagInput.h"
 #include "tagedit/TagMessages.h"
 #include "tagedit/WriteAccess.h"
+#include "tagedit/ui/BatchRun.h"
 #include "tagedit/ui/MpegInfoGroup.h"
 #include "tagedit/ui/TagCombos.h"
 
@@ -260,29 +262,53 @@ void TagViewPage::SelectReloadedGenreAndTrack()
 
 void TagViewPage::BitBtn1Click()
 {
-    WithWriteProtectionRule([this](const QString& file) { SaveTag(file); });
+    WithWriteProtectionRule("page0 save", "Prohlížení / Úprava: Uložit",
+                            [this](const QString& file) { return SaveTag(file); });
 }
 
 void TagViewPage::BitBtn2Click()
 {
-    WithWriteProtectionRule([this](const QString& file) { RemoveTag(file); });
+    WithWriteProtectionRule("page0 remove", "Prohlížení / Úprava: Odstranit",
+                            [this](const QString& file) { return RemoveTag(file); });
 }
 
-void TagViewPage::WithWriteProtectionRule(const std::function<void(const QString& file)>& work)
+void TagViewPage::WithWriteProtectionRule(const char* operation, const char* action,
+                                          const std::function<bool(const QString& file)>& work)
 {
     const QString file = SelectedFile();
     if (file.isEmpty())
         return;
-    const WriteAccessResult access = WithWriteAccess(ToPath(file), settings_.changeAttributesAutomatically,
-                                                     [&](const std::filesystem::path&) {
-                                                         work(file);
-                                                         return WriteWorkResult{};
-                                                     });
+    const std::filesystem::path path = ToPath(file);
+    // A batch of one file: its state is on disk before the write-protection rule touches its mode.
+    RunJournal journal(WindowRunOptions(settings_, busy_, action), operation);
+    bool touch = true;
+    std::error_code journalError = journal.Begin({{path, JournalChange::Tail, {}}});
+    if (!journalError)
+        journalError = journal.BeforeTouch(0, touch);
+    if (journalError) {
+        JournalStop stop;
+        journal.Stop(stop, journalError);
+        journal.End(true, 0, 0);
+        ReportJournalStop(this, platform_, stop, 0);
+        return;
+    }
+    // A file whose state cannot be read is not touched: the rule's message says it was not written.
+    bool touched = false;
+    const WriteAccessResult access = !touch ? WriteAccessResult{}
+                                            : WithWriteAccess(path, settings_.changeAttributesAutomatically,
+                                                              [&](const std::filesystem::path&) {
+                                                                  touched = work(file);
+                                                                  return WriteWorkResult{};
+                                                              });
+    // A lost "after" line leaves the change undoable: the undo compares the file with both states.
+    if (touched)
+        journal.AfterTouch(0, path);
+    journal.End(!touched, touched ? 1 : 0, access.ran ? 0 : 1);
     if (!access.ran)
         platform_.ShowMessage(this, QString::fromUtf8(kWriteProtected));
 }
 
-void TagViewPage::SaveTag(const QString& file)
+bool TagViewPage::SaveTag(const QString& file)
 {
     BusyScope busyScope(busy_, QString());
     busy_.ProcessMessages();
@@ -297,24 +323,25 @@ void TagViewPage::SaveTag(const QString& file)
     busy_.SetProgress(50);
     busy_.ProcessMessages();
     if (ReportFailure(file, tag.SaveToFile(ToPath(file))))
-        return;
+        return true;
     busy_.SetProgress(100);
     busy_.ProcessMessages();
     if (ReportFailure(file, info_.LoadFromFile(ToPath(file))))
-        return;
+        return true;
     SelectReloadedGenreAndTrack();
     BitBtn2->setEnabled(true);
+    return true;
 }
 
-void TagViewPage::RemoveTag(const QString& file)
+bool TagViewPage::RemoveTag(const QString& file)
 {
     if (settings_.askBeforeDeletingTag &&
         !platform_.Potvrzeni(this, QString::fromUtf8("Opravdu chcete vymazat ID3 tag ?")))
-        return;
+        return false;
     BusyScope busyScope(busy_, QString());
     busy_.ProcessMessages();
     if (ReportFailure(file, info_.Tag.RemoveFromFile(ToPath(file))))
-        return;
+        return true;
     busy_.SetProgress(50);
     busy_.ProcessMessages();
     ClearEdits();
@@ -322,13 +349,14 @@ void TagViewPage::RemoveTag(const QString& file)
     ComboBox2->setCurrentIndex(-1);
     BitBtn2->setEnabled(false);
     if (ReportFailure(file, info_.LoadFromFile(ToPath(file))))
-        return;
+        return true;
     busy_.SetProgress(100);
     busy_.ProcessMessages();
     MpegInfo->ShowFileSize(info_.FileSize);
     busyScope.End();
     busy_.SetActivity(QString::fromUtf8(kNoTagText));
     busy_.ProcessMessages();
+    return true;
 }
 
 void TagViewPage::Edit1DblClick()

@@ -71,11 +71,13 @@ private:
     void Edit4Change();
     void ComboBox1Activated();
     bool ReportFailure(const QString& what, const std::error_code& error);
-    // Runs the work on the selected file under the write-protection rule; a file that stays
-    // protected gets the message instead.
-    void WithWriteProtectionRule(const std::function<void(const QString& file)>& work);
-    void SaveTag(const QString& file);
-    void RemoveTag(const QString& file);
+    // Runs the work on the selected file under the write-protection rule and journals it as a batch
+    // of one file (operation and action name it); a file that stays protected gets the message
+    // instead. The work returns whether it went as far as writing the file.
+    void WithWriteProtectionRule(const char* operation, const char* action,
+                                 const std::function<bool(const QString& file)>& work);
+    bool SaveTag(const QString& file);
+    bool RemoveTag(const QString& file);
 
     IPlatform& platform_;
     IBusyIndicator& busy_;

@@ -185,9 +185,9 @@ void TForm11::BitBtn1Click()
 }
 
 void UpdatePlaylistsAfterRun(QWidget* parent, IPlatform& platform, const std::vector<PlaylistRename>& done,
-                             JournalBatch* batch)
+                             const BatchRunOptions& run)
 {
-    const PlaylistUpdateReport report = UpdatePlaylistsAfterRenames(done, batch);
+    const PlaylistUpdateReport report = UpdatePlaylistsAfterRenames(done, run);
     if (report.failed.empty())
         return;
     QString text = FromUtf8("Tyto playlisty nebylo možné upravit:");

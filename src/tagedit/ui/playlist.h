@@ -66,8 +66,8 @@ private:
 
 // After a run that renamed files: the playlists of their folders follow (the preview showed the
 // lines); those that could not be written are named in one message. With the run's journal batch,
-// the playlists are recorded in it after the run's own files.
+// the run's journal options decide whether the rewrites are journaled.
 void UpdatePlaylistsAfterRun(QWidget* parent, IPlatform& platform, const std::vector<PlaylistRename>& done,
-                             JournalBatch* batch = nullptr);
+                             const BatchRunOptions& run);
 
 } // namespace korvan::ui

@@ -10,6 +10,8 @@
 #include "catalog/ui/CatalogDeleteAction.h"
 #include "catalog/ui/CatalogListModel.h"
 #include "catalog/ui/CatalogPage.h"
+#include "shell/Journal.h"
+#include "shell/Settings.h"
 
 #include <QHeaderView>
 #include <QPushButton>
@@ -88,6 +90,51 @@ const QString kChanged =
 class SmazatTest : public QObject {
     Q_OBJECT
 private slots:
+    // The deletion is journaled with its removed line unless the settings turn the journal off; a
+    // journal that cannot be written leaves the catalog as it was and says so in Czech.
+    void theJournalRecordsTheDeletionOrRefusesIt()
+    {
+        TempDir state;
+        const QByteArray journalBefore = qgetenv("KORVAN2_JOURNAL_DIR");
+        const fs::path notAFolder = state / "file";
+        korvan::test::WriteText(notAFolder, "");
+        struct Case {
+            fs::path journal;
+            bool journalOn;
+            std::size_t batches;
+        };
+        const Case cases[] = {{state / "journal", true, 1}, {state / "off", false, 0}, {notAFolder, true, 0}};
+        for (const Case& c : cases) {
+            qputenv("KORVAN2_JOURNAL_DIR", QByteArray::fromStdString(c.journal.string()));
+            Page6 p;
+            korvan::Settings settings;
+            settings.writeJournal = c.journalOn;
+            p.page.UseSettings(settings);
+            p.Mark(1); // c.mp3, record 2
+            p.ClickSmazat(true);
+            QCOMPARE(korvan::JournalBatchFiles(c.journal).size(), c.batches);
+            if (c.journal == notAFolder) {
+                QCOMPARE(p.platform.messages.size(), 1);
+                QVERIFY2(p.platform.messages[0].startsWith(
+                             Text("Deník změn nelze zapsat, katalog nebyl změněn:\r") +
+                             QString::fromStdString(notAFolder.string()) + QStringLiteral(": ")),
+                         qPrintable(p.platform.messages[0]));
+                QCOMPARE(ReadText(p.catalog), kCatalog);
+                continue;
+            }
+            QVERIFY(p.platform.messages.isEmpty());
+            QCOMPARE(ReadText(p.catalog), kHeader + kR1 + kR3);
+            if (c.batches == 0)
+                continue;
+            korvan::JournalBatchRecord batch;
+            QVERIFY(!korvan::ReadJournalBatch(korvan::JournalBatchFiles(c.journal)[0], batch));
+            QCOMPARE(batch.header.source, std::string("window"));
+            QCOMPARE(batch.catalogChanges.back().removed,
+                     (std::vector<korvan::JournalCatalogLine>{{2, kR2.substr(0, kR2.size() - 2)}}));
+        }
+        qputenv("KORVAN2_JOURNAL_DIR", journalBefore);
+    }
+
     // The list is sorted by disk first: rows carry their record numbers, so the marked rows' records
     // go whatever the order.
     void yesDeletesTheMarkedRecordsAndReloads()

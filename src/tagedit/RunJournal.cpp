@@ -1,0 +1,53 @@
+#include "tagedit/RunJournal.h"
+
+namespace korvan {
+
+RunJournal::RunJournal(const BatchRunOptions& run, std::string operation)
+    : options_(run.journal), header_(run.journalHeader), batch_(run.journal)
+{
+    header_.operation = std::move(operation);
+    header_.changeAttributes = run.changeAttributes;
+}
+
+std::error_code RunJournal::Begin(std::vector<JournalPlannedFile> files)
+{
+    if (std::error_code ec = batch_.Begin(header_))
+        return ec;
+    batch_.Plan(std::move(files));
+    return {};
+}
+
+std::error_code RunJournal::BeforeTouch(std::size_t index, bool& touch)
+{
+    const std::error_code ec = batch_.BeforeTouch(index);
+    touch = !ec;
+    // Before the journal itself failed, an error is the file's own.
+    return ec && batch_.Failed() ? ec : std::error_code{};
+}
+
+std::error_code RunJournal::AfterTouch(std::size_t index, const std::filesystem::path& nowAt)
+{
+    const std::error_code ec = batch_.AfterTouch(index, nowAt);
+    return ec && batch_.Failed() ? ec : std::error_code{};
+}
+
+void RunJournal::End(bool stopped, std::size_t done, std::size_t failed)
+{
+    batch_.End(stopped, done, failed);
+}
+
+std::filesystem::path RunJournal::Where() const
+{
+    std::filesystem::path file = batch_.File();
+    if (!file.empty())
+        return file;
+    return options_.folder.empty() ? DefaultJournalFolder() : options_.folder;
+}
+
+void RunJournal::Stop(JournalStop& stop, const std::error_code& error) const
+{
+    stop.error = error;
+    stop.path = Where();
+}
+
+} // namespace korvan

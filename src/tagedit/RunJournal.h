@@ -1,0 +1,49 @@
+#pragma once
+// A batch run's journal as every writing run of the tag pages and the command line keeps it: the
+// batch begins with the files the run plans to touch, each one's state is on disk before the run
+// touches it, its new state after. A run whose journal cannot record a file stops before it.
+
+#include "shell/Journal.h"
+#include "tagedit/BatchTags.h"
+
+#include <cstddef>
+#include <filesystem>
+#include <string>
+#include <system_error>
+#include <vector>
+
+namespace korvan {
+
+class RunJournal {
+public:
+    // operation names the run in the journal ("tag set", "rename", ...); the rest of the header and
+    // whether to journal at all come from run.
+    RunJournal(const BatchRunOptions& run, std::string operation);
+
+    // Writes the header and plans the files, in the order the run will touch them. An error means the
+    // run must not touch any of them.
+    std::error_code Begin(std::vector<JournalPlannedFile> files);
+    // Before planned file index is touched. An error means the journal cannot record it: stop the
+    // run before it. Without an error, touch says whether the file may be touched: not when its
+    // own state cannot be read (it is gone or unreadable), and the run counts it as not written.
+    std::error_code BeforeTouch(std::size_t index, bool& touch);
+    // After planned file index was changed and is now at nowAt. Only the journal's own failure is an
+    // error: a file whose new state cannot be read stays undoable, as the undo compares it with both
+    // of its states.
+    std::error_code AfterTouch(std::size_t index, const std::filesystem::path& nowAt);
+
+    // The end line; a failure to write it changes nothing of what the run did.
+    void End(bool stopped, std::size_t done, std::size_t failed);
+
+    // Where the journal failed: the batch file, or the folder when no batch file was made.
+    std::filesystem::path Where() const;
+    // Marks a run as stopped by the journal with the given error.
+    void Stop(JournalStop& stop, const std::error_code& error) const;
+
+private:
+    JournalOptions options_;
+    JournalHeader header_;
+    JournalBatch batch_;
+};
+
+} // namespace korvan

@@ -182,8 +182,9 @@ inline bool SplitSweptLine(std::string_view line, const SeparatorOffsets& at, st
 
 } // namespace
 
-CatalogLoadResult ScanCatalog(const std::filesystem::path& path,
-                              const std::function<void(std::size_t number, std::string_view line)>& visit)
+CatalogLoadResult ScanCatalogRecords(
+    const std::filesystem::path& path,
+    const std::function<void(std::size_t number, std::string_view line, const CatalogFields& fields)>& visit)
 {
     MappedFile file;
     if (const CatalogLoadResult opened = OpenCatalog(path, file); opened.status != CatalogLoadStatus::Loaded)
@@ -204,12 +205,21 @@ CatalogLoadResult ScanCatalog(const std::filesystem::path& path,
     if (lines == 0)
         return {CatalogLoadStatus::NotCatalog, {}};
     LineSweep sweep(data);
+    CatalogFields fields{};
     sweep.Next(line, at, separators); // the header
     for (std::size_t number = 1; number < lines; ++number) {
         sweep.Next(line, at, separators);
-        visit(number, line);
+        SplitSweptLine(line, at, separators, fields);
+        visit(number, line, fields);
     }
     return {CatalogLoadStatus::Loaded, {}};
+}
+
+CatalogLoadResult ScanCatalog(const std::filesystem::path& path,
+                              const std::function<void(std::size_t number, std::string_view line)>& visit)
+{
+    return ScanCatalogRecords(path, [&visit](std::size_t number, std::string_view line,
+                                             const CatalogFields&) { visit(number, line); });
 }
 
 CatalogLoadResult

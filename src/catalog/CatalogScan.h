@@ -19,6 +19,12 @@ namespace korvan {
 CatalogLoadResult ScanCatalog(const std::filesystem::path& path,
                               const std::function<void(std::size_t number, std::string_view line)>& visit);
 
+// As ScanCatalog, with the record's fields (views into the line) beside its line: the separators
+// are found once, by the check, for work that prints fields.
+CatalogLoadResult ScanCatalogRecords(
+    const std::filesystem::path& path,
+    const std::function<void(std::size_t number, std::string_view line, const CatalogFields& fields)>& visit);
+
 // Checks and splits in the same pass, for work whose result is only kept when the whole file
 // passes (sums): each record's fields, numbered from 1 in file order, are handed to visit as soon
 // as its line passed, before the lines after it are checked. Whatever visit gathered is to be

@@ -3,6 +3,7 @@
 #include "catalog/CatalogFormat.h"
 #include "shell/MappedFile.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <cstring>
@@ -52,7 +53,12 @@ using SeparatorOffsets = std::array<std::size_t, kSeparators + 1 + 64>;
 // a branch per separator.
 class LineSweep {
 public:
-    explicit LineSweep(std::string_view data) : data_(data) { Load(0); }
+    // Only the first `noted` separators of each line are noted in full (the others are counted):
+    // work that needs the first fields only saves the rest.
+    explicit LineSweep(std::string_view data, std::size_t noted = kSeparators) : data_(data), noted_(noted)
+    {
+        Load(0);
+    }
 
     // The next line and how many separators it holds (where, in at, when it holds no more than a
     // record's); false when no line is left.
@@ -100,7 +106,7 @@ private:
     std::size_t Note(uint64_t mask, std::size_t count, std::size_t start, SeparatorOffsets& at) const
     {
         const std::size_t n = BitCount(mask);
-        if (count > kSeparators || n == 0)
+        if (count >= noted_ || n == 0)
             return count + n;
         const std::size_t base = chunk_ - start;
         // Eight at a time whether there are so many or not: one branch for most blocks.
@@ -162,21 +168,24 @@ private:
     std::size_t chunk_ = 0;    // the block the masks are of
     uint64_t semicolons_ = 0;  // its separators at or after position_
     uint64_t stops_ = 0;       // its line ends and end-of-file bytes at or after position_
+    std::size_t noted_;
     bool ended_ = false;
 };
 
+// Fills the fields before the first `noted` separators (all 14 when every one was noted).
 inline bool SplitSweptLine(std::string_view line, const SeparatorOffsets& at, std::size_t separators,
-                           CatalogFields& fields)
+                           CatalogFields& fields, std::size_t noted = kSeparators)
 {
     if (separators != kSeparators)
         return false;
     const char* const bytes = line.data();
     std::size_t start = 0;
-    for (std::size_t k = 0; k < kSeparators; ++k) {
+    for (std::size_t k = 0; k < noted; ++k) {
         fields[k] = std::string_view(bytes + start, at[k] - start);
         start = at[k] + 1;
     }
-    fields[kSeparators] = std::string_view(bytes + start, line.size() - start);
+    if (noted == kSeparators)
+        fields[kSeparators] = std::string_view(bytes + start, line.size() - start);
     return true;
 }
 
@@ -224,21 +233,23 @@ CatalogLoadResult ScanCatalog(const std::filesystem::path& path,
 
 CatalogLoadResult
 ScanCatalogFields(const std::filesystem::path& path,
-                  const std::function<void(std::size_t number, const CatalogFields& fields)>& visit)
+                  const std::function<void(std::size_t number, const CatalogFields& fields)>& visit,
+                  std::size_t fieldsWanted)
 {
     MappedFile file;
     if (const CatalogLoadResult opened = OpenCatalog(path, file); opened.status != CatalogLoadStatus::Loaded)
         return opened;
-    LineSweep sweep(file.Bytes());
+    const std::size_t noted = std::clamp<std::size_t>(fieldsWanted, 1, kSeparators);
+    LineSweep sweep(file.Bytes(), noted);
     std::string_view line;
     SeparatorOffsets at;
     std::size_t separators = 0;
     CatalogFields fields{};
-    if (!sweep.Next(line, at, separators) || !SplitSweptLine(line, at, separators, fields))
+    if (!sweep.Next(line, at, separators) || !SplitSweptLine(line, at, separators, fields, noted))
         return {CatalogLoadStatus::NotCatalog, {}};
     std::size_t number = 0;
     while (sweep.Next(line, at, separators)) {
-        if (!SplitSweptLine(line, at, separators, fields))
+        if (!SplitSweptLine(line, at, separators, fields, noted))
             return {CatalogLoadStatus::NotCatalog, {}};
         visit(++number, fields);
     }

@@ -224,6 +224,24 @@ TEST(CatalogScan, AgreesWithTheLineRulesWhereverALineEndFalls)
             if (status == CatalogLoadStatus::Loaded) {
                 EXPECT_EQ(joined, expected);
             }
+            // Asked for the first six fields only: those six, the same lines, the same answer.
+            std::vector<std::string> firstSix;
+            const CatalogLoadStatus sixStatus = ScanCatalogFields(
+                                                    dir / "c.kvk",
+                                                    [&](std::size_t, const CatalogFields& fields) {
+                                                        std::string line(fields[0]);
+                                                        for (std::size_t k = 1; k < 6; ++k)
+                                                            line.append(";").append(fields[k]);
+                                                        firstSix.push_back(line);
+                                                    },
+                                                    6)
+                                                    .status;
+            EXPECT_EQ(sixStatus, status);
+            if (status == CatalogLoadStatus::Loaded) {
+                ASSERT_EQ(firstSix.size(), expected.size());
+                for (std::size_t i = 0; i < expected.size(); ++i)
+                    EXPECT_EQ(firstSix[i], expected[i].substr(0, expected[i].find(";0;"))) << i;
+            }
         }
     }
 }

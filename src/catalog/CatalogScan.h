@@ -19,12 +19,21 @@ namespace korvan {
 CatalogLoadResult ScanCatalog(const std::filesystem::path& path,
                               const std::function<void(std::size_t number, std::string_view line)>& visit);
 
+// As ScanCatalog, with the record's fields (views into the line) beside its line: the separators
+// are found once, by the check, for work that prints fields.
+CatalogLoadResult ScanCatalogRecords(
+    const std::filesystem::path& path,
+    const std::function<void(std::size_t number, std::string_view line, const CatalogFields& fields)>& visit);
+
 // Checks and splits in the same pass, for work whose result is only kept when the whole file
 // passes (sums): each record's fields, numbered from 1 in file order, are handed to visit as soon
 // as its line passed, before the lines after it are checked. Whatever visit gathered is to be
 // dropped unless the result is Loaded. The statuses are those of LoadCatalog.
+// With fieldsWanted below 14 only that many fields from the first are filled (the others stay
+// empty; every line is still checked whole): work that needs the first fields saves the rest.
 CatalogLoadResult
 ScanCatalogFields(const std::filesystem::path& path,
-                  const std::function<void(std::size_t number, const CatalogFields& fields)>& visit);
+                  const std::function<void(std::size_t number, const CatalogFields& fields)>& visit,
+                  std::size_t fieldsWanted = kCatalogFieldCount);
 
 } // namespace korvan

@@ -22,14 +22,54 @@ int64_t SaturatingAdd(int64_t a, int64_t b)
     return sum;
 }
 
+// A run of at most Digits decimal digits, the form nearly every record holds, read without the
+// general parser (which a sum over a large catalog would spend most of its time in); false for
+// anything else, which then goes the general way with the same result.
+template <std::size_t Digits> bool ShortDigits(std::string_view text, int64_t& value)
+{
+    if (text.empty() || text.size() > Digits)
+        return false;
+    int64_t v = 0;
+    for (const char c : text) {
+        const auto digit = static_cast<unsigned>(static_cast<unsigned char>(c)) - unsigned{'0'};
+        if (digit > 9)
+            return false;
+        v = v * 10 + digit;
+    }
+    value = v;
+    return true;
+}
+
 int64_t PartValue(std::string_view part, int64_t unit)
 {
+    if (int64_t value = 0; ShortDigits<9>(part, value))
+        return value * unit;
     const std::optional<int32_t> value = ParseDecimalInt32(part);
     return value ? *value * unit : 0;
 }
 
 int64_t LengthSeconds(std::string_view length)
 {
+    // Most lengths are "h:mm:ss" in short digits: read in one go; anything else the long way.
+    int64_t parts[3] = {0, 0, 0};
+    std::size_t part = 0;
+    std::size_t digits = 0;
+    bool plain = true;
+    for (const char c : length) {
+        const auto digit = static_cast<unsigned>(static_cast<unsigned char>(c)) - unsigned{'0'};
+        if (digit <= 9 && digits < 9) {
+            parts[part] = parts[part] * 10 + digit;
+            ++digits;
+        } else if (c == ':' && part < 2 && digits > 0) {
+            ++part;
+            digits = 0;
+        } else {
+            plain = false;
+            break;
+        }
+    }
+    if (plain && part == 2 && digits > 0)
+        return parts[0] * 3600 + parts[1] * 60 + parts[2];
     const std::size_t first = length.find(':');
     if (first == std::string_view::npos)
         return PartValue(length, 3600);
@@ -65,8 +105,10 @@ void CatalogTotals::Add(std::string_view diskLabel, std::string_view sizeBytes, 
             found = labels_->set.emplace(diskLabel).first;
         labels_->previous = &*found;
     }
-    if (const std::optional<int64_t> size = ParseDecimalInt64(sizeBytes))
-        bytes_ = SaturatingAdd(bytes_, *size);
+    if (int64_t size = 0; ShortDigits<18>(sizeBytes, size))
+        bytes_ = SaturatingAdd(bytes_, size);
+    else if (const std::optional<int64_t> parsed = ParseDecimalInt64(sizeBytes))
+        bytes_ = SaturatingAdd(bytes_, *parsed);
     seconds_ = SaturatingAdd(seconds_, LengthSeconds(length));
 }
 

@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstring>
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
@@ -58,47 +59,84 @@ struct JsonOfByte {
 };
 
 // Windows-1250 text as a JSON string in UTF-8: AppendJsonString(Cp1250ToUtf8(text)) in one step.
+// Written through a pointer into room made once (a growing string checks its room at every byte);
+// sixteen bytes that need no escape and no conversion go at once.
 void AppendCp1250JsonString(std::string& out, std::string_view cp1250)
 {
     static const JsonOfByte table;
-    out += '"';
-    for (const char c : cp1250) {
+    const std::size_t old = out.size();
+    // Each byte takes at most 8 bytes, and a table entry is copied whole.
+    out.resize(old + 8 * cp1250.size() + 2 + 8);
+    char* w = out.data() + old;
+    *w++ = '"';
+    const char* r = cp1250.data();
+    const char* const end = r + cp1250.size();
+    // Every byte from the table, its own included: no branch that text mixing letters of both
+    // kinds would mispredict.
+    const auto one = [&](char c) {
         const auto byte = static_cast<unsigned char>(c);
-        if (byte >= 0x20 && byte < 0x80 && c != '"' && c != '\\')
-            out += c;
-        else
-            out.append(table.text[byte].data(), table.length[byte]);
+        std::memcpy(w, table.text[byte].data(), 8);
+        w += table.length[byte];
+    };
+#if defined(__SSE2__)
+    const __m128i belowSpace = _mm_set1_epi8(0x1F);
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i quote = _mm_set1_epi8('"');
+    const __m128i backslash = _mm_set1_epi8('\\');
+    for (; end - r >= 16; r += 16) {
+        const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(r));
+        const __m128i special =
+            _mm_or_si128(_mm_cmpeq_epi8(_mm_subs_epu8(block, belowSpace), zero),
+                         _mm_or_si128(_mm_cmpeq_epi8(block, quote), _mm_cmpeq_epi8(block, backslash)));
+        if (_mm_movemask_epi8(_mm_or_si128(special, block)) == 0) { // the high bit of block: not ASCII
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(w), block);
+            w += 16;
+        } else {
+            for (int k = 0; k < 16; ++k)
+                one(r[k]);
+        }
     }
-    out += '"';
+#endif
+    for (; r < end; ++r)
+        one(*r);
+    *w++ = '"';
+    out.resize(static_cast<std::size_t>(w - out.data()));
 }
 
 } // namespace
 
 void AppendAsUtf8(std::string& out, std::string_view cp1250)
 {
+    // Written through a pointer into room made once; sixteen ASCII bytes go at once.
     static const Utf8OfByte table;
-    std::size_t i = 0;
-    while (i < cp1250.size()) {
-        std::size_t ascii = i;
+    const std::size_t old = out.size();
+    // At most 3 bytes a byte, and a table entry is copied whole (4 bytes).
+    out.resize(old + 3 * cp1250.size() + 4);
+    char* w = out.data() + old;
+    const char* r = cp1250.data();
+    const char* const end = r + cp1250.size();
+    // Every byte from the table, ASCII included: no branch that text mixing letters of both kinds
+    // would mispredict.
+    const auto one = [&](char c) {
+        const auto byte = static_cast<unsigned char>(c);
+        std::memcpy(w, table.text[byte].data(), 4);
+        w += table.length[byte];
+    };
 #if defined(__SSE2__)
-        // Runs of ASCII sixteen bytes at a time: the high bit of every byte in one mask.
-        for (; ascii + 16 <= cp1250.size(); ascii += 16) {
-            const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(cp1250.data() + ascii));
-            if (const int high = _mm_movemask_epi8(block); high != 0) {
-                ascii += static_cast<std::size_t>(__builtin_ctz(static_cast<unsigned>(high)));
-                break;
-            }
+    for (; end - r >= 16; r += 16) {
+        const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(r));
+        if (_mm_movemask_epi8(block) == 0) {
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(w), block);
+            w += 16;
+        } else {
+            for (int k = 0; k < 16; ++k)
+                one(r[k]);
         }
-#endif
-        while (ascii < cp1250.size() && static_cast<unsigned char>(cp1250[ascii]) < 0x80)
-            ++ascii;
-        out.append(cp1250.substr(i, ascii - i));
-        if (ascii == cp1250.size())
-            break;
-        const auto byte = static_cast<unsigned char>(cp1250[ascii]);
-        out.append(table.text[byte].data(), table.length[byte]);
-        i = ascii + 1;
     }
+#endif
+    for (; r < end; ++r)
+        one(*r);
+    out.resize(static_cast<std::size_t>(w - out.data()));
 }
 
 void AppendRecordText(std::string& out, std::size_t number, std::string_view line)

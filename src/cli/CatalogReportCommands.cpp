@@ -115,13 +115,15 @@ int RunStats(const StatsOptions& options, CliContext& ctx)
     std::size_t records = 0;
     if (!CheckFileArgument(ctx, "catalog stats", options.catalog))
         return kExitFailed;
-    const CatalogLoadResult result =
-        ScanCatalogFields(options.catalog, [&](std::size_t number, const CatalogFields& fields) {
+    const CatalogLoadResult result = ScanCatalogFields(
+        options.catalog,
+        [&](std::size_t number, const CatalogFields& fields) {
             totals.Add(fields[static_cast<std::size_t>(CatalogField::DiskLabel)],
                        fields[static_cast<std::size_t>(CatalogField::SizeBytes)],
                        fields[static_cast<std::size_t>(CatalogField::Length)]);
             records = number;
-        });
+        },
+        static_cast<std::size_t>(CatalogField::Length) + 1);
     if (result.status != CatalogLoadStatus::Loaded) {
         ReportLoadFailure(ctx, "catalog stats", options.catalog, result);
         return kExitFailed;

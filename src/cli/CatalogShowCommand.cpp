@@ -32,10 +32,10 @@ int RunShow(const ShowOptions& options, CliContext& ctx)
     constexpr std::size_t kBlock = 1 << 16;
     std::string buffer;
     buffer.reserve(kBlock + 4096);
-    const CatalogLoadResult result =
-        ScanCatalog(options.catalog, [&](std::size_t number, std::string_view line) {
+    const CatalogLoadResult result = ScanCatalogRecords(
+        options.catalog, [&](std::size_t number, std::string_view line, const CatalogFields& fields) {
             if (options.json)
-                AppendRecordJson(buffer, number, CatalogRecord{SplitCatalogLine(line)});
+                AppendRecordJson(buffer, number, CatalogRecord{fields});
             else
                 AppendRecordText(buffer, number, line);
             if (buffer.size() >= kBlock) {

@@ -164,6 +164,88 @@ TEST(CatalogScan, FieldsPassAgreesWithTheWholeCheckOnEveryEnding)
     }
 }
 
+TEST(CatalogScan, AgreesWithTheLineRulesWhereverALineEndFalls)
+{
+    // The scans read the bytes in blocks: a line end, a separator or an end-of-file byte may stand
+    // at any offset of a block, or straddle two. Records of 64 consecutive lengths after
+    // the header put each of them at every offset; what the scans make of them must be what the
+    // reading rules (CatalogLineReader, IsCatalogText) make of them.
+    const std::string header(kCatalogHeader);
+    const auto record = [](std::size_t length) {
+        std::string line = "E:\\" + std::string(length, 'x') + ";CD;7;;;0:00:02;0;;;;;;;";
+        return line;
+    };
+    const struct {
+        const char* what;
+        std::string tail; // after header CR LF and a record of the varying length
+    } endings[] = {
+        {"CR LF and a record", "\r\n" + record(3)},
+        {"CR alone and a record", "\r" + record(70)},
+        {"a lone LF inside a field", "\n" + record(1) + "\r\n"},
+        {"CR LF at the end", "\r\n"},
+        {"CR and 0x1A", "\r\x1A;;;junk"},
+        {"0x1A ends the last line", "\x1Ajunk\r\n"},
+        {"an empty line", "\r\n\r\n" + record(2)},
+        {"a separator too many", ";\r\n" + record(5)},
+        {"a separator too many in a long tail", std::string(90, ';')},
+    };
+    TempDir dir;
+    for (const auto& ending : endings) {
+        for (std::size_t length = 0; length < 64; ++length) {
+            SCOPED_TRACE(std::string(ending.what) + ", length " + std::to_string(length));
+            const std::string bytes = header + "\r\n" + record(length) + ending.tail;
+            WriteText(dir / "c.kvk", bytes);
+            std::vector<std::string> expected;
+            if (IsCatalogText(bytes)) {
+                CatalogLineReader reader(bytes);
+                std::string_view line;
+                reader.Next(line);
+                while (reader.Next(line))
+                    expected.emplace_back(line);
+            }
+            std::vector<std::string> lines;
+            const CatalogLoadStatus status =
+                ScanCatalog(dir / "c.kvk", [&](std::size_t number, std::string_view line) {
+                    EXPECT_EQ(number, lines.size() + 1);
+                    lines.emplace_back(line);
+                }).status;
+            EXPECT_EQ(status,
+                      IsCatalogText(bytes) ? CatalogLoadStatus::Loaded : CatalogLoadStatus::NotCatalog);
+            EXPECT_EQ(lines, expected);
+            std::vector<std::string> joined;
+            const CatalogLoadStatus fieldsStatus =
+                ScanCatalogFields(dir / "c.kvk", [&](std::size_t, const CatalogFields& fields) {
+                    std::string line(fields[0]);
+                    for (std::size_t k = 1; k < fields.size(); ++k)
+                        line.append(";").append(fields[k]);
+                    joined.push_back(line);
+                }).status;
+            EXPECT_EQ(fieldsStatus, status);
+            if (status == CatalogLoadStatus::Loaded) {
+                EXPECT_EQ(joined, expected);
+            }
+            // Asked for the first six fields only: those six, the same lines, the same answer.
+            std::vector<std::string> firstSix;
+            const CatalogLoadStatus sixStatus = ScanCatalogFields(
+                                                    dir / "c.kvk",
+                                                    [&](std::size_t, const CatalogFields& fields) {
+                                                        std::string line(fields[0]);
+                                                        for (std::size_t k = 1; k < 6; ++k)
+                                                            line.append(";").append(fields[k]);
+                                                        firstSix.push_back(line);
+                                                    },
+                                                    6)
+                                                    .status;
+            EXPECT_EQ(sixStatus, status);
+            if (status == CatalogLoadStatus::Loaded) {
+                ASSERT_EQ(firstSix.size(), expected.size());
+                for (std::size_t i = 0; i < expected.size(); ++i)
+                    EXPECT_EQ(firstSix[i], expected[i].substr(0, expected[i].find(";0;"))) << i;
+            }
+        }
+    }
+}
+
 // ---- Statistics ----
 
 TEST(CatalogStatistics, DisksAreDistinctLabelsByteForByte)
@@ -217,6 +299,47 @@ TEST(CatalogStatistics, TimeTotals)
                                       record("2"), record("0:3"), record("a:b:c")});
     EXPECT_EQ(TotalSeconds(table), 11295);
     EXPECT_EQ(TotalTimeText(table), "3 h  8 min  15 sec  ");
+}
+
+TEST(CatalogStatistics, UnusualNumberTextsCountAsTheGeneralRuleSays)
+{
+    // Plain digits are read on a short path; every other text must come out as the general rule
+    // for decimal integers has it (a sign, leading zeros, too many digits, more parts).
+    const auto record = [](const std::string& size, const std::string& length) {
+        return "E:\\a.mp3;CD;" + size + ";;;" + length + ";0;;;;;;;";
+    };
+    const struct {
+        const char* length;
+        int64_t seconds;
+    } lengths[] = {
+        {"+1:00:00", 3600},
+        {"1:-1:00", 3540},
+        {"1:2:3:4", 3720}, // "3:4" is no number
+        {"::", 0},
+        {"0:00:0000000123", 123},
+        {"0:00:1234567890", 1234567890},
+        {"0:00:2147483648", 0},
+        {"12345678901:00:05", 5},
+        {"1:01:", 3660},
+        {"1", 3600},
+        {"0:59:59 ", 3540},
+    };
+    for (const auto& [length, seconds] : lengths)
+        EXPECT_EQ(TotalSeconds(Table({record("1", length)})), seconds) << length;
+    const struct {
+        const char* size;
+        int64_t bytes;
+    } sizes[] = {
+        {"+5", 5},
+        {"-5", -5},
+        {"000000000000000000007", 7},
+        {"123456789012345678", 123456789012345678},
+        {"9223372036854775808", 0},
+        {"5 ", 0},
+        {"", 0},
+    };
+    for (const auto& [size, bytes] : sizes)
+        EXPECT_EQ(TotalSizeBytes(Table({record(size, "")})), bytes) << size;
 }
 
 TEST(CatalogStatistics, ModificationTimeOfTheFile)

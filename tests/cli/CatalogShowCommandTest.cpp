@@ -1,6 +1,8 @@
 #include "cli/CliRunner.h"
 
 #include "catalog/CatalogFormat.h"
+#include "cli/TextEscape.h"
+#include "shell/Cp1250.h"
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -78,6 +80,42 @@ TEST(CatalogShowCommand, JsonLinesCarryTheRawFieldsInUtf8)
     EXPECT_EQ(second["number"], 2);
     EXPECT_EQ(second["disk"], "CD 2");
     EXPECT_EQ(second["quality"], "");
+}
+
+TEST(CatalogShowCommand, EveryByteAtEveryOffsetConvertsAsTheOneByteRule)
+{
+    // Text is converted sixteen bytes at a time where it can be: every byte a field may hold
+    // (all but ";", CR and 0x1A), shifted through every offset of such a block, must come out as
+    // the conversion of the whole text says, in the text form and in JSON.
+    std::string all;
+    for (int byte = 0; byte < 256; ++byte)
+        if (byte != ';' && byte != '\r' && byte != 0x1A)
+            all += static_cast<char>(byte);
+    std::string catalog = kHeader + "\r\n";
+    std::vector<std::string> titles;
+    for (std::size_t shift = 0; shift < 16; ++shift) {
+        titles.push_back(std::string(shift, 'a') + all + std::string(40, 'b'));
+        catalog += "E:\\x.mp3;CD;1;;;;0;" + titles.back() + ";;;;;;\r\n";
+    }
+    TempDir dir;
+    WriteText(dir / "cd.kvk", catalog);
+
+    const CliResult text = RunCliInProcess({"catalog", "show", (dir / "cd.kvk").string()});
+    ASSERT_EQ(text.code, kExitOk) << text.err;
+    std::string expected;
+    for (std::size_t i = 0; i < titles.size(); ++i)
+        expected +=
+            std::to_string(i + 1) + "\t" +
+            korvan::Cp1250ToUtf8(korvan::cli::EscapeControls("E:\\x.mp3;CD;1;;;;0;" + titles[i] + ";;;;;;")) +
+            "\n";
+    EXPECT_EQ(text.out, expected);
+
+    const CliResult json = RunCliInProcess({"catalog", "show", "--json", (dir / "cd.kvk").string()});
+    ASSERT_EQ(json.code, kExitOk) << json.err;
+    const std::vector<std::string> lines = SplitLines(json.out);
+    ASSERT_EQ(lines.size(), titles.size());
+    for (std::size_t i = 0; i < titles.size(); ++i)
+        EXPECT_EQ(nlohmann::json::parse(lines[i])["title"], korvan::Cp1250ToUtf8(titles[i])) << "shift " << i;
 }
 
 TEST(CatalogShowCommand, FailuresAndEmptyCatalogs)

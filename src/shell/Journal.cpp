@@ -35,6 +35,8 @@ constexpr std::string_view kLockName = ".lock";
 // run pays a handful of flushes.
 constexpr std::size_t kFirstGroup = 16;
 constexpr std::size_t kLargestGroup = 1024;
+// After lines gathered into one write.
+constexpr std::size_t kAftersPerWrite = 64;
 
 std::string_view ChangeCode(JournalChange change)
 {
@@ -190,7 +192,11 @@ std::error_code ReadJournalFileState(const std::filesystem::path& path, std::opt
     state = {};
     std::error_code ec;
     struct stat opened {};
-    UniqueFd fd(OpenRegularFile(path, O_RDONLY | O_NONBLOCK, ec, 0, &opened));
+    // Reading a state is no use of the file: with O_NOATIME the read does not dirty the inode
+    // (allowed on files of our own; others are opened the plain way).
+    UniqueFd fd(OpenRegularFile(path, O_RDONLY | O_NONBLOCK | O_NOATIME, ec, 0, &opened));
+    if (!fd && ec == std::errc::operation_not_permitted)
+        fd = UniqueFd(OpenRegularFile(path, O_RDONLY | O_NONBLOCK, ec, 0, &opened));
     if (!fd)
         return ec;
     const fs::path absolute =
@@ -263,7 +269,20 @@ struct JournalBatch::State {
     std::vector<bool> recorded; // a before line is on disk (written and flushed)
     std::size_t group = kFirstGroup;
     std::size_t afters = 0;
-    uint64_t goodSize = 0; // the file's length up to the last whole line
+    std::string pendingAfters; // after lines not yet written
+    std::size_t pendingCount = 0;
+    fs::path workingFolder; // asked once, when a relative path first needs it
+    uint64_t goodSize = 0;  // the file's length up to the last whole line
+
+    std::error_code FlushAfters()
+    {
+        if (pendingAfters.empty())
+            return {};
+        std::error_code ec = WriteText(pendingAfters);
+        pendingAfters.clear();
+        pendingCount = 0;
+        return ec;
+    }
 
     std::error_code Step(JournalStep step) const
     {
@@ -456,7 +475,13 @@ void JournalBatch::Plan(std::vector<JournalPlannedFile> files)
     State& s = *state_;
     if (!s.options.enabled)
         return;
+    // A run's relative paths are taken against the working folder asked once, not once a file.
     for (auto& file : files) {
+        if (file.path.is_relative()) {
+            if (s.workingFolder.empty())
+                s.workingFolder = fs::current_path();
+            file.path = s.workingFolder / file.path;
+        }
         s.planned.push_back(std::move(file));
         s.recorded.push_back(false);
     }
@@ -501,6 +526,13 @@ std::error_code JournalBatch::BeforeTouch(std::size_t index)
         for (std::size_t r = 0; r < before.regions.size(); ++r) {
             line += r == 0 ? "{\"offset\":" : ",{\"offset\":";
             line += std::to_string(before.regions[r].offset);
+            // A tag to keep is the tail already on the line: said once, it keeps the journal
+            // small, and its flushes short.
+            if (before.regions[r].bytes == before.tail &&
+                before.regions[r].offset + before.tail.size() == before.size) {
+                line += ",\"from\":\"tail\"}";
+                continue;
+            }
             line += ",\"bytes\":\"";
             line += Base64(before.regions[r].bytes);
             line += "\"}";
@@ -513,6 +545,8 @@ std::error_code JournalBatch::BeforeTouch(std::size_t index)
     }
     if (members.empty())
         return own;
+    if (auto ec = s.FlushAfters())
+        return ec;
     // One write and one flush for the whole group; its files count as recorded only after both.
     if (auto ec = s.WriteText(group))
         return ec;
@@ -534,16 +568,22 @@ std::error_code JournalBatch::AfterTouch(std::size_t index, const std::filesyste
     if (index >= s.planned.size() || !s.recorded[index])
         return std::make_error_code(std::errc::invalid_argument);
     JournalFileState after;
-    if (auto ec = ReadJournalFileState(nowAt, std::nullopt, after))
+    if (nowAt.is_relative() && s.workingFolder.empty())
+        s.workingFolder = fs::current_path();
+    if (auto ec =
+            ReadJournalFileState(nowAt.is_relative() ? s.workingFolder / nowAt : nowAt, std::nullopt, after))
         return ec; // the file's own trouble: the undo compares it with both states
+    // After lines are not flushed anyway; gathering a few into one write spares a write a file.
+    // What a crash loses of them the undo makes up by comparing the file with both states.
     std::string line;
     AppendField(line, "type", "after");
     AppendNumber(line, "index", index);
     AppendState(line, after);
     line += "}\n";
-    if (auto ec = s.WriteText(line))
-        return ec;
+    s.pendingAfters += line;
     ++s.afters;
+    if (++s.pendingCount >= kAftersPerWrite)
+        return s.FlushAfters();
     return {};
 }
 
@@ -567,6 +607,8 @@ std::error_code JournalBatch::RecordCatalogChange(const JournalCatalogChange& ch
     line["hash_before"] = change.hashBefore;
     line["size_after"] = change.sizeAfter;
     line["hash_after"] = change.hashAfter;
+    if (auto ec = s.FlushAfters())
+        return ec;
     if (auto ec = s.WriteLine(line))
         return ec;
     return s.Sync();
@@ -583,7 +625,9 @@ std::error_code JournalBatch::End(bool stopped, std::size_t done, std::size_t fa
     line["result"] = stopped ? "stopped" : "done";
     line["done"] = done;
     line["failed"] = failed;
-    std::error_code ec = s.WriteLine(line);
+    std::error_code ec = s.FlushAfters();
+    if (!ec)
+        ec = s.WriteLine(line);
     if (!ec)
         ec = s.Sync();
     const std::error_code closing = s.lock.Release();
@@ -728,7 +772,10 @@ std::error_code ReadJournalBatch(const std::filesystem::path& file, JournalBatch
                     LineReader rr{region, {}};
                     JournalRegion out;
                     out.offset = rr.Get<uint64_t>("offset");
-                    out.bytes = rr.Bytes("bytes");
+                    if (const auto from = region.find("from"); from != region.end() && *from == "tail")
+                        out.bytes = record.before.tail;
+                    else
+                        out.bytes = rr.Bytes("bytes");
                     if (!rr.why.empty()) {
                         r.why = "regions: " + rr.why;
                         break;

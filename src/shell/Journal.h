@@ -6,8 +6,9 @@
 // Lines of a batch file, in order (every line one JSON object with a "type"):
 //   batch   the header: format version, id, operation, source, action, start time, pid
 //   before  one file before it is touched: index, folder and name (raw bytes, base64), device,
-//           inode, size, mtime (ns), mode, the regions the operation may change with their bytes,
-//           the last bytes of the file (for the "as we left it" check), the name the run plans
+//           inode, size, mtime (ns), mode, the regions the operation may change with their bytes (or
+//           "from":"tail" when a region is the tail), the last bytes of the file (for the "as we left it"
+//           check), the name the run plans
 //   after   the same file after its change: index, name, device, inode, size, mtime, mode, tail
 //   catalog a catalog rewrite that removed lines: the catalog's path, the removed lines (raw) with
 //           their line numbers, its size and content hash before and after

@@ -1,3 +1,4 @@
+#include "cli/CliTexts.h"
 #include "cli/Commands.h"
 
 #include "catalog/CatalogCompare.h"
@@ -74,7 +75,7 @@ int RunCompare(const CompareOptions& options, CliContext& ctx)
     ctx.out.flush();
     // "No file is in the catalog" would be a claim about files that were never read.
     if (matches == 0 && !unreadable)
-        ctx.err << kNoMatchMessage << '\n';
+        Complain(ctx) << "catalog compare: " << kNoCatalogMatchWords << '\n';
     if (unreadable)
         return kExitUnreadable;
     return matches > 0 ? kExitOk : kExitFailed;

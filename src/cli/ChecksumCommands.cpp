@@ -1,3 +1,4 @@
+#include "cli/CliTexts.h"
 #include "cli/Commands.h"
 #include "cli/FileArguments.h"
 #include "cli/JsonText.h"
@@ -28,25 +29,6 @@ nlohmann::ordered_json PathJson(const std::string& key, const std::string& path)
     nlohmann::ordered_json j;
     PutPath(j, key, path);
     return j;
-}
-
-std::string_view OutcomeName(CompareOutcome outcome)
-{
-    switch (outcome) {
-    case CompareOutcome::CrcEqual:
-        return "CrcEqual";
-    case CompareOutcome::CrcDifferent:
-        return "CrcDifferent";
-    case CompareOutcome::CrcFailed:
-        return "CrcFailed";
-    case CompareOutcome::ContentsIdentical:
-        return "ContentsIdentical";
-    case CompareOutcome::ContentsDifferent:
-        return "ContentsDifferent";
-    case CompareOutcome::ReadError:
-        break;
-    }
-    return "ReadError";
 }
 
 int ExitCodeOf(CompareOutcome outcome)
@@ -123,16 +105,16 @@ int RunCompare(const CompareOptions& options, CliContext& ctx)
         nlohmann::ordered_json j = PathJson("file1", options.files[0]);
         PutPath(j, "file2", options.files[1]);
         j["method"] = options.content ? "content" : "crc";
-        j["skipTag"] = options.content && options.skipTag;
-        j["outcome"] = OutcomeName(outcome);
-        j["message"] = CompareOutcomeMessage(outcome);
+        j["skip_tag"] = options.content && options.skipTag;
+        j["outcome"] = CompareOutcomeCode(outcome);
+        j["message"] = CompareOutcomeSentence(outcome);
         if (failedFile) {
             j["failed_file"] = failure.file;
             j["error"] = failure.error.message();
         }
         ctx.out << JsonLine(j) << '\n';
     } else {
-        ctx.out << CompareOutcomeMessage(outcome) << '\n';
+        ctx.out << CompareOutcomeSentence(outcome) << '\n';
     }
     // Which file and why, in the system's words: the message alone does not say.
     if (failedFile)
@@ -146,9 +128,9 @@ void AddChecksumCommands(CLI::App& app, CliContext& ctx)
 {
     auto crcOptions = std::make_shared<CrcOptions>();
     CLI::App* crc = app.add_subcommand(
-        "crc", "Print the CRC-32 of files: 8 upper-case hex digits, two spaces, the path.\n"
-               "A path holding a backslash, line feed or carriage return is written with\n"
-               "\\\\, \\n, \\r and its line begins with a backslash, as the common checksum\n"
+        "crc", "Print the CRC-32 of files: 8 upper-case hex digits, two spaces, the path. "
+               "A path holding a backslash, line feed or carriage return is written with "
+               "\\\\, \\n, \\r and its line begins with a backslash, as the common checksum "
                "tools do. Regular files only");
     crc->add_flag("--json", crcOptions->json, "One JSON object per file (JSON Lines)");
     crc->add_option("FILE", crcOptions->files, "Files")->required();

@@ -1,4 +1,5 @@
 #include "cli/Commands.h"
+#include "cli/HelpFormat.h"
 
 #include <CLI/CLI.hpp>
 
@@ -13,6 +14,8 @@ int RunCli(int argc, const char* const* argv, std::ostream& out, std::ostream& e
     app.set_version_flag("--version", std::string("korvan2-cli ") + KORVAN_VERSION);
     app.require_subcommand(1);
     app.fallthrough(false);
+    // Subcommands made after this inherit the formatter.
+    app.formatter(MakeHelpFormatter());
 
     CliContext ctx{out, err, errIsTerminal, kExitOk};
     AddInfoCommand(app, ctx);

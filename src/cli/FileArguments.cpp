@@ -1,5 +1,6 @@
 #include "cli/FileArguments.h"
 
+#include "cli/CliTexts.h"
 #include "cli/TerminalProgress.h"
 #include "cli/TextEscape.h"
 
@@ -60,10 +61,10 @@ void PutSkipProblem(nlohmann::ordered_json& row, const std::filesystem::path& pa
 {
     const std::error_code why = SkipReason(path);
     if (IsWriteProtection(why)) {
-        row["problem"] = std::string(NameProblemCode(NameProblem::WriteProtected));
+        row["problem"] = ProblemCode(NameProblem::WriteProtected);
         return;
     }
-    row["problem"] = "not-written";
+    row["problem"] = kNotWrittenCode;
     row["reason"] = why.message();
 }
 
@@ -72,9 +73,8 @@ void WriteRunEnd::Skipped(const std::filesystem::path& path)
     ++notWritten_;
     const std::error_code why = SkipReason(path);
     if (IsWriteProtection(why)) {
-        ++writeProtected_;
         Complain(ctx_) << command_ << ": " << EscapeControls(path.string()) << ": "
-                       << NameProblemCode(NameProblem::WriteProtected) << '\n';
+                       << ProblemWords(NameProblem::WriteProtected) << '\n';
     } else {
         RefuseFile(ctx_, command_, path.string(), why);
     }
@@ -87,14 +87,14 @@ void WriteRunEnd::NotWritten(const std::filesystem::path& path, NameProblem prob
         return;
     }
     ++notWritten_;
-    Complain(ctx_) << command_ << ": " << EscapeControls(path.string()) << ": " << NameProblemCode(problem)
+    Complain(ctx_) << command_ << ": " << EscapeControls(path.string()) << ": " << ProblemWords(problem)
                    << '\n';
 }
 
 int WriteRunEnd::Finish()
 {
-    if (writeProtected_ > 0)
-        ctx_.err << WriteErrorsForTerminal(writeProtected_) << '\n';
+    if (notWritten_ > 0)
+        Complain(ctx_) << command_ << ": " << NotWrittenSummary(notWritten_) << '\n';
     return notWritten_;
 }
 

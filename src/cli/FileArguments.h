@@ -34,12 +34,11 @@ std::vector<std::string> RegularFileArguments(CliContext& ctx, std::string_view 
 std::error_code SkipReason(const std::filesystem::path& path);
 
 // The "problem" of a JSON row for a file the write-protection rule kept out of a run:
-// "write-protected" only when it is; otherwise "not-written", with the system's reason (SkipReason)
+// "write_protected" only when it is; otherwise "not_written", with the system's reason (SkipReason)
 // in "reason", so that a file renamed away meanwhile is not called write-protected.
 void PutSkipProblem(nlohmann::ordered_json& row, const std::filesystem::path& path);
 
-// The end of a write run: a line for every file it did not write, then, when write protection
-// kept any of them out, the window's end-of-run message counting those. A file the
+// The end of a write run: a line for every file it did not write, then one counting them. A file the
 // write-protection rule skipped is asked why only now, so that one another program renamed away
 // meanwhile, or one on a read-only file system, is not called write-protected.
 class WriteRunEnd {
@@ -49,14 +48,13 @@ public:
     void Skipped(const std::filesystem::path& path);
     // A file left as it was for a name problem; NameProblem::WriteProtected is a skipped file.
     void NotWritten(const std::filesystem::path& path, NameProblem problem);
-    // Prints the count message; returns the number of files not written.
+    // Prints the count line; returns the number of files not written.
     int Finish();
 
 private:
     CliContext& ctx_;
     std::string command_;
     int notWritten_ = 0;
-    int writeProtected_ = 0;
 };
 
 // "korvan2-cli: COMMAND: PATH: not a folder" for a folder argument that is none (or is missing).

@@ -1,3 +1,4 @@
+#include "cli/CliTexts.h"
 #include "cli/Commands.h"
 #include "cli/FileArguments.h"
 #include "cli/JsonText.h"
@@ -73,9 +74,9 @@ void PrintRows(const std::vector<PreviewRow>& rows, CliContext& ctx)
 std::string ProblemOf(bool done, NameProblem problem)
 {
     if (problem != NameProblem::None)
-        return std::string(NameProblemCode(problem));
+        return ProblemCode(problem);
     // Not done and no reason: the run stopped at or before this file.
-    return done ? std::string() : std::string("not-written");
+    return done ? std::string() : std::string(kNotWrittenCode);
 }
 
 void PutProblem(nlohmann::ordered_json& row, const std::string& problem)
@@ -113,7 +114,7 @@ void PrintFillJson(const FillPlan& plan, const BatchReport* report, CliContext& 
         if (skipped)
             PutSkipProblem(row, entry.path);
         else // not skipped and not done: the run stopped at or before this file
-            PutProblem(row, report != nullptr && !entry.done ? "not-written" : "");
+            PutProblem(row, report != nullptr && !entry.done ? kNotWrittenCode : "");
         row["tag_before"] = entry.hasTag ? FillTagJson(entry.old) : nlohmann::ordered_json(nullptr);
         row["tag_after"] = FillTagJson(entry.values);
         ctx.out << JsonLine(row) << '\n';
@@ -140,8 +141,7 @@ void PrintReplaceJson(const ReplacePlan& plan, bool carriedOut, CliContext& ctx)
         if (carriedOut && !entry.done && entry.problem == NameProblem::WriteProtected)
             PutSkipProblem(row, entry.OldPath());
         else
-            PutProblem(row, carriedOut ? ProblemOf(entry.done, entry.problem)
-                                       : std::string(NameProblemCode(entry.problem)));
+            PutProblem(row, carriedOut ? ProblemOf(entry.done, entry.problem) : ProblemCode(entry.problem));
         const bool tags = plan.options.inTags && entry.hasTag;
         row["tag_before"] = tags ? ReplaceTagJson(entry, false) : nlohmann::ordered_json(nullptr);
         row["tag_after"] = tags ? ReplaceTagJson(entry, true) : nlohmann::ordered_json(nullptr);
@@ -246,7 +246,7 @@ int RunReplace(const ReplaceCommandOptions& o, CliContext& ctx)
         for (const ReplaceEntry& entry : plan.entries)
             if (entry.problem != NameProblem::None) {
                 Complain(ctx) << "replace: " << EscapeControls(entry.OldPath().string()) << ": "
-                              << NameProblemCode(entry.problem) << '\n';
+                              << ProblemWords(entry.problem) << '\n';
                 ++failed;
             }
         return failed == 0 ? kExitOk : kExitFailed;

@@ -1,3 +1,4 @@
+#include "cli/CliTexts.h"
 #include "cli/Commands.h"
 #include "cli/FileArguments.h"
 #include "cli/JsonText.h"
@@ -44,7 +45,7 @@ void PrintJson(const RenamePlan& plan, bool carriedOut, CliContext& ctx)
         else if (carriedOut && !entry.done && entry.problem == NameProblem::WriteProtected)
             PutSkipProblem(row, entry.OldPath());
         else
-            row["problem"] = std::string(NameProblemCode(entry.problem));
+            row["problem"] = ProblemCode(entry.problem);
         ctx.out << JsonLine(row) << '\n';
     }
 }
@@ -81,7 +82,7 @@ int RunRename(const RenameCommandOptions& o, CliContext& ctx)
         for (const RenameEntry& entry : plan.entries)
             if (entry.problem != NameProblem::None) {
                 Complain(ctx) << "rename: " << EscapeControls(entry.OldPath().string()) << ": "
-                              << NameProblemCode(entry.problem) << '\n';
+                              << ProblemWords(entry.problem) << '\n';
                 ++failed;
             }
         return failed == 0 ? kExitOk : kExitFailed;

@@ -1,3 +1,4 @@
+#include "cli/CliTexts.h"
 #include "cli/Commands.h"
 #include "cli/FileArguments.h"
 #include "cli/JsonText.h"
@@ -222,7 +223,9 @@ int RunListing(const char* command, const std::string& folder, const FileSearchC
     TAudioInfo info;
     std::string line;
     FindFiles(walk, [&](const FoundFile& file) {
-        const ExaminedFile examined = ExamineFoundFile(file, criteria, withPath, info);
+        ExaminedFile examined = ExamineFoundFile(file, criteria, withPath, info);
+        examined.row.Columns[ficTag] = HasTagText(examined.row.HasTag);
+        examined.row.Columns[ficQuality] = QualityWords(info);
         switch (examined.outcome) {
         case ExamineOutcome::Listed:
             line.clear();
@@ -325,11 +328,11 @@ void AddSearchCommand(CLI::App& app, CliContext& ctx)
 {
     auto o = std::make_shared<SearchOptions>();
     CLI::App* search = app.add_subcommand(
-        "search", "List the MP3 files of a folder tree that have the given name, date, size, content and\n"
-                  "tag fields, with their tags and quality. Only files with MPEG audio and a name ending\n"
-                  "in .mp3 are listed. Text: ten TAB-separated columns (name, tag, title, artist, album,\n"
+        "search", "List the MP3 files of a folder tree that have the given name, date, size, content and "
+                  "tag fields, with their tags and quality. Only files with MPEG audio and a name ending "
+                  "in .mp3 are listed. Text: ten TAB-separated columns (name, tag, title, artist, album, "
                   "genre, year, track, comment, quality).\n"
-                  "Exit status: 0 done, 1 a file or folder could not be read (named on stderr and\n"
+                  "Exit status: 0 done, 1 a file or folder could not be read (named on stderr and "
                   "skipped), 2 usage error");
     search->add_option("DIR", o->folder, "The folder to search (default: the current one)");
     search->add_flag("--no-subdirs", o->noSubdirs, "Only the folder itself; rows then show bare names");
@@ -341,7 +344,7 @@ void AddSearchCommand(CLI::App& app, CliContext& ctx)
             ->check([](const std::string& d) { return ParseDay(d) ? std::string() : "a day as YYYY-MM-DD"; });
     search
         ->add_option("--newer-than", o->newerThan,
-                     "Modified at most N hours, days, weeks, months (31 days) or years (365 days)\n"
+                     "Modified at most N hours, days, weeks, months (31 days) or years (365 days) "
                      "before the start of today")
         ->type_name("N{h,d,w,m,y}")
         ->check([](const std::string& a) {
@@ -380,7 +383,7 @@ void AddListCommand(CLI::App& app, CliContext& ctx)
 {
     auto o = std::make_shared<ListOptions>();
     CLI::App* list = app.add_subcommand(
-        "list", "List every *.mp3 file of a folder with its tag and quality (\"neznámá\" without MPEG\n"
+        "list", "List every *.mp3 file of a folder with its tag and quality (\"unknown\" without MPEG "
                 "audio). Text: ten TAB-separated columns as in search.\n"
                 "Exit status: 0 done, 1 a file or folder could not be read (named on stderr and skipped)");
     list->add_option("DIR", o->folder, "The folder (default: the current one)");

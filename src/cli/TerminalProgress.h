@@ -1,6 +1,6 @@
 #pragma once
-// What every command shares on the terminal: the "korvan2-cli: " message line, the percentage on
-// stderr while a run goes through many files, and the end-of-run failure message.
+// What every command shares on the terminal: the "korvan2-cli: " message line and the percentage
+// on stderr while a run goes through many files.
 
 #include "cli/Commands.h"
 #include "shell/Progress.h"
@@ -18,15 +18,6 @@ namespace korvan::cli {
 inline std::ostream& Complain(CliContext& ctx)
 {
     return ctx.err << "korvan2-cli: ";
-}
-
-// The end-of-run message with line feeds: a bare carriage return would make a terminal
-// overwrite the first half of the message with the second.
-inline std::string WriteErrorsForTerminal(int count)
-{
-    std::string text = ReportWriteErrorsText(count);
-    std::replace(text.begin(), text.end(), '\r', '\n');
-    return text;
 }
 
 // A percentage (0..100) on stderr while a run goes on, only when stderr is a terminal; cleared

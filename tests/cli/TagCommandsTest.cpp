@@ -124,10 +124,10 @@ TEST(TagSetCommand, WriteProtectedFilesAreCountedAndLeftProtected)
     CliResult r = RunCliInProcess(args);
     EXPECT_EQ(r.code, 1);
     EXPECT_NE(r.err.find(files[1].string() + ": "), std::string::npos);
-    EXPECT_NE(r.err.find("Došlo k chybě při zápisu, 3 soubory jsou pravděpodobně\nchráněny proti zápisu."
-                         "Odstraňte problém a akci zopakujte.\n"),
+    EXPECT_NE(r.err.find("korvan2-cli: tag set: " + files[1].string() + ": write-protected\n"),
               std::string::npos)
         << r.err;
+    EXPECT_NE(r.err.find("korvan2-cli: tag set: 3 files not written\n"), std::string::npos) << r.err;
     EXPECT_EQ(ReadBytes(files[0]), before);
 
     r = RunCliInProcess(Concat(args, {"--make-writable"}));

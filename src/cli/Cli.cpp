@@ -1,9 +1,13 @@
 #include "cli/Commands.h"
+#include "cli/Completion.h"
 #include "cli/HelpFormat.h"
 
 #include <CLI/CLI.hpp>
 
+#include <optional>
 #include <ostream>
+#include <string>
+#include <string_view>
 
 namespace korvan::cli {
 
@@ -34,6 +38,17 @@ int RunCli(int argc, const char* const* argv, std::ostream& out, std::ostream& e
     AddCatalogDeleteCommand(*catalog, ctx);
     AddCatalogCompareCommands(*catalog, ctx);
     AddCatalogReportCommands(*catalog, ctx);
+
+    // Not in --help: the shells' completion scripts, made from the command tree they describe.
+    if (argc == 3 && std::string_view(argv[1]) == "--completion") {
+        const std::optional<std::string> script = CompletionScript(app, argv[2]);
+        if (!script) {
+            err << "korvan2-cli: --completion takes bash, zsh or fish\n";
+            return kExitUsage;
+        }
+        out << *script;
+        return kExitOk;
+    }
 
     try {
         app.parse(argc, argv);

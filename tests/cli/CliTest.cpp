@@ -63,6 +63,24 @@ TEST(Cli, EveryHelpIsEnglishAndFitsEightyColumns)
     }
 }
 
+// The scripts are made from the command tree: an option added to a command is offered at once.
+TEST(Cli, CompletionScriptsCoverTheCommandTree)
+{
+    for (const char* shell : {"bash", "zsh", "fish"}) {
+        const CliResult r = RunCliInProcess({"--completion", shell});
+        SCOPED_TRACE(shell);
+        EXPECT_EQ(r.code, kExitOk);
+        for (const char* part : {"make-writable", "catalog export", "Classic Rock", "kvk"})
+            EXPECT_NE(r.out.find(part), std::string::npos) << part;
+    }
+    const CliResult bash = RunCliInProcess({"--completion", "bash"});
+    const std::size_t rename = bash.out.find("['_ rename']=");
+    ASSERT_NE(rename, std::string::npos);
+    const std::string renameOptions = bash.out.substr(rename, bash.out.find('\n', rename) - rename);
+    EXPECT_NE(renameOptions.find(" --make-writable"), std::string::npos) << renameOptions;
+    EXPECT_EQ(RunCliInProcess({"--completion", "tcsh"}).code, kExitUsage);
+}
+
 TEST(HelpFormat, WrapsAtWordsAndBreaksParagraphsOnlyAfterASentence)
 {
     const struct {

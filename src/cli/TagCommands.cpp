@@ -1,6 +1,8 @@
 #include "cli/Commands.h"
+#include "cli/FieldFit.h"
 #include "cli/FileArguments.h"
 #include "cli/TerminalProgress.h"
+#include "cli/TextEscape.h"
 
 #include "formats/AudioInfo.h"
 #include "formats/ID3Tags.h"
@@ -34,6 +36,7 @@ struct TagSetOptions {
     CLI::Option* genreOpt = nullptr;
     CLI::Option* trackOpt = nullptr;
     bool makeWritable = false;
+    bool strict = false;
     std::vector<std::string> files;
 };
 
@@ -108,6 +111,54 @@ int Report(const char* command, int refused, const BatchReport& report, CliConte
     return failed == 0 && !report.Stopped() ? kExitOk : kExitFailed;
 }
 
+// Whether the file's tag has a track number after the run, which leaves its comment 28 wide.
+bool TrackAfterRun(const BatchTagFields& fields, const std::filesystem::path& path)
+{
+    if (fields.track)
+        return *fields.track != 0;
+    TID3v1Tag tag;
+    return !tag.LoadFromFile(path) && tag.HasTag && !tag.NoTrack;
+}
+
+// What the given texts lose in one file's tag.
+std::vector<FitNote> FitNotes(const TagSetOptions& o, const BatchTagFields& fields,
+                              const std::filesystem::path& path)
+{
+    std::vector<FitNote> notes;
+    const auto fit = [&](const CLI::Option* option, const char* field, const std::string& text, int width) {
+        if (!Given(option))
+            return;
+        for (FitNote& note : FitIntoField(field, text, static_cast<std::size_t>(width)))
+            notes.push_back(std::move(note));
+    };
+    fit(o.titleOpt, "title", o.title, TagFieldWidth(tfTitle));
+    fit(o.artistOpt, "artist", o.artist, TagFieldWidth(tfArtist));
+    fit(o.albumOpt, "album", o.album, TagFieldWidth(tfAlbum));
+    fit(o.yearOpt, "year", o.year, TagFieldWidth(tfYear));
+    if (Given(o.commentOpt))
+        fit(o.commentOpt, "comment", o.comment,
+            TrackAfterRun(fields, path) ? kTrackCommentWidth : TagFieldWidth(tfComment));
+    return notes;
+}
+
+// A line for every file whose tag cannot hold a given text as it is; true when there was one.
+bool SayWhatDoesNotFit(const TagSetOptions& o, const BatchTagFields& fields,
+                       const std::vector<BatchFile>& files, CliContext& ctx)
+{
+    bool any = false;
+    for (const BatchFile& file : files) {
+        const std::vector<FitNote> notes = FitNotes(o, fields, file.path);
+        if (notes.empty())
+            continue;
+        any = true;
+        Complain(ctx) << "tag set: " << EscapeControls(file.path.string()) << ": ";
+        for (std::size_t i = 0; i < notes.size(); ++i)
+            ctx.err << (i > 0 ? "; " : "") << EscapeControls(FitNoteText(notes[i]));
+        ctx.err << '\n';
+    }
+    return any;
+}
+
 int RunTagSet(const TagSetOptions& options, CliContext& ctx)
 {
     std::string error;
@@ -118,6 +169,10 @@ int RunTagSet(const TagSetOptions& options, CliContext& ctx)
     }
     int refused = 0;
     const std::vector<BatchFile> files = ListOf(options.files, "tag set", refused, ctx);
+    if (SayWhatDoesNotFit(options, *fields, files, ctx) && options.strict) {
+        Complain(ctx) << "tag set: --strict: a text does not fit; nothing was written\n";
+        return kExitFailed;
+    }
     TAudioInfo working;
     TerminalProgress progress{ctx};
     const BatchReport report = SaveBatchTags(files, *fields, working, progress.Options(options.makeWritable));
@@ -152,12 +207,15 @@ void AddTagCommands(CLI::App& app, CliContext& ctx)
     set->titleOpt = setCmd->add_option("--title", set->title, "Title (30 characters)");
     set->artistOpt = setCmd->add_option("--artist", set->artist, "Artist (30 characters)");
     set->albumOpt = setCmd->add_option("--album", set->album, "Album (30 characters)");
-    set->yearOpt = setCmd->add_option("--year", set->year, "Year (digits, 4 kept)");
+    set->yearOpt = setCmd->add_option("--year", set->year, "Year (digits; the field holds 4)");
     set->commentOpt = setCmd->add_option("--comment", set->comment,
                                          "Comment (30 characters, 28 while the file has a track number)");
     set->genreOpt = setCmd->add_option("--genre", set->genre, "Genre name or number 0..255 (255: none)");
     set->trackOpt = setCmd->add_option("--track", set->track, "Track number 1..255, or - for none");
     setCmd->add_flag("--make-writable", set->makeWritable, kMakeWritableHelp);
+    setCmd->add_flag("--strict", set->strict,
+                     "Write nothing when a text is longer than its field or has letters outside "
+                     "Windows-1250 (without it they are cut or written as \"?\", and said on stderr)");
     setCmd->add_option("FILE", set->files, "MP3 files")->required();
     setCmd->callback([set, &ctx] { ctx.exitCode = RunTagSet(*set, ctx); });
 

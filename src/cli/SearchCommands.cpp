@@ -13,6 +13,7 @@
 
 #include <CLI/CLI.hpp>
 
+#include <cctype>
 #include <charconv>
 #include <filesystem>
 #include <memory>
@@ -120,23 +121,41 @@ std::optional<Size> ParseSize(const std::string& text)
         return std::nullopt;
     }
     std::string_view rest = std::string_view(text).substr(1);
-    if (rest.ends_with("kB")) {
-        size.unit = SizeUnit::Kilobyte;
-        rest.remove_suffix(2);
-    } else if (rest.ends_with("MB")) {
-        size.unit = SizeUnit::Megabyte;
-        rest.remove_suffix(2);
-    } else if (rest.ends_with("B")) {
-        size.unit = SizeUnit::Byte;
-        rest.remove_suffix(1);
-    } else {
-        return std::nullopt;
+    // The units as people write them, any case; 1024-based like the window's kB and MB.
+    static constexpr struct {
+        std::string_view suffix;
+        SizeUnit unit;
+        int64_t times;
+    } kUnits[] = {{"GiB", SizeUnit::Megabyte, 1024}, {"GB", SizeUnit::Megabyte, 1024},
+                  {"MiB", SizeUnit::Megabyte, 1},    {"MB", SizeUnit::Megabyte, 1},
+                  {"KiB", SizeUnit::Kilobyte, 1},    {"kB", SizeUnit::Kilobyte, 1},
+                  {"B", SizeUnit::Byte, 1}};
+    const auto endsWith = [&rest](std::string_view suffix) {
+        if (rest.size() < suffix.size())
+            return false;
+        const std::string_view tail = rest.substr(rest.size() - suffix.size());
+        for (std::size_t i = 0; i < suffix.size(); ++i)
+            if (std::tolower(static_cast<unsigned char>(tail[i])) !=
+                std::tolower(static_cast<unsigned char>(suffix[i])))
+                return false;
+        return true;
+    };
+    int64_t times = 0;
+    for (const auto& unit : kUnits) {
+        if (endsWith(unit.suffix)) {
+            size.unit = unit.unit;
+            times = unit.times;
+            rest.remove_suffix(unit.suffix.size());
+            break;
+        }
     }
+    if (times == 0)
+        return std::nullopt;
     // Far beyond any file, and the product in bytes stays inside 64 bits.
     const auto value = ParseCount(rest, int64_t{1} << 40);
-    if (!value)
+    if (!value || *value > (int64_t{1} << 40) / times)
         return std::nullopt;
-    size.value = *value;
+    size.value = *value * times;
     return size;
 }
 
@@ -353,9 +372,10 @@ void AddSearchCommand(CLI::App& app, CliContext& ctx)
         ->excludes(between);
     search
         ->add_option("--size", o->size,
-                     "Exactly (=), at least (>) or at most (<) N bytes, kilobytes or megabytes")
-        ->type_name("{=,>,<}N{B,kB,MB}")
-        ->check([](const std::string& s) { return ParseSize(s) ? std::string() : "{=,>,<}N{B,kB,MB}"; });
+                     "Exactly (=), at least (>) or at most (<) N bytes, kilobytes, megabytes or gigabytes "
+                     "(B, kB, MB, GB in any case, or KiB, MiB, GiB; all 1024-based)")
+        ->type_name("{=,>,<}N{B,kB,MB,GB}")
+        ->check([](const std::string& s) { return ParseSize(s) ? std::string() : "{=,>,<}N{B,kB,MB,GB}"; });
     search->add_option("--contains", o->contains,
                        "Bytes the file holds anywhere (ASCII letters in any case)");
     o->hasOption = search->add_option("--has", o->has, "The file has a tag, with these fields filled")

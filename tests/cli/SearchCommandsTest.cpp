@@ -124,6 +124,8 @@ TEST(SearchCommand, OptionsSelectLikeTheWindow)
         {{"--contains", "DEEP"}, {tree.In("sub/c.mp3")}},
         {{"--size", ">1252B", "--no-subdirs"}, {"a.mp3"}},
         {{"--size", "<1kB"}, {}},
+        {{"--size", "<1KiB"}, {}},
+        {{"--size", "<1gb", "--no-subdirs"}, {"a.mp3", "b.mp3", "bad\xEF\xBF\xBD.mp3"}},
         {{"--newer-than", "1d", "--no-subdirs"}, {"a.mp3", "b.mp3", "bad\xEF\xBF\xBD.mp3"}},
         {{"--between", "2000-01-01", "2000-12-31"}, {}},
     };
@@ -151,6 +153,8 @@ TEST(SearchCommand, BadInputIsRefused)
     const Case cases[] = {
         {{"search", tree.Root(), "--name", "sub/*.mp3"}, 2, "sub/*.mp3: Invalid filename specified"},
         {{"search", tree.Root(), "--size", "3MB"}, 2, "--size"},
+        {{"search", tree.Root(), "--size", "=3XB"}, 2, "--size"},
+        {{"search", tree.Root(), "--size", "=2000000000GB"}, 2, "--size"},
         {{"search", tree.Root(), "--newer-than", "0d"}, 2, "--newer-than"},
         {{"search", tree.Root(), "--between", "2024-02-30", "2024-03-01"}, 2, "--between"},
         {{"search", tree.Root(), "--between", "2024-03-02", "2024-03-01"}, 2, "first day"},

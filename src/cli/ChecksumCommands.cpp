@@ -51,15 +51,20 @@ int ExitCodeOf(CompareOutcome outcome)
 
 struct CrcOptions {
     bool json = false;
-    std::vector<std::string> files;
+    bool null = false;
+    FileListOptions fileList;
 };
 
 int RunCrc(const CrcOptions& options, CliContext& ctx)
 {
-    int code = kExitOk;
+    const std::optional<GatheredFiles> gathered = GatherFiles(ctx, "crc", options.fileList);
+    if (!gathered)
+        return kExitUsage;
+    int code = gathered->failed > 0 ? kExitFailed : kExitOk;
+    const std::vector<std::string>& files = gathered->files;
     // One engine run over all files: they are read on every core, the lines still come in order.
-    ChecksumFiles(options.files, {}, [&](std::size_t index, const FileChecksum& result) {
-        const std::string& path = options.files[index];
+    ChecksumFiles(files, {}, [&](std::size_t index, const FileChecksum& result) {
+        const std::string& path = files[index];
         if (result.error) {
             code = kExitFailed;
             if (options.json) {
@@ -74,7 +79,10 @@ int RunCrc(const CrcOptions& options, CliContext& ctx)
             j["crc32"] = CrcHex8(result.crc);
             ctx.out << JsonLine(j) << '\n';
         } else {
-            ctx.out << ChecksumLine(CrcHex8(result.crc), path);
+            if (options.null) // a NUL ends the line: the name goes out as it is
+                ctx.out << CrcHex8(result.crc) << "  " << path << '\0';
+            else
+                ctx.out << ChecksumLine(CrcHex8(result.crc), path);
         }
         return true;
     });
@@ -132,8 +140,10 @@ void AddChecksumCommands(CLI::App& app, CliContext& ctx)
                "A path holding a backslash, line feed or carriage return is written with "
                "\\\\, \\n, \\r and its line begins with a backslash, as the common checksum "
                "tools do. Regular files only");
+    crc->add_flag("-0,--null", crcOptions->null,
+                  "End each line with a NUL character instead of a line feed; names are not escaped");
     crc->add_flag("--json", crcOptions->json, "One JSON object per file (JSON Lines)");
-    crc->add_option("FILE", crcOptions->files, "Files")->required();
+    AddFileListOptions(*crc, crcOptions->fileList, "Files (with -r also folders: their *.mp3 files)", true);
     crc->callback([crcOptions, &ctx] { ctx.exitCode = RunCrc(*crcOptions, ctx); });
 
     auto compareOptions = std::make_shared<CompareOptions>();

@@ -8,13 +8,43 @@
 
 #include <nlohmann/json_fwd.hpp>
 
+#include <optional>
+
 #include <filesystem>
 #include <string>
 #include <string_view>
 #include <system_error>
 #include <vector>
 
+namespace CLI {
+class App;
+}
+
 namespace korvan::cli {
+
+// The FILE... of a command, from the arguments and from a list (--files-from), and, for commands
+// that take them, folders standing for their MP3 files (-r/--recursive).
+struct FileListOptions {
+    std::vector<std::string> files;
+    std::string filesFrom;
+    bool recursive = false;
+};
+
+// Adds FILE..., --files-from and, when folders is set, -r/--recursive to the command.
+void AddFileListOptions(CLI::App& command, FileListOptions& options, const std::string& description,
+                        bool folders);
+
+struct GatheredFiles {
+    std::vector<std::string> files;
+    int failed = 0; // folders that could not be walked, each named on stderr
+};
+
+// The files a command works on: the arguments, then the names --files-from lists (FILE, or - for
+// standard input; separated by NUL when the list holds one, by line feeds otherwise). With
+// --recursive a folder stands for the *.mp3 files of its tree, in walk order. Nothing (after a
+// message) when no file is given at all or the list cannot be read: a usage error.
+std::optional<GatheredFiles> GatherFiles(CliContext& ctx, std::string_view command,
+                                         const FileListOptions& options);
 
 // The line for a file that could not be used.
 void RefuseFile(CliContext& ctx, std::string_view command, std::string_view path, const std::error_code& why);

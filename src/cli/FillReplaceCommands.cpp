@@ -36,7 +36,7 @@ struct FillCommandOptions {
     bool dryRun = false;
     bool json = false;
     bool makeWritable = false;
-    std::vector<std::string> files;
+    FileListOptions fileList;
 };
 
 struct ReplaceCommandOptions {
@@ -52,7 +52,7 @@ struct ReplaceCommandOptions {
     bool dryRun = false;
     bool json = false;
     bool makeWritable = false;
-    std::vector<std::string> files;
+    FileListOptions fileList;
 };
 
 // The regular files among the arguments as the batch's list; the others are refused and counted.
@@ -171,8 +171,11 @@ int RunFill(const FillCommandOptions& o, CliContext& ctx)
     options.separator = o.separator;
     options.overwrite = !o.keepExisting;
 
-    int failed = 0;
-    const std::vector<BatchFile> files = RegularFiles(o.files, "fill", failed, ctx);
+    const std::optional<GatheredFiles> gathered = GatherFiles(ctx, "fill", o.fileList);
+    if (!gathered)
+        return kExitUsage;
+    int failed = gathered->failed;
+    const std::vector<BatchFile> files = RegularFiles(gathered->files, "fill", failed, ctx);
     TerminalProgress progress{ctx};
     const BatchRunOptions run = progress.Options(o.makeWritable);
     TAudioInfo working;
@@ -231,8 +234,11 @@ int RunReplace(const ReplaceCommandOptions& o, CliContext& ctx)
         return kExitUsage;
     }
 
-    int failed = 0;
-    const std::vector<BatchFile> files = RegularFiles(o.files, "replace", failed, ctx);
+    const std::optional<GatheredFiles> gathered = GatherFiles(ctx, "replace", o.fileList);
+    if (!gathered)
+        return kExitUsage;
+    int failed = gathered->failed;
+    const std::vector<BatchFile> files = RegularFiles(gathered->files, "replace", failed, ctx);
     TerminalProgress progress{ctx};
     const BatchRunOptions run = progress.Options(o.makeWritable);
     TAudioInfo working;
@@ -283,7 +289,7 @@ void AddFillReplaceCommands(CLI::App& app, CliContext& ctx)
     fillCmd->add_flag("--dry-run", fill->dryRun, "Show the old and new values, write nothing");
     fillCmd->add_flag("--json", fill->json, "One JSON object per file instead of the OLD => NEW lines");
     fillCmd->add_flag("--make-writable", fill->makeWritable, kMakeWritableHelp);
-    fillCmd->add_option("FILE", fill->files, "MP3 files")->required();
+    AddFileListOptions(*fillCmd, fill->fileList, "MP3 files (with -r also folders)", true);
     fillCmd->callback([fill, &ctx] { ctx.exitCode = RunFill(*fill, ctx); });
 
     auto replace = std::make_shared<ReplaceCommandOptions>();
@@ -309,7 +315,7 @@ void AddFillReplaceCommands(CLI::App& app, CliContext& ctx)
     replaceCmd->add_flag("--dry-run", replace->dryRun, "Show the old and new values, change nothing");
     replaceCmd->add_flag("--json", replace->json, "One JSON object per file instead of the OLD => NEW lines");
     replaceCmd->add_flag("--make-writable", replace->makeWritable, kMakeWritableHelp);
-    replaceCmd->add_option("FILE", replace->files, "MP3 files")->required();
+    AddFileListOptions(*replaceCmd, replace->fileList, "MP3 files (with -r also folders)", true);
     replaceCmd->callback([replace, &ctx] { ctx.exitCode = RunReplace(*replace, ctx); });
 }
 

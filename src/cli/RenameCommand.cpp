@@ -28,7 +28,7 @@ struct RenameCommandOptions {
     bool dryRun = false;
     bool json = false;
     bool makeWritable = false;
-    std::vector<std::string> files;
+    FileListOptions fileList;
 };
 
 // carriedOut: after the run, when a refused write is asked for its real reason.
@@ -62,9 +62,12 @@ int RunRename(const RenameCommandOptions& o, CliContext& ctx)
     options.separator = o.separator;
     options.track = o.track == "tag" ? TrackSource::FromTag : TrackSource::Automatic;
 
-    int failed = 0;
+    const std::optional<GatheredFiles> gathered = GatherFiles(ctx, "rename", o.fileList);
+    if (!gathered)
+        return kExitUsage;
+    int failed = gathered->failed;
     std::vector<BatchFile> files;
-    for (const std::string& file : RegularFileArguments(ctx, "rename", o.files, failed))
+    for (const std::string& file : RegularFileArguments(ctx, "rename", gathered->files, failed))
         files.push_back({file, true});
 
     TerminalProgress progress{ctx};
@@ -117,7 +120,7 @@ void AddRenameCommand(CLI::App& app, CliContext& ctx)
     cmd->add_flag("--json", o->json, "One JSON object per file instead of the OLD => NEW lines");
     cmd->add_flag("--make-writable", o->makeWritable,
                   "Make write-protected files writable for the rename and protected again afterwards");
-    cmd->add_option("FILE", o->files, "MP3 files")->required();
+    AddFileListOptions(*cmd, o->fileList, "MP3 files (with -r also folders)", true);
     cmd->callback([o, &ctx] { ctx.exitCode = RunRename(*o, ctx); });
 }
 

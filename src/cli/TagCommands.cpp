@@ -37,12 +37,12 @@ struct TagSetOptions {
     CLI::Option* trackOpt = nullptr;
     bool makeWritable = false;
     bool strict = false;
-    std::vector<std::string> files;
+    FileListOptions fileList;
 };
 
 struct TagRemoveOptions {
     bool makeWritable = false;
-    std::vector<std::string> files;
+    FileListOptions fileList;
 };
 
 bool Given(const CLI::Option* option)
@@ -167,8 +167,11 @@ int RunTagSet(const TagSetOptions& options, CliContext& ctx)
         Complain(ctx) << "tag set: " << error << '\n';
         return kExitUsage;
     }
-    int refused = 0;
-    const std::vector<BatchFile> files = ListOf(options.files, "tag set", refused, ctx);
+    const std::optional<GatheredFiles> gathered = GatherFiles(ctx, "tag set", options.fileList);
+    if (!gathered)
+        return kExitUsage;
+    int refused = gathered->failed;
+    const std::vector<BatchFile> files = ListOf(gathered->files, "tag set", refused, ctx);
     if (SayWhatDoesNotFit(options, *fields, files, ctx) && options.strict) {
         Complain(ctx) << "tag set: --strict: a text does not fit; nothing was written\n";
         return kExitFailed;
@@ -182,8 +185,11 @@ int RunTagSet(const TagSetOptions& options, CliContext& ctx)
 
 int RunTagRemove(const TagRemoveOptions& options, CliContext& ctx)
 {
-    int refused = 0;
-    const std::vector<BatchFile> files = ListOf(options.files, "tag remove", refused, ctx);
+    const std::optional<GatheredFiles> gathered = GatherFiles(ctx, "tag remove", options.fileList);
+    if (!gathered)
+        return kExitUsage;
+    int refused = gathered->failed;
+    const std::vector<BatchFile> files = ListOf(gathered->files, "tag remove", refused, ctx);
     TerminalProgress progress{ctx};
     const BatchReport report = RemoveBatchTags(files, progress.Options(options.makeWritable));
     progress.Clear();
@@ -216,13 +222,13 @@ void AddTagCommands(CLI::App& app, CliContext& ctx)
     setCmd->add_flag("--strict", set->strict,
                      "Write nothing when a text is longer than its field or has letters outside "
                      "Windows-1250 (without it they are cut or written as \"?\", and said on stderr)");
-    setCmd->add_option("FILE", set->files, "MP3 files")->required();
+    AddFileListOptions(*setCmd, set->fileList, "MP3 files (with -r also folders)", true);
     setCmd->callback([set, &ctx] { ctx.exitCode = RunTagSet(*set, ctx); });
 
     auto remove = std::make_shared<TagRemoveOptions>();
     CLI::App* removeCmd = tag->add_subcommand("remove", "Remove the ID3v1 tag from every file");
     removeCmd->add_flag("--make-writable", remove->makeWritable, kMakeWritableHelp);
-    removeCmd->add_option("FILE", remove->files, "MP3 files")->required();
+    AddFileListOptions(*removeCmd, remove->fileList, "MP3 files (with -r also folders)", true);
     removeCmd->callback([remove, &ctx] { ctx.exitCode = RunTagRemove(*remove, ctx); });
 }
 

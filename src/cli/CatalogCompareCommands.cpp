@@ -76,7 +76,7 @@ int RunCompare(const CompareOptions& options, CliContext& ctx)
     ctx.out.flush();
     // "No file is in the catalog" would be a claim about files that were never read.
     if (matches == 0 && !unreadable)
-        Complain(ctx) << "catalog compare: " << kNoCatalogMatchWords << '\n';
+        Notice(ctx) << "catalog compare: " << kNoCatalogMatchWords << '\n';
     if (unreadable)
         return kExitUnreadable;
     return matches > 0 ? kExitOk : kExitFailed;

@@ -95,7 +95,7 @@ int RunFind(const FindOptions& options, CliContext& ctx)
     Flush(buffer, ctx.out);
     ctx.out.flush();
     if (found == 0) {
-        Complain(ctx) << "catalog find: " << kNoRecordFoundWords << '\n';
+        Notice(ctx) << "catalog find: " << kNoRecordFoundWords << '\n';
         return kExitFailed;
     }
     return ctx.out ? kExitOk : kExitFailed;

@@ -17,11 +17,16 @@ int RunCli(int argc, const char* const* argv, std::ostream& out, std::ostream& e
                  "korvan2-cli"};
     app.set_version_flag("--version", std::string("korvan2-cli ") + KORVAN_VERSION);
     app.require_subcommand(1);
-    app.fallthrough(false);
+    // -q and -v are the program's, given before or after the command's name.
+    app.fallthrough(true);
     // Subcommands made after this inherit the formatter.
     app.formatter(MakeHelpFormatter());
 
     CliContext ctx{out, err, errIsTerminal, kExitOk};
+    CLI::Option* quiet =
+        app.add_flag("-q,--quiet", ctx.quiet, "Say nothing on stderr but failures and texts that do not fit");
+    app.add_flag("-v,--verbose", ctx.verbose, "Also name on stderr every file a tag command wrote")
+        ->excludes(quiet);
     AddInfoCommand(app, ctx);
     AddChecksumCommands(app, ctx);
     AddTagCommands(app, ctx);

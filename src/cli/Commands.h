@@ -21,6 +21,8 @@ struct CliContext {
     std::ostream& err;
     bool errIsTerminal = false; // progress bars go to stderr only when it is a terminal
     int exitCode = kExitOk;
+    bool quiet = false;   // -q: stderr only for failures
+    bool verbose = false; // -v: also a line for every file written
 };
 
 void AddInfoCommand(CLI::App& app, CliContext& ctx);

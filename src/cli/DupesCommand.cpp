@@ -80,7 +80,7 @@ int RunDupes(const DupesOptions& options, CliContext& ctx)
         }
     }
     if (rows.empty() && !unreadable)
-        Complain(ctx) << "dupes: " << kNoDuplicatesWords << '\n';
+        Notice(ctx) << "dupes: " << kNoDuplicatesWords << '\n';
     return unreadable ? kExitFailed : kExitOk;
 }
 

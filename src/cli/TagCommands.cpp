@@ -100,8 +100,16 @@ std::vector<BatchFile> ListOf(const std::vector<std::string>& files, const char*
     return list;
 }
 
-int Report(const char* command, int refused, const BatchReport& report, CliContext& ctx)
+int Report(const char* command, const std::vector<BatchFile>& files, int refused, const BatchReport& report,
+           CliContext& ctx)
 {
+    if (ctx.verbose)
+        for (const BatchFile& file : files) {
+            if (report.Stopped() && file.path == report.stoppedAt)
+                break;
+            if (std::find(report.failed.begin(), report.failed.end(), file.path) == report.failed.end())
+                Complain(ctx) << command << ": " << EscapeControls(file.path.string()) << ": written\n";
+        }
     WriteRunEnd end(ctx, command);
     for (const std::filesystem::path& path : report.failed)
         end.Skipped(path);
@@ -180,7 +188,7 @@ int RunTagSet(const TagSetOptions& options, CliContext& ctx)
     TerminalProgress progress{ctx};
     const BatchReport report = SaveBatchTags(files, *fields, working, progress.Options(options.makeWritable));
     progress.Clear();
-    return Report("tag set", refused, report, ctx);
+    return Report("tag set", files, refused, report, ctx);
 }
 
 int RunTagRemove(const TagRemoveOptions& options, CliContext& ctx)
@@ -193,7 +201,7 @@ int RunTagRemove(const TagRemoveOptions& options, CliContext& ctx)
     TerminalProgress progress{ctx};
     const BatchReport report = RemoveBatchTags(files, progress.Options(options.makeWritable));
     progress.Clear();
-    return Report("tag remove", refused, report, ctx);
+    return Report("tag remove", files, refused, report, ctx);
 }
 
 constexpr const char* kMakeWritableHelp =

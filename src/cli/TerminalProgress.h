@@ -20,6 +20,14 @@ inline std::ostream& Complain(CliContext& ctx)
     return ctx.err << "korvan2-cli: ";
 }
 
+// Starts a notice line: one that tells how a run went without anything having failed ("no
+// duplicate files found"). -q silences it.
+inline std::ostream& Notice(CliContext& ctx)
+{
+    static std::ostream silent(nullptr);
+    return ctx.quiet ? silent : Complain(ctx);
+}
+
 // A percentage (0..100) on stderr while a run goes on, only when stderr is a terminal; cleared
 // again before any message is written and when the run ends.
 class TerminalProgress {
@@ -31,7 +39,7 @@ public:
 
     void Show(int position)
     {
-        if (!ctx_.errIsTerminal || position < 0 || position > 100 || position == shown_)
+        if (!ctx_.errIsTerminal || ctx_.quiet || position < 0 || position > 100 || position == shown_)
             return;
         shown_ = position;
         ctx_.err << '\r' << position << " %" << std::flush;
@@ -53,7 +61,7 @@ public:
     ProgressHooks Hooks()
     {
         ProgressHooks hooks;
-        if (ctx_.errIsTerminal)
+        if (ctx_.errIsTerminal && !ctx_.quiet)
             hooks.setPosition = [this](int position) { Show(position); };
         return hooks;
     }

@@ -105,3 +105,26 @@ TEST(FileList, WriteCommandsWalkFoldersAndReadStandardInput)
     EXPECT_EQ(piped.code, kExitOk) << piped.err;
     EXPECT_EQ(piped.out.rfind(t.a.string() + "\n", 0), 0u) << piped.out;
 }
+
+// -q leaves stderr to failures, -v names every file a tag command wrote; both go before or after
+// the command's name.
+TEST(Verbosity, QuietAndVerboseLines)
+{
+    Tree t;
+    const std::string folder = (t.dir / "sub" / "deeper").string();
+    EXPECT_EQ(RunCliInProcess({"dupes", folder}).err, "korvan2-cli: dupes: no duplicate files found\n");
+    for (const auto& args : {std::vector<std::string>{"-q", "dupes", folder},
+                             std::vector<std::string>{"dupes", "--quiet", folder}}) {
+        const CliResult r = RunCliInProcess(args);
+        EXPECT_EQ(r.code, kExitOk);
+        EXPECT_EQ(r.err, "");
+    }
+    const std::string missing = (t.dir / "gone.mp3").string();
+    const CliResult verbose = RunCliInProcess({"tag", "set", "-v", "--album", "V", t.a.string(), missing});
+    EXPECT_EQ(verbose.code, kExitFailed);
+    EXPECT_EQ(verbose.err, "korvan2-cli: tag set: " + missing + ": No such file or directory\n" +
+                               "korvan2-cli: tag set: " + t.a.string() + ": written\n");
+    const CliResult quiet = RunCliInProcess({"-q", "tag", "set", "--album", "V", missing});
+    EXPECT_EQ(quiet.err, "korvan2-cli: tag set: " + missing + ": No such file or directory\n");
+    EXPECT_EQ(RunCliInProcess({"-q", "-v", "info", t.a.string()}).code, kExitUsage);
+}

@@ -28,8 +28,23 @@ korvan_gzip(${data}/debian/changelog changelog.gz)
 # korvan2-cli
 install(TARGETS korvan2-cli RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT cli)
 install(FILES ${staged}/korvan2-cli.1.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1 COMPONENT cli)
-install(FILES ${data}/korvan2-cli.bash DESTINATION ${CMAKE_INSTALL_DATADIR}/bash-completion/completions
+# The completion scripts are what the built program says of its own commands, so that they cannot
+# drift from --help.
+set(completions)
+foreach(shell bash zsh fish)
+    add_custom_command(OUTPUT ${staged}/completion.${shell}
+        COMMAND sh -c "\"$1\" --completion ${shell} > \"$2\"" sh $<TARGET_FILE:korvan2-cli>
+                ${staged}/completion.${shell}
+        DEPENDS korvan2-cli VERBATIM)
+    list(APPEND completions ${staged}/completion.${shell})
+endforeach()
+add_custom_target(korvan_completions ALL DEPENDS ${completions})
+install(FILES ${staged}/completion.bash DESTINATION ${CMAKE_INSTALL_DATADIR}/bash-completion/completions
         RENAME korvan2-cli COMPONENT cli)
+install(FILES ${staged}/completion.zsh DESTINATION ${CMAKE_INSTALL_DATADIR}/zsh/vendor-completions
+        RENAME _korvan2-cli COMPONENT cli)
+install(FILES ${staged}/completion.fish DESTINATION ${CMAKE_INSTALL_DATADIR}/fish/vendor_completions.d
+        RENAME korvan2-cli.fish COMPONENT cli)
 
 # korvan2
 if(TARGET korvan2)

@@ -1,3 +1,4 @@
+#include "cli/CliTexts.h"
 #include "cli/Commands.h"
 #include "cli/FileArguments.h"
 #include "cli/TerminalProgress.h"
@@ -43,12 +44,6 @@ struct AddSummary {
 };
 
 // ---- formatting ----
-
-std::string OneLine(std::string text)
-{
-    std::replace(text.begin(), text.end(), '\r', ' ');
-    return text;
-}
 
 void PrintSummary(const AddSummary& s, bool json, std::ostream& out)
 {
@@ -98,7 +93,7 @@ bool PrepareCatalog(const AddOptions& options, CliContext& ctx, CatalogTable& lo
     case CatalogAppendStatus::Appendable:
         break;
     case CatalogAppendStatus::NotCatalog:
-        Fail(ctx, options.catalog, OneLine(kNotCatalogMessage));
+        Fail(ctx, options.catalog, kNotCatalogWords);
         return false;
     case CatalogAppendStatus::Unreadable:
         Fail(ctx, options.catalog, check.error.message());

@@ -1,3 +1,4 @@
+#include "cli/CliTexts.h"
 #include "cli/Commands.h"
 
 #include "catalog/CatalogCompare.h"
@@ -32,6 +33,7 @@ struct CompareOptions {
     std::string folder;
     bool noSubdirs = false;
     bool json = false;
+    bool null = false;
 };
 
 int RunCompare(const CompareOptions& options, CliContext& ctx)
@@ -59,12 +61,12 @@ int RunCompare(const CompareOptions& options, CliContext& ctx)
             row["records"] = records;
             ctx.out << JsonLine(row) << '\n';
         } else {
-            ctx.out << file.Path() << '\n';
+            ctx.out << file.Path() << (options.null ? '\0' : '\n');
         }
     };
     handlers.onUnreadable = [&](const FoundFile& file, std::error_code error) {
         unreadable = true;
-        Complain(ctx) << file.Path() << ": " << error.message() << '\n';
+        RefuseFile(ctx, "catalog compare", file.Path(), error);
     };
     handlers.onUnreadableFolder = [&](const std::string& unreadableFolder, std::error_code error) {
         unreadable = true;
@@ -74,7 +76,7 @@ int RunCompare(const CompareOptions& options, CliContext& ctx)
     ctx.out.flush();
     // "No file is in the catalog" would be a claim about files that were never read.
     if (matches == 0 && !unreadable)
-        ctx.err << kNoMatchMessage << '\n';
+        Notice(ctx) << "catalog compare: " << kNoCatalogMatchWords << '\n';
     if (unreadable)
         return kExitUnreadable;
     return matches > 0 ? kExitOk : kExitFailed;
@@ -136,6 +138,8 @@ void AddCatalogCompareCommands(CLI::App& catalog, CliContext& ctx)
     compare->add_option("DIR", compareOptions->folder, "The folder to compare")->required();
     compare->add_flag("--no-subdirs", compareOptions->noSubdirs,
                       "Only the folder itself, not its subfolders");
+    compare->add_flag("-0,--null", compareOptions->null,
+                      "End each path with a NUL character instead of a line feed (for xargs -0)");
     compare->add_flag("--json", compareOptions->json,
                       "One JSON object per file found (JSON Lines): path, crc (8 hex digits), records (the "
                       "numbers of the records holding that checksum)");

@@ -1,4 +1,5 @@
 #include "cli/CatalogOutput.h"
+#include "cli/CliTexts.h"
 
 #include "cli/JsonText.h"
 #include "cli/TerminalProgress.h"
@@ -185,9 +186,7 @@ std::string LoadFailureText(const std::string& path, const CatalogLoadResult& re
                               : std::make_error_code(std::errc::no_such_file_or_directory).message();
         break;
     case CatalogLoadStatus::NotCatalog:
-        reason = kNotCatalogMessage;
-        // The message box breaks the line at the CR; one line reads better here.
-        std::replace(reason.begin(), reason.end(), '\r', ' ');
+        reason = kNotCatalogWords;
         break;
     case CatalogLoadStatus::Loaded:
         break;

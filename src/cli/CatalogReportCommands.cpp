@@ -1,4 +1,5 @@
 // catalog find, catalog stats and catalog export: reading a loaded catalog without changing it.
+#include "cli/CliTexts.h"
 #include "cli/Commands.h"
 #include "cli/FileArguments.h"
 
@@ -27,8 +28,6 @@ namespace korvan::cli {
 namespace {
 
 namespace fs = std::filesystem;
-
-constexpr const char* kNotFound = "Požadovaný záznam nebyl nalezen.";
 
 void Flush(std::string& buffer, std::ostream& out)
 {
@@ -96,7 +95,7 @@ int RunFind(const FindOptions& options, CliContext& ctx)
     Flush(buffer, ctx.out);
     ctx.out.flush();
     if (found == 0) {
-        ctx.err << kNotFound << '\n';
+        Notice(ctx) << "catalog find: " << kNoRecordFoundWords << '\n';
         return kExitFailed;
     }
     return ctx.out ? kExitOk : kExitFailed;
@@ -144,12 +143,12 @@ int RunStats(const StatsOptions& options, CliContext& ctx)
         object["total_seconds"] = seconds;
         ctx.out << JsonLine(object) << '\n';
     } else {
-        ctx.out << "Název: " << options.catalog << '\n'
-                << "Změněno: " << changed << '\n'
-                << "Počet disků: " << disks << '\n'
-                << "Počet záznamů: " << records << '\n'
-                << "Součet velikostí: " << SizeTotalText(bytes) << '\n'
-                << "Celkový čas: " << TimeTotalText(seconds) << '\n';
+        ctx.out << "Name: " << options.catalog << '\n'
+                << "Changed: " << changed << '\n'
+                << "Disks: " << disks << '\n'
+                << "Records: " << records << '\n'
+                << "Total size: " << SizeTotalText(bytes) << '\n'
+                << "Total time: " << TimeTotalText(seconds) << '\n';
     }
     ctx.out.flush();
     return ctx.out ? kExitOk : kExitFailed;

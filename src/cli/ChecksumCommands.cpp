@@ -1,3 +1,4 @@
+#include "cli/CliTexts.h"
 #include "cli/Commands.h"
 #include "cli/FileArguments.h"
 #include "cli/JsonText.h"
@@ -30,25 +31,6 @@ nlohmann::ordered_json PathJson(const std::string& key, const std::string& path)
     return j;
 }
 
-std::string_view OutcomeName(CompareOutcome outcome)
-{
-    switch (outcome) {
-    case CompareOutcome::CrcEqual:
-        return "CrcEqual";
-    case CompareOutcome::CrcDifferent:
-        return "CrcDifferent";
-    case CompareOutcome::CrcFailed:
-        return "CrcFailed";
-    case CompareOutcome::ContentsIdentical:
-        return "ContentsIdentical";
-    case CompareOutcome::ContentsDifferent:
-        return "ContentsDifferent";
-    case CompareOutcome::ReadError:
-        break;
-    }
-    return "ReadError";
-}
-
 int ExitCodeOf(CompareOutcome outcome)
 {
     switch (outcome) {
@@ -69,15 +51,20 @@ int ExitCodeOf(CompareOutcome outcome)
 
 struct CrcOptions {
     bool json = false;
-    std::vector<std::string> files;
+    bool null = false;
+    FileListOptions fileList;
 };
 
 int RunCrc(const CrcOptions& options, CliContext& ctx)
 {
-    int code = kExitOk;
+    const std::optional<GatheredFiles> gathered = GatherFiles(ctx, "crc", options.fileList);
+    if (!gathered)
+        return kExitUsage;
+    int code = gathered->failed > 0 ? kExitFailed : kExitOk;
+    const std::vector<std::string>& files = gathered->files;
     // One engine run over all files: they are read on every core, the lines still come in order.
-    ChecksumFiles(options.files, {}, [&](std::size_t index, const FileChecksum& result) {
-        const std::string& path = options.files[index];
+    ChecksumFiles(files, {}, [&](std::size_t index, const FileChecksum& result) {
+        const std::string& path = files[index];
         if (result.error) {
             code = kExitFailed;
             if (options.json) {
@@ -92,7 +79,10 @@ int RunCrc(const CrcOptions& options, CliContext& ctx)
             j["crc32"] = CrcHex8(result.crc);
             ctx.out << JsonLine(j) << '\n';
         } else {
-            ctx.out << ChecksumLine(CrcHex8(result.crc), path);
+            if (options.null) // a NUL ends the line: the name goes out as it is
+                ctx.out << CrcHex8(result.crc) << "  " << path << '\0';
+            else
+                ctx.out << ChecksumLine(CrcHex8(result.crc), path);
         }
         return true;
     });
@@ -123,16 +113,16 @@ int RunCompare(const CompareOptions& options, CliContext& ctx)
         nlohmann::ordered_json j = PathJson("file1", options.files[0]);
         PutPath(j, "file2", options.files[1]);
         j["method"] = options.content ? "content" : "crc";
-        j["skipTag"] = options.content && options.skipTag;
-        j["outcome"] = OutcomeName(outcome);
-        j["message"] = CompareOutcomeMessage(outcome);
+        j["skip_tag"] = options.content && options.skipTag;
+        j["outcome"] = CompareOutcomeCode(outcome);
+        j["message"] = CompareOutcomeSentence(outcome);
         if (failedFile) {
             j["failed_file"] = failure.file;
             j["error"] = failure.error.message();
         }
         ctx.out << JsonLine(j) << '\n';
     } else {
-        ctx.out << CompareOutcomeMessage(outcome) << '\n';
+        ctx.out << CompareOutcomeSentence(outcome) << '\n';
     }
     // Which file and why, in the system's words: the message alone does not say.
     if (failedFile)
@@ -146,12 +136,14 @@ void AddChecksumCommands(CLI::App& app, CliContext& ctx)
 {
     auto crcOptions = std::make_shared<CrcOptions>();
     CLI::App* crc = app.add_subcommand(
-        "crc", "Print the CRC-32 of files: 8 upper-case hex digits, two spaces, the path.\n"
-               "A path holding a backslash, line feed or carriage return is written with\n"
-               "\\\\, \\n, \\r and its line begins with a backslash, as the common checksum\n"
+        "crc", "Print the CRC-32 of files: 8 upper-case hex digits, two spaces, the path. "
+               "A path holding a backslash, line feed or carriage return is written with "
+               "\\\\, \\n, \\r and its line begins with a backslash, as the common checksum "
                "tools do. Regular files only");
+    crc->add_flag("-0,--null", crcOptions->null,
+                  "End each line with a NUL character instead of a line feed; names are not escaped");
     crc->add_flag("--json", crcOptions->json, "One JSON object per file (JSON Lines)");
-    crc->add_option("FILE", crcOptions->files, "Files")->required();
+    AddFileListOptions(*crc, crcOptions->fileList, "Files (with -r also folders: their *.mp3 files)", true);
     crc->callback([crcOptions, &ctx] { ctx.exitCode = RunCrc(*crcOptions, ctx); });
 
     auto compareOptions = std::make_shared<CompareOptions>();

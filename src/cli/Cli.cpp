@@ -1,9 +1,14 @@
 #include "cli/Commands.h"
+#include "cli/Completion.h"
+#include "cli/HelpFormat.h"
 #include "cli/TextEscape.h"
 
 #include <CLI/CLI.hpp>
 
+#include <optional>
 #include <ostream>
+#include <string>
+#include <string_view>
 
 namespace korvan::cli {
 
@@ -13,10 +18,17 @@ int RunCli(int argc, const char* const* argv, std::ostream& out, std::ostream& e
                  "korvan2-cli"};
     app.set_version_flag("--version", std::string("korvan2-cli ") + KORVAN_VERSION);
     app.require_subcommand(1);
-    app.fallthrough(false);
+    // -q and -v are the program's, given before or after the command's name.
+    app.fallthrough(true);
+    // Subcommands made after this inherit the formatter.
+    app.formatter(MakeHelpFormatter());
 
     CliContext ctx{out, err, errIsTerminal, kExitOk};
     ctx.commandLine = ShellQuotedCommandLine(argc, argv);
+    CLI::Option* quiet =
+        app.add_flag("-q,--quiet", ctx.quiet, "Say nothing on stderr but failures and texts that do not fit");
+    app.add_flag("-v,--verbose", ctx.verbose, "Also name on stderr every file a tag command wrote")
+        ->excludes(quiet);
     AddInfoCommand(app, ctx);
     AddChecksumCommands(app, ctx);
     AddTagCommands(app, ctx);
@@ -34,6 +46,17 @@ int RunCli(int argc, const char* const* argv, std::ostream& out, std::ostream& e
     AddCatalogDeleteCommand(*catalog, ctx);
     AddCatalogCompareCommands(*catalog, ctx);
     AddCatalogReportCommands(*catalog, ctx);
+
+    // Not in --help: the shells' completion scripts, made from the command tree they describe.
+    if (argc == 3 && std::string_view(argv[1]) == "--completion") {
+        const std::optional<std::string> script = CompletionScript(app, argv[2]);
+        if (!script) {
+            err << "korvan2-cli: --completion takes bash, zsh or fish\n";
+            return kExitUsage;
+        }
+        out << *script;
+        return kExitOk;
+    }
 
     try {
         app.parse(argc, argv);

@@ -24,6 +24,8 @@ struct CliContext {
     int exitCode = kExitOk;
     // The command line as typed (arguments shell-quoted where needed), for the journal.
     std::string commandLine = {};
+    bool quiet = false;   // -q: stderr only for failures
+    bool verbose = false; // -v: also a line for every file written
 };
 
 void AddInfoCommand(CLI::App& app, CliContext& ctx);

@@ -1,3 +1,4 @@
+#include "cli/CliTexts.h"
 #include "cli/Commands.h"
 #include "cli/FileArguments.h"
 
@@ -79,7 +80,7 @@ int RunDupes(const DupesOptions& options, CliContext& ctx)
         }
     }
     if (rows.empty() && !unreadable)
-        ctx.err << kNoDuplicatesMessage << '\n';
+        Notice(ctx) << "dupes: " << kNoDuplicatesWords << '\n';
     return unreadable ? kExitFailed : kExitOk;
 }
 

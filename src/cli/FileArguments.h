@@ -8,13 +8,43 @@
 
 #include <nlohmann/json_fwd.hpp>
 
+#include <optional>
+
 #include <filesystem>
 #include <string>
 #include <string_view>
 #include <system_error>
 #include <vector>
 
+namespace CLI {
+class App;
+}
+
 namespace korvan::cli {
+
+// The FILE... of a command, from the arguments and from a list (--files-from), and, for commands
+// that take them, folders standing for their MP3 files (-r/--recursive).
+struct FileListOptions {
+    std::vector<std::string> files;
+    std::string filesFrom;
+    bool recursive = false;
+};
+
+// Adds FILE..., --files-from and, when folders is set, -r/--recursive to the command.
+void AddFileListOptions(CLI::App& command, FileListOptions& options, const std::string& description,
+                        bool folders);
+
+struct GatheredFiles {
+    std::vector<std::string> files;
+    int failed = 0; // folders that could not be walked, each named on stderr
+};
+
+// The files a command works on: the arguments, then the names --files-from lists (FILE, or - for
+// standard input; separated by NUL when the list holds one, by line feeds otherwise). With
+// --recursive a folder stands for the *.mp3 files of its tree, in walk order. Nothing (after a
+// message) when no file is given at all or the list cannot be read: a usage error.
+std::optional<GatheredFiles> GatherFiles(CliContext& ctx, std::string_view command,
+                                         const FileListOptions& options);
 
 // The line for a file that could not be used.
 void RefuseFile(CliContext& ctx, std::string_view command, std::string_view path, const std::error_code& why);
@@ -34,12 +64,11 @@ std::vector<std::string> RegularFileArguments(CliContext& ctx, std::string_view 
 std::error_code SkipReason(const std::filesystem::path& path);
 
 // The "problem" of a JSON row for a file the write-protection rule kept out of a run:
-// "write-protected" only when it is; otherwise "not-written", with the system's reason (SkipReason)
+// "write_protected" only when it is; otherwise "not_written", with the system's reason (SkipReason)
 // in "reason", so that a file renamed away meanwhile is not called write-protected.
 void PutSkipProblem(nlohmann::ordered_json& row, const std::filesystem::path& path);
 
-// The end of a write run: a line for every file it did not write, then, when write protection
-// kept any of them out, the window's end-of-run message counting those. A file the
+// The end of a write run: a line for every file it did not write, then one counting them. A file the
 // write-protection rule skipped is asked why only now, so that one another program renamed away
 // meanwhile, or one on a read-only file system, is not called write-protected.
 class WriteRunEnd {
@@ -49,14 +78,13 @@ public:
     void Skipped(const std::filesystem::path& path);
     // A file left as it was for a name problem; NameProblem::WriteProtected is a skipped file.
     void NotWritten(const std::filesystem::path& path, NameProblem problem);
-    // Prints the count message; returns the number of files not written.
+    // Prints the count line; returns the number of files not written.
     int Finish();
 
 private:
     CliContext& ctx_;
     std::string command_;
     int notWritten_ = 0;
-    int writeProtected_ = 0;
 };
 
 // "korvan2-cli: COMMAND: PATH: not a folder" for a folder argument that is none (or is missing).

@@ -1,3 +1,4 @@
+#include "cli/CliTexts.h"
 #include "cli/Commands.h"
 #include "cli/FileArguments.h"
 #include "cli/JsonText.h"
@@ -37,7 +38,7 @@ struct FillCommandOptions {
     bool json = false;
     bool makeWritable = false;
     bool noJournal = false;
-    std::vector<std::string> files;
+    FileListOptions fileList;
 };
 
 struct ReplaceCommandOptions {
@@ -55,7 +56,7 @@ struct ReplaceCommandOptions {
     bool makeWritable = false;
     bool updatePlaylists = false;
     bool noJournal = false;
-    std::vector<std::string> files;
+    FileListOptions fileList;
 };
 
 // The regular files among the arguments as the batch's list; the others are refused and counted.
@@ -77,9 +78,9 @@ void PrintRows(const std::vector<PreviewRow>& rows, CliContext& ctx)
 std::string ProblemOf(bool done, NameProblem problem)
 {
     if (problem != NameProblem::None)
-        return std::string(NameProblemCode(problem));
+        return ProblemCode(problem);
     // Not done and no reason: the run stopped at or before this file.
-    return done ? std::string() : std::string("not-written");
+    return done ? std::string() : std::string(kNotWrittenCode);
 }
 
 void PutProblem(nlohmann::ordered_json& row, const std::string& problem)
@@ -117,7 +118,7 @@ void PrintFillJson(const FillPlan& plan, const BatchReport* report, CliContext& 
         if (skipped)
             PutSkipProblem(row, entry.path);
         else // not skipped and not done: the run stopped at or before this file
-            PutProblem(row, report != nullptr && !entry.done ? "not-written" : "");
+            PutProblem(row, report != nullptr && !entry.done ? kNotWrittenCode : "");
         row["tag_before"] = entry.hasTag ? FillTagJson(entry.old) : nlohmann::ordered_json(nullptr);
         row["tag_after"] = FillTagJson(entry.values);
         ctx.out << JsonLine(row) << '\n';
@@ -144,8 +145,7 @@ void PrintReplaceJson(const ReplacePlan& plan, bool carriedOut, CliContext& ctx)
         if (carriedOut && !entry.done && entry.problem == NameProblem::WriteProtected)
             PutSkipProblem(row, entry.OldPath());
         else
-            PutProblem(row, carriedOut ? ProblemOf(entry.done, entry.problem)
-                                       : std::string(NameProblemCode(entry.problem)));
+            PutProblem(row, carriedOut ? ProblemOf(entry.done, entry.problem) : ProblemCode(entry.problem));
         const bool tags = plan.options.inTags && entry.hasTag;
         row["tag_before"] = tags ? ReplaceTagJson(entry, false) : nlohmann::ordered_json(nullptr);
         row["tag_after"] = tags ? ReplaceTagJson(entry, true) : nlohmann::ordered_json(nullptr);
@@ -175,8 +175,11 @@ int RunFill(const FillCommandOptions& o, CliContext& ctx)
     options.separator = o.separator;
     options.overwrite = !o.keepExisting;
 
-    int failed = 0;
-    const std::vector<BatchFile> files = RegularFiles(o.files, "fill", failed, ctx);
+    const std::optional<GatheredFiles> gathered = GatherFiles(ctx, "fill", o.fileList);
+    if (!gathered)
+        return kExitUsage;
+    int failed = gathered->failed;
+    const std::vector<BatchFile> files = RegularFiles(gathered->files, "fill", failed, ctx);
     TerminalProgress progress{ctx};
     const BatchRunOptions run = progress.Options(o.makeWritable, !o.noJournal);
     TAudioInfo working;
@@ -235,8 +238,11 @@ int RunReplace(const ReplaceCommandOptions& o, CliContext& ctx)
         return kExitUsage;
     }
 
-    int failed = 0;
-    const std::vector<BatchFile> files = RegularFiles(o.files, "replace", failed, ctx);
+    const std::optional<GatheredFiles> gathered = GatherFiles(ctx, "replace", o.fileList);
+    if (!gathered)
+        return kExitUsage;
+    int failed = gathered->failed;
+    const std::vector<BatchFile> files = RegularFiles(gathered->files, "replace", failed, ctx);
     TerminalProgress progress{ctx};
     const BatchRunOptions run = progress.Options(o.makeWritable, !o.noJournal);
     TAudioInfo working;
@@ -254,7 +260,7 @@ int RunReplace(const ReplaceCommandOptions& o, CliContext& ctx)
         for (const ReplaceEntry& entry : plan.entries)
             if (entry.problem != NameProblem::None) {
                 Complain(ctx) << "replace: " << EscapeControls(entry.OldPath().string()) << ": "
-                              << NameProblemCode(entry.problem) << '\n';
+                              << ProblemWords(entry.problem) << '\n';
                 ++failed;
             }
         return failed == 0 ? kExitOk : kExitFailed;
@@ -295,7 +301,7 @@ void AddFillReplaceCommands(CLI::App& app, CliContext& ctx)
     fillCmd->add_flag("--json", fill->json, "One JSON object per file instead of the OLD => NEW lines");
     fillCmd->add_flag("--make-writable", fill->makeWritable, kMakeWritableHelp);
     fillCmd->add_flag("--no-journal", fill->noJournal, kNoJournalHelp);
-    fillCmd->add_option("FILE", fill->files, "MP3 files")->required();
+    AddFileListOptions(*fillCmd, fill->fileList, "MP3 files (with -r also folders)", true);
     fillCmd->callback([fill, &ctx] { ctx.exitCode = RunFill(*fill, ctx); });
 
     auto replace = std::make_shared<ReplaceCommandOptions>();
@@ -323,7 +329,7 @@ void AddFillReplaceCommands(CLI::App& app, CliContext& ctx)
     replaceCmd->add_flag("--make-writable", replace->makeWritable, kMakeWritableHelp);
     replaceCmd->add_flag("--update-playlists", replace->updatePlaylists, kUpdatePlaylistsHelp);
     replaceCmd->add_flag("--no-journal", replace->noJournal, kNoJournalHelp);
-    replaceCmd->add_option("FILE", replace->files, "MP3 files")->required();
+    AddFileListOptions(*replaceCmd, replace->fileList, "MP3 files (with -r also folders)", true);
     replaceCmd->callback([replace, &ctx] { ctx.exitCode = RunReplace(*replace, ctx); });
 }
 

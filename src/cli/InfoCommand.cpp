@@ -19,14 +19,17 @@ namespace {
 
 struct InfoOptions {
     bool json = false;
-    std::vector<std::string> files;
+    FileListOptions fileList;
 };
 
 int RunInfo(const InfoOptions& options, CliContext& ctx)
 {
-    int code = kExitOk;
+    const std::optional<GatheredFiles> gathered = GatherFiles(ctx, "info", options.fileList);
+    if (!gathered)
+        return kExitUsage;
+    int code = gathered->failed > 0 ? kExitFailed : kExitOk;
     std::string line;
-    for (const std::string& path : options.files) {
+    for (const std::string& path : gathered->files) {
         // A fresh object per file: a reused one keeps the last header candidate of the previous
         // file when this one has none, and the JSON would show another file's values.
         TAudioInfo info;
@@ -58,7 +61,7 @@ void AddInfoCommand(CLI::App& app, CliContext& ctx)
     auto options = std::make_shared<InfoOptions>();
     CLI::App* info = app.add_subcommand("info", "Show MPEG audio properties and the ID3v1 tag of MP3 files");
     info->add_flag("--json", options->json, "One JSON object per file (JSON Lines)");
-    info->add_option("FILE", options->files, "MP3 files")->required();
+    AddFileListOptions(*info, options->fileList, "MP3 files (with -r also folders)", true);
     info->callback([options, &ctx] { ctx.exitCode = RunInfo(*options, ctx); });
 }
 

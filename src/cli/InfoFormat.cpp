@@ -1,11 +1,11 @@
 #include "cli/InfoFormat.h"
 
+#include "cli/CliTexts.h"
 #include "cli/JsonText.h"
 #include "cli/TextEscape.h"
 
 #include "formats/AudioInfoText.h"
 #include "shell/Cp1250.h"
-#include "tagedit/TagMessages.h"
 
 namespace korvan::cli {
 
@@ -72,7 +72,7 @@ void AppendInfoJson(std::string& out, const std::string& path, const TAudioInfo&
     number("emphasis", h.Emphasis());
     j.Bool("xing", info.IsXing);
     number("duration_ms", info.DurationMs);
-    j.String("quality", QualityText(info));
+    j.String("quality", QualityWords(info));
     std::string array = "[";
     for (const std::string* label : {&panel.Label9, &panel.Label10, &panel.Label11, &panel.Label12,
                                      &panel.Label13, &panel.Label14, &panel.Label15}) {
@@ -97,20 +97,15 @@ nlohmann::ordered_json InfoErrorJson(const std::string& path, const std::string&
 
 std::string InfoText(const std::string& path, const TAudioInfo& info)
 {
-    const MpegInfoPanelTexts panel = MpegInfoPanel(info);
     // A name or tag text holding a line feed must not pass for another line of the listing.
     std::string text = EscapeControls(path) + "\n";
-    for (const std::string* line : {&panel.Label9, &panel.Label10, &panel.Label11, &panel.Label12,
-                                    &panel.Label13, &panel.Label14, &panel.Label15}) {
-        if (!line->empty())
-            text += "  " + *line + "\n";
-    }
-    if (panel.XingVisible)
-        text += std::string("  ") + kXingNotice + "\n";
+    for (const std::string& line : MpegInfoLines(info))
+        if (!line.empty())
+            text += "  " + line + "\n";
 
     const TID3v1Tag& tag = info.Tag;
     if (!tag.HasTag) {
-        text += std::string("  ") + kNoTagText + "\n";
+        text += std::string("  ") + kNoTagWords + "\n";
         return text;
     }
     auto field = [&text](const char* label, const std::string& value) {

@@ -1,3 +1,4 @@
+#include "cli/CliTexts.h"
 #include "cli/Commands.h"
 #include "cli/FileArguments.h"
 #include "cli/JsonText.h"
@@ -30,7 +31,7 @@ struct RenameCommandOptions {
     bool makeWritable = false;
     bool updatePlaylists = false;
     bool noJournal = false;
-    std::vector<std::string> files;
+    FileListOptions fileList;
 };
 
 // carriedOut: after the run, when a refused write is asked for its real reason.
@@ -49,7 +50,7 @@ void PrintJson(const RenamePlan& plan, bool carriedOut, CliContext& ctx)
         else if (carriedOut && !entry.done && entry.problem == NameProblem::WriteProtected)
             PutSkipProblem(row, entry.OldPath());
         else
-            row["problem"] = std::string(NameProblemCode(entry.problem));
+            row["problem"] = ProblemCode(entry.problem);
         ctx.out << JsonLine(row) << '\n';
     }
 }
@@ -66,9 +67,12 @@ int RunRename(const RenameCommandOptions& o, CliContext& ctx)
     options.separator = o.separator;
     options.track = o.track == "tag" ? TrackSource::FromTag : TrackSource::Automatic;
 
-    int failed = 0;
+    const std::optional<GatheredFiles> gathered = GatherFiles(ctx, "rename", o.fileList);
+    if (!gathered)
+        return kExitUsage;
+    int failed = gathered->failed;
     std::vector<BatchFile> files;
-    for (const std::string& file : RegularFileArguments(ctx, "rename", o.files, failed))
+    for (const std::string& file : RegularFileArguments(ctx, "rename", gathered->files, failed))
         files.push_back({file, true});
 
     TerminalProgress progress{ctx};
@@ -90,7 +94,7 @@ int RunRename(const RenameCommandOptions& o, CliContext& ctx)
         for (const RenameEntry& entry : plan.entries)
             if (entry.problem != NameProblem::None) {
                 Complain(ctx) << "rename: " << EscapeControls(entry.OldPath().string()) << ": "
-                              << NameProblemCode(entry.problem) << '\n';
+                              << ProblemWords(entry.problem) << '\n';
                 ++failed;
             }
         return failed == 0 ? kExitOk : kExitFailed;
@@ -136,7 +140,7 @@ void AddRenameCommand(CLI::App& app, CliContext& ctx)
     cmd->add_flag("--update-playlists", o->updatePlaylists, kUpdatePlaylistsHelp);
     cmd->add_flag("--no-journal", o->noJournal,
                   "Do not record the renames in the journal (they cannot be undone)");
-    cmd->add_option("FILE", o->files, "MP3 files")->required();
+    AddFileListOptions(*cmd, o->fileList, "MP3 files (with -r also folders)", true);
     cmd->callback([o, &ctx] { ctx.exitCode = RunRename(*o, ctx); });
 }
 

@@ -1,3 +1,4 @@
+#include "cli/CliTexts.h"
 #include "cli/Commands.h"
 #include "cli/FileArguments.h"
 #include "cli/JsonText.h"
@@ -12,6 +13,7 @@
 
 #include <CLI/CLI.hpp>
 
+#include <cctype>
 #include <charconv>
 #include <filesystem>
 #include <memory>
@@ -119,23 +121,41 @@ std::optional<Size> ParseSize(const std::string& text)
         return std::nullopt;
     }
     std::string_view rest = std::string_view(text).substr(1);
-    if (rest.ends_with("kB")) {
-        size.unit = SizeUnit::Kilobyte;
-        rest.remove_suffix(2);
-    } else if (rest.ends_with("MB")) {
-        size.unit = SizeUnit::Megabyte;
-        rest.remove_suffix(2);
-    } else if (rest.ends_with("B")) {
-        size.unit = SizeUnit::Byte;
-        rest.remove_suffix(1);
-    } else {
-        return std::nullopt;
+    // The units as people write them, any case; 1024-based like the window's kB and MB.
+    static constexpr struct {
+        std::string_view suffix;
+        SizeUnit unit;
+        int64_t times;
+    } kUnits[] = {{"GiB", SizeUnit::Megabyte, 1024}, {"GB", SizeUnit::Megabyte, 1024},
+                  {"MiB", SizeUnit::Megabyte, 1},    {"MB", SizeUnit::Megabyte, 1},
+                  {"KiB", SizeUnit::Kilobyte, 1},    {"kB", SizeUnit::Kilobyte, 1},
+                  {"B", SizeUnit::Byte, 1}};
+    const auto endsWith = [&rest](std::string_view suffix) {
+        if (rest.size() < suffix.size())
+            return false;
+        const std::string_view tail = rest.substr(rest.size() - suffix.size());
+        for (std::size_t i = 0; i < suffix.size(); ++i)
+            if (std::tolower(static_cast<unsigned char>(tail[i])) !=
+                std::tolower(static_cast<unsigned char>(suffix[i])))
+                return false;
+        return true;
+    };
+    int64_t times = 0;
+    for (const auto& unit : kUnits) {
+        if (endsWith(unit.suffix)) {
+            size.unit = unit.unit;
+            times = unit.times;
+            rest.remove_suffix(unit.suffix.size());
+            break;
+        }
     }
+    if (times == 0)
+        return std::nullopt;
     // Far beyond any file, and the product in bytes stays inside 64 bits.
     const auto value = ParseCount(rest, int64_t{1} << 40);
-    if (!value)
+    if (!value || *value > (int64_t{1} << 40) / times)
         return std::nullopt;
-    size.value = *value;
+    size.value = *value * times;
     return size;
 }
 
@@ -222,7 +242,9 @@ int RunListing(const char* command, const std::string& folder, const FileSearchC
     TAudioInfo info;
     std::string line;
     FindFiles(walk, [&](const FoundFile& file) {
-        const ExaminedFile examined = ExamineFoundFile(file, criteria, withPath, info);
+        ExaminedFile examined = ExamineFoundFile(file, criteria, withPath, info);
+        examined.row.Columns[ficTag] = HasTagText(examined.row.HasTag);
+        examined.row.Columns[ficQuality] = QualityWords(info);
         switch (examined.outcome) {
         case ExamineOutcome::Listed:
             line.clear();
@@ -325,11 +347,11 @@ void AddSearchCommand(CLI::App& app, CliContext& ctx)
 {
     auto o = std::make_shared<SearchOptions>();
     CLI::App* search = app.add_subcommand(
-        "search", "List the MP3 files of a folder tree that have the given name, date, size, content and\n"
-                  "tag fields, with their tags and quality. Only files with MPEG audio and a name ending\n"
-                  "in .mp3 are listed. Text: ten TAB-separated columns (name, tag, title, artist, album,\n"
+        "search", "List the MP3 files of a folder tree that have the given name, date, size, content and "
+                  "tag fields, with their tags and quality. Only files with MPEG audio and a name ending "
+                  "in .mp3 are listed. Text: ten TAB-separated columns (name, tag, title, artist, album, "
                   "genre, year, track, comment, quality).\n"
-                  "Exit status: 0 done, 1 a file or folder could not be read (named on stderr and\n"
+                  "Exit status: 0 done, 1 a file or folder could not be read (named on stderr and "
                   "skipped), 2 usage error");
     search->add_option("DIR", o->folder, "The folder to search (default: the current one)");
     search->add_flag("--no-subdirs", o->noSubdirs, "Only the folder itself; rows then show bare names");
@@ -341,7 +363,7 @@ void AddSearchCommand(CLI::App& app, CliContext& ctx)
             ->check([](const std::string& d) { return ParseDay(d) ? std::string() : "a day as YYYY-MM-DD"; });
     search
         ->add_option("--newer-than", o->newerThan,
-                     "Modified at most N hours, days, weeks, months (31 days) or years (365 days)\n"
+                     "Modified at most N hours, days, weeks, months (31 days) or years (365 days) "
                      "before the start of today")
         ->type_name("N{h,d,w,m,y}")
         ->check([](const std::string& a) {
@@ -350,9 +372,10 @@ void AddSearchCommand(CLI::App& app, CliContext& ctx)
         ->excludes(between);
     search
         ->add_option("--size", o->size,
-                     "Exactly (=), at least (>) or at most (<) N bytes, kilobytes or megabytes")
-        ->type_name("{=,>,<}N{B,kB,MB}")
-        ->check([](const std::string& s) { return ParseSize(s) ? std::string() : "{=,>,<}N{B,kB,MB}"; });
+                     "Exactly (=), at least (>) or at most (<) N bytes, kilobytes, megabytes or gigabytes "
+                     "(B, kB, MB, GB in any case, or KiB, MiB, GiB; all 1024-based)")
+        ->type_name("{=,>,<}N{B,kB,MB,GB}")
+        ->check([](const std::string& s) { return ParseSize(s) ? std::string() : "{=,>,<}N{B,kB,MB,GB}"; });
     search->add_option("--contains", o->contains,
                        "Bytes the file holds anywhere (ASCII letters in any case)");
     o->hasOption = search->add_option("--has", o->has, "The file has a tag, with these fields filled")
@@ -380,7 +403,7 @@ void AddListCommand(CLI::App& app, CliContext& ctx)
 {
     auto o = std::make_shared<ListOptions>();
     CLI::App* list = app.add_subcommand(
-        "list", "List every *.mp3 file of a folder with its tag and quality (\"neznámá\" without MPEG\n"
+        "list", "List every *.mp3 file of a folder with its tag and quality (\"unknown\" without MPEG "
                 "audio). Text: ten TAB-separated columns as in search.\n"
                 "Exit status: 0 done, 1 a file or folder could not be read (named on stderr and skipped)");
     list->add_option("DIR", o->folder, "The folder (default: the current one)");

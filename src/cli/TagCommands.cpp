@@ -1,6 +1,8 @@
 #include "cli/Commands.h"
+#include "cli/FieldFit.h"
 #include "cli/FileArguments.h"
 #include "cli/TerminalProgress.h"
+#include "cli/TextEscape.h"
 
 #include "formats/AudioInfo.h"
 #include "formats/ID3Tags.h"
@@ -35,13 +37,14 @@ struct TagSetOptions {
     CLI::Option* trackOpt = nullptr;
     bool makeWritable = false;
     bool noJournal = false;
-    std::vector<std::string> files;
+    bool strict = false;
+    FileListOptions fileList;
 };
 
 struct TagRemoveOptions {
     bool makeWritable = false;
     bool noJournal = false;
-    std::vector<std::string> files;
+    FileListOptions fileList;
 };
 
 bool Given(const CLI::Option* option)
@@ -99,8 +102,16 @@ std::vector<BatchFile> ListOf(const std::vector<std::string>& files, const char*
     return list;
 }
 
-int Report(const char* command, int refused, const BatchReport& report, CliContext& ctx)
+int Report(const char* command, const std::vector<BatchFile>& files, int refused, const BatchReport& report,
+           CliContext& ctx)
 {
+    if (ctx.verbose)
+        for (const BatchFile& file : files) {
+            if (report.Stopped() && file.path == report.stoppedAt)
+                break;
+            if (std::find(report.failed.begin(), report.failed.end(), file.path) == report.failed.end())
+                Complain(ctx) << command << ": " << EscapeControls(file.path.string()) << ": written\n";
+        }
     WriteRunEnd end(ctx, command);
     for (const std::filesystem::path& path : report.failed)
         end.Skipped(path);
@@ -108,6 +119,54 @@ int Report(const char* command, int refused, const BatchReport& report, CliConte
         Complain(ctx) << command << ": " << BatchErrorText(report) << '\n';
     const int failed = refused + end.Finish();
     return failed == 0 && !report.Stopped() ? kExitOk : kExitFailed;
+}
+
+// Whether the file's tag has a track number after the run, which leaves its comment 28 wide.
+bool TrackAfterRun(const BatchTagFields& fields, const std::filesystem::path& path)
+{
+    if (fields.track)
+        return *fields.track != 0;
+    TID3v1Tag tag;
+    return !tag.LoadFromFile(path) && tag.HasTag && !tag.NoTrack;
+}
+
+// What the given texts lose in one file's tag.
+std::vector<FitNote> FitNotes(const TagSetOptions& o, const BatchTagFields& fields,
+                              const std::filesystem::path& path)
+{
+    std::vector<FitNote> notes;
+    const auto fit = [&](const CLI::Option* option, const char* field, const std::string& text, int width) {
+        if (!Given(option))
+            return;
+        for (FitNote& note : FitIntoField(field, text, static_cast<std::size_t>(width)))
+            notes.push_back(std::move(note));
+    };
+    fit(o.titleOpt, "title", o.title, TagFieldWidth(tfTitle));
+    fit(o.artistOpt, "artist", o.artist, TagFieldWidth(tfArtist));
+    fit(o.albumOpt, "album", o.album, TagFieldWidth(tfAlbum));
+    fit(o.yearOpt, "year", o.year, TagFieldWidth(tfYear));
+    if (Given(o.commentOpt))
+        fit(o.commentOpt, "comment", o.comment,
+            TrackAfterRun(fields, path) ? kTrackCommentWidth : TagFieldWidth(tfComment));
+    return notes;
+}
+
+// A line for every file whose tag cannot hold a given text as it is; true when there was one.
+bool SayWhatDoesNotFit(const TagSetOptions& o, const BatchTagFields& fields,
+                       const std::vector<BatchFile>& files, CliContext& ctx)
+{
+    bool any = false;
+    for (const BatchFile& file : files) {
+        const std::vector<FitNote> notes = FitNotes(o, fields, file.path);
+        if (notes.empty())
+            continue;
+        any = true;
+        Complain(ctx) << "tag set: " << EscapeControls(file.path.string()) << ": ";
+        for (std::size_t i = 0; i < notes.size(); ++i)
+            ctx.err << (i > 0 ? "; " : "") << EscapeControls(FitNoteText(notes[i]));
+        ctx.err << '\n';
+    }
+    return any;
 }
 
 int RunTagSet(const TagSetOptions& options, CliContext& ctx)
@@ -118,25 +177,35 @@ int RunTagSet(const TagSetOptions& options, CliContext& ctx)
         Complain(ctx) << "tag set: " << error << '\n';
         return kExitUsage;
     }
-    int refused = 0;
-    const std::vector<BatchFile> files = ListOf(options.files, "tag set", refused, ctx);
+    const std::optional<GatheredFiles> gathered = GatherFiles(ctx, "tag set", options.fileList);
+    if (!gathered)
+        return kExitUsage;
+    int refused = gathered->failed;
+    const std::vector<BatchFile> files = ListOf(gathered->files, "tag set", refused, ctx);
+    if (SayWhatDoesNotFit(options, *fields, files, ctx) && options.strict) {
+        Complain(ctx) << "tag set: --strict: a text does not fit; nothing was written\n";
+        return kExitFailed;
+    }
     TAudioInfo working;
     TerminalProgress progress{ctx};
     const BatchReport report =
         SaveBatchTags(files, *fields, working, progress.Options(options.makeWritable, !options.noJournal));
     progress.Clear();
-    return Report("tag set", refused, report, ctx);
+    return Report("tag set", files, refused, report, ctx);
 }
 
 int RunTagRemove(const TagRemoveOptions& options, CliContext& ctx)
 {
-    int refused = 0;
-    const std::vector<BatchFile> files = ListOf(options.files, "tag remove", refused, ctx);
+    const std::optional<GatheredFiles> gathered = GatherFiles(ctx, "tag remove", options.fileList);
+    if (!gathered)
+        return kExitUsage;
+    int refused = gathered->failed;
+    const std::vector<BatchFile> files = ListOf(gathered->files, "tag remove", refused, ctx);
     TerminalProgress progress{ctx};
     const BatchReport report =
         RemoveBatchTags(files, progress.Options(options.makeWritable, !options.noJournal));
     progress.Clear();
-    return Report("tag remove", refused, report, ctx);
+    return Report("tag remove", files, refused, report, ctx);
 }
 
 constexpr const char* kMakeWritableHelp =
@@ -157,21 +226,24 @@ void AddTagCommands(CLI::App& app, CliContext& ctx)
     set->titleOpt = setCmd->add_option("--title", set->title, "Title (30 characters)");
     set->artistOpt = setCmd->add_option("--artist", set->artist, "Artist (30 characters)");
     set->albumOpt = setCmd->add_option("--album", set->album, "Album (30 characters)");
-    set->yearOpt = setCmd->add_option("--year", set->year, "Year (digits, 4 kept)");
+    set->yearOpt = setCmd->add_option("--year", set->year, "Year (digits; the field holds 4)");
     set->commentOpt = setCmd->add_option("--comment", set->comment,
                                          "Comment (30 characters, 28 while the file has a track number)");
     set->genreOpt = setCmd->add_option("--genre", set->genre, "Genre name or number 0..255 (255: none)");
     set->trackOpt = setCmd->add_option("--track", set->track, "Track number 1..255, or - for none");
     setCmd->add_flag("--make-writable", set->makeWritable, kMakeWritableHelp);
     setCmd->add_flag("--no-journal", set->noJournal, kNoJournalHelp);
-    setCmd->add_option("FILE", set->files, "MP3 files")->required();
+    setCmd->add_flag("--strict", set->strict,
+                     "Write nothing when a text is longer than its field or has letters outside "
+                     "Windows-1250 (without it they are cut or written as \"?\", and said on stderr)");
+    AddFileListOptions(*setCmd, set->fileList, "MP3 files (with -r also folders)", true);
     setCmd->callback([set, &ctx] { ctx.exitCode = RunTagSet(*set, ctx); });
 
     auto remove = std::make_shared<TagRemoveOptions>();
     CLI::App* removeCmd = tag->add_subcommand("remove", "Remove the ID3v1 tag from every file");
     removeCmd->add_flag("--make-writable", remove->makeWritable, kMakeWritableHelp);
     removeCmd->add_flag("--no-journal", remove->noJournal, kNoJournalHelp);
-    removeCmd->add_option("FILE", remove->files, "MP3 files")->required();
+    AddFileListOptions(*removeCmd, remove->fileList, "MP3 files (with -r also folders)", true);
     removeCmd->callback([remove, &ctx] { ctx.exitCode = RunTagRemove(*remove, ctx); });
 }
 

@@ -1,6 +1,6 @@
 #pragma once
-// What every command shares on the terminal: the "korvan2-cli: " message line, the percentage on
-// stderr while a run goes through many files, and the end-of-run failure message.
+// What every command shares on the terminal: the "korvan2-cli: " message line and the percentage
+// on stderr while a run goes through many files.
 
 #include "cli/Commands.h"
 #include "shell/Progress.h"
@@ -20,13 +20,12 @@ inline std::ostream& Complain(CliContext& ctx)
     return ctx.err << "korvan2-cli: ";
 }
 
-// The end-of-run message with line feeds: a bare carriage return would make a terminal
-// overwrite the first half of the message with the second.
-inline std::string WriteErrorsForTerminal(int count)
+// Starts a notice line: one that tells how a run went without anything having failed ("no
+// duplicate files found"). -q silences it.
+inline std::ostream& Notice(CliContext& ctx)
 {
-    std::string text = ReportWriteErrorsText(count);
-    std::replace(text.begin(), text.end(), '\r', '\n');
-    return text;
+    static std::ostream silent(nullptr);
+    return ctx.quiet ? silent : Complain(ctx);
 }
 
 // A percentage (0..100) on stderr while a run goes on, only when stderr is a terminal; cleared
@@ -40,7 +39,7 @@ public:
 
     void Show(int position)
     {
-        if (!ctx_.errIsTerminal || position < 0 || position > 100 || position == shown_)
+        if (!ctx_.errIsTerminal || ctx_.quiet || position < 0 || position > 100 || position == shown_)
             return;
         shown_ = position;
         ctx_.err << '\r' << position << " %" << std::flush;
@@ -62,7 +61,7 @@ public:
     ProgressHooks Hooks()
     {
         ProgressHooks hooks;
-        if (ctx_.errIsTerminal)
+        if (ctx_.errIsTerminal && !ctx_.quiet)
             hooks.setPosition = [this](int position) { Show(position); };
         return hooks;
     }

@@ -114,7 +114,7 @@ TEST(CatalogAdd, RefusesWhatItCannotUseAndWritesNothing)
     };
     const Case cases[] = {
         {"not a catalog", (disk.dir / "notes.kvk").string(), disk.music.string(), "L", kExitFailed,
-         "se nejedn\xc3\xa1 o soubor katalogu"},
+         "notes.kvk: not a catalog file"},
         {"read-only folder", (disk.dir / "locked" / "k.kvk").string(), disk.music.string(), "L", kExitFailed,
          "cannot write the catalog"},
         {"missing folder", disk.catalog.string(), (disk.dir / "nowhere").string(), "L", kExitFailed,

@@ -25,7 +25,7 @@ namespace fs = std::filesystem;
 namespace {
 
 const std::string kHeader = std::string(korvan::kCatalogHeader) + "\r\n";
-const std::string kNoMatch = "Nebyl nalezen žádný soubor, který by se již nacházel v katalogu.\n";
+const std::string kNoMatch = "korvan2-cli: catalog compare: no file is in the catalog yet\n";
 
 std::string Record(std::string_view path, std::string_view disk, std::string_view crc)
 {
@@ -125,7 +125,8 @@ TEST(CatalogCompareCommand, NoMatchAndBadInput)
     const Case cases[]{
         {"no match", s.catalog.string(), (s.dir / "other").string(), kExitFailed, kNoMatch},
         {"header only", (s.dir / "h.kvk").string(), s.music.string(), kExitFailed, kNoMatch},
-        {"not a catalog", (s.dir / "notes.kvk").string(), s.music.string(), kExitFailed, "katalogu Korvan"},
+        {"not a catalog", (s.dir / "notes.kvk").string(), s.music.string(), kExitFailed,
+         "notes.kvk: not a catalog file"},
         {"not a folder", s.catalog.string(), (s.dir / "nowhere").string(), kExitFailed, "not a folder"},
     };
     WriteText(s.dir / "h.kvk", kHeader);

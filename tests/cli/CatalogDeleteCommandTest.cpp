@@ -91,7 +91,10 @@ TEST(CatalogDeleteCommand, RefusalsChangeNothing)
          {(dir / "none.kvk").string(), "--records", "1"},
          kExitFailed,
          "No such file or directory"},
-        {"not a catalog", {(dir / "notes.kvk").string(), "--records", "1"}, kExitFailed, "katalogu Korvan"},
+        {"not a catalog",
+         {(dir / "notes.kvk").string(), "--records", "1"},
+         kExitFailed,
+         "notes.kvk: not a catalog file"},
         {"read-only catalog", {(dir / "locked.kvk").string(), "--records", "1"}, kExitFailed, "unchanged"},
     };
     for (const Case& c : cases) {

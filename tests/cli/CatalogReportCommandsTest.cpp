@@ -77,7 +77,7 @@ TEST(CatalogFindCommand, RowsJsonAndNothingFound)
         r = RunCliInProcess({"catalog", "find", path, keyword});
         EXPECT_EQ(r.code, kExitFailed) << keyword;
         EXPECT_EQ(r.out, "");
-        EXPECT_EQ(r.err, "Požadovaný záznam nebyl nalezen.\n");
+        EXPECT_EQ(r.err, "korvan2-cli: catalog find: no record matches\n");
     }
     r = RunCliInProcess({"catalog", "find", (dir / "missing.kvk").string(), "x"});
     EXPECT_EQ(r.code, kExitFailed);
@@ -109,9 +109,9 @@ TEST(CatalogStatsCommand, TextAndJson)
 
     r = RunCliInProcess({"catalog", "stats", path});
     EXPECT_EQ(r.code, kExitOk);
-    EXPECT_NE(r.out.find("Název: " + path + "\nZměněno: "), std::string::npos) << r.out;
-    EXPECT_NE(r.out.find("\nPočet disků: 3\nPočet záznamů: 3\nSoučet velikostí: 1.9 GB\n"
-                         "Celkový čas: 1 h  4 min  10 sec  \n"),
+    EXPECT_NE(r.out.find("Name: " + path + "\nChanged: "), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("\nDisks: 3\nRecords: 3\nTotal size: 1.9 GB\n"
+                         "Total time: 1 h  4 min  10 sec  \n"),
               std::string::npos)
         << r.out;
 
@@ -202,5 +202,5 @@ TEST(CatalogReportCommands, BinaryRunsAll)
     EXPECT_TRUE(fs::exists(dir / "cd.csv"));
     r = RunCliBinary({"catalog", "find", catalog, "nowhere"}, err);
     EXPECT_EQ(r.code, kExitFailed);
-    EXPECT_EQ(r.err, "Požadovaný záznam nebyl nalezen.\n");
+    EXPECT_EQ(r.err, "korvan2-cli: catalog find: no record matches\n");
 }

@@ -133,9 +133,8 @@ TEST(CatalogShowCommand, FailuresAndEmptyCatalogs)
     };
     const Case cases[]{
         {"header.kvk", kExitOk, ""},
-        {"blank-line.kvk", kExitFailed,
-         "Chyba načítání souboru, pravděpodobně se nejedná o soubor katalogu Korvan"},
-        {"empty.kvk", kExitFailed, "se nejedná o soubor katalogu Korvan"},
+        {"blank-line.kvk", kExitFailed, "blank-line.kvk: not a catalog file"},
+        {"empty.kvk", kExitFailed, "empty.kvk: not a catalog file"},
         {"missing.kvk", kExitFailed, "missing.kvk: No such file or directory"},
         {"folder.kvk", kExitFailed, "folder.kvk: Is a directory"},
         {"fifo.kvk", kExitFailed, "fifo.kvk: Not a regular file"},

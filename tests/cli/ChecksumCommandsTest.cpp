@@ -51,20 +51,23 @@ TEST(CompareCommand, MessagesAndExitCodes)
     const std::string otherTag = CopyFixture("tag-genre147-id3v2.mp3", dir.path()).string();
     const std::string missing = (dir / "missing.mp3").string();
 
+    // A file that cannot be read is named with the system's reason; the outcome line does not
+    // blame the other file's checksum.
+    const std::string unreadable = "korvan2-cli: compare: " + missing + ": No such file or directory\n";
+    const std::string notCompared = "The files were not compared: a file could not be read.\n";
     const struct {
         std::vector<std::string> args;
         int code;
         std::string out;
+        std::string err;
     } cases[] = {
-        {{a, copy}, kExitOk, "Soubory mají SHODNÁ CRC...\n"},
-        {{a, otherTag}, kExitFailed, "Soubory mají ROZDÍLNÁ CRC...\n"},
-        {{a, missing},
-         kExitUnreadable,
-         "CHYBA !!!  U jednoho ze souborů nesouhlasí CRC, je pravděpodobně poškozen...\n"},
-        {{"--content", a, copy}, kExitOk, "Soubory jsou IDENTICKÉ...\n"},
-        {{"--content", a, otherTag}, kExitFailed, "Soubory jsou RŮZNÉ...\n"},
-        {{"--content", "--skip-tag", a, otherTag}, kExitOk, "Soubory jsou IDENTICKÉ...\n"},
-        {{"--content", missing, a}, kExitUnreadable, "Chyba při čtení souborů ...\n"},
+        {{a, copy}, kExitOk, "The files have the same CRC-32.\n", ""},
+        {{a, otherTag}, kExitFailed, "The files have different CRC-32s.\n", ""},
+        {{a, missing}, kExitUnreadable, notCompared, unreadable},
+        {{"--content", a, copy}, kExitOk, "The files are identical.\n", ""},
+        {{"--content", a, otherTag}, kExitFailed, "The files differ.\n", ""},
+        {{"--content", "--skip-tag", a, otherTag}, kExitOk, "The files are identical.\n", ""},
+        {{"--content", missing, a}, kExitUnreadable, notCompared, unreadable},
     };
     for (const auto& c : cases) {
         std::vector<std::string> args{"compare"};
@@ -72,13 +75,15 @@ TEST(CompareCommand, MessagesAndExitCodes)
         const CliResult r = RunCliInProcess(args);
         EXPECT_EQ(r.code, c.code) << c.out;
         EXPECT_EQ(r.out, c.out);
+        EXPECT_EQ(r.err, c.err);
     }
 
     const CliResult json = RunCliInProcess({"compare", "--json", "--content", "--skip-tag", a, otherTag});
     EXPECT_EQ(json.code, kExitOk);
     const auto j = nlohmann::json::parse(json.out);
-    EXPECT_EQ(j["outcome"], "ContentsIdentical");
-    EXPECT_EQ(j["message"], "Soubory jsou IDENTICKÉ...");
+    EXPECT_EQ(j["outcome"], "contents_identical");
+    EXPECT_EQ(j["skip_tag"], true);
+    EXPECT_EQ(j["message"], "The files are identical.");
 
     // The tag option means nothing without the content method; one file or three are no pair.
     for (const std::vector<std::string>& args :
@@ -100,6 +105,6 @@ TEST(ChecksumCommands, BuiltBinaryPrintsUtf8AndExitCodes)
 
     const CliResult compare = RunCliBinary({"compare", "--content", a, b}, errFile);
     EXPECT_EQ(compare.code, kExitFailed);
-    EXPECT_EQ(compare.out, "Soubory jsou RŮZNÉ...\n");
+    EXPECT_EQ(compare.out, "The files differ.\n");
     EXPECT_EQ(compare.err, "");
 }

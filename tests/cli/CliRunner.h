@@ -41,13 +41,23 @@ inline std::string ShellQuote(const std::string& s)
     return q + "'";
 }
 
-// Runs the built binary through the shell; stderr is captured into a temporary file beside.
-inline CliResult RunCliBinary(const std::vector<std::string>& args, const std::string& errFile)
+// Runs the built binary through the shell; stderr is captured into a temporary file beside, and
+// input, when given, goes to its standard input through a file beside it too.
+inline CliResult RunCliBinary(const std::vector<std::string>& args, const std::string& errFile,
+                              const std::string& input = {})
 {
     std::string command = ShellQuote(KORVAN_CLI_BINARY);
     for (const std::string& a : args)
         command += " " + ShellQuote(a);
     command += " 2>" + ShellQuote(errFile);
+    if (!input.empty()) {
+        const std::string inFile = errFile + ".in";
+        if (FILE* f = std::fopen(inFile.c_str(), "wb")) {
+            std::fwrite(input.data(), 1, input.size(), f);
+            std::fclose(f);
+        }
+        command += " <" + ShellQuote(inFile);
+    }
     CliResult r;
     FILE* pipe = ::popen(command.c_str(), "r");
     std::array<char, 4096> buffer{};

@@ -1,4 +1,5 @@
 #include "cli/CliRunner.h"
+#include "cli/HelpFormat.h"
 #include "cli/JsonText.h"
 #include "cli/TerminalProgress.h"
 #include "cli/TextEscape.h"
@@ -18,6 +19,85 @@ TEST(Cli, HelpSucceedsAndUsageErrorsExitWithTwo)
     const CliResult help = RunCliInProcess({"--help"});
     EXPECT_EQ(help.code, kExitOk);
     EXPECT_NE(help.out.find("Usage"), std::string::npos);
+}
+
+// Every command's help: English (plain ASCII), no line beyond 80 columns, no parser syntax such as
+// the "{}" of a flag that takes its value after "=".
+TEST(Cli, EveryHelpIsEnglishAndFitsEightyColumns)
+{
+    const std::vector<std::vector<std::string>> commands = {{},
+                                                            {"info"},
+                                                            {"crc"},
+                                                            {"compare"},
+                                                            {"tag"},
+                                                            {"tag", "set"},
+                                                            {"tag", "remove"},
+                                                            {"rename"},
+                                                            {"fill"},
+                                                            {"replace"},
+                                                            {"playlist"},
+                                                            {"search"},
+                                                            {"list"},
+                                                            {"dupes"},
+                                                            {"catalog"},
+                                                            {"catalog", "show"},
+                                                            {"catalog", "add"},
+                                                            {"catalog", "delete"},
+                                                            {"catalog", "compare"},
+                                                            {"catalog", "dupes"},
+                                                            {"catalog", "find"},
+                                                            {"catalog", "stats"},
+                                                            {"catalog", "export"}};
+    for (std::vector<std::string> args : commands) {
+        args.push_back("--help");
+        const CliResult help = RunCliInProcess(args);
+        SCOPED_TRACE(args.front());
+        EXPECT_EQ(help.code, kExitOk);
+        std::istringstream lines(help.out);
+        for (std::string line; std::getline(lines, line);) {
+            EXPECT_LE(line.size(), korvan::cli::kHelpWidth) << line;
+            for (const char c : line)
+                EXPECT_TRUE(static_cast<unsigned char>(c) < 0x80) << line;
+            EXPECT_EQ(line.find("{}"), std::string::npos) << line;
+        }
+    }
+}
+
+// The scripts are made from the command tree: an option added to a command is offered at once.
+TEST(Cli, CompletionScriptsCoverTheCommandTree)
+{
+    for (const char* shell : {"bash", "zsh", "fish"}) {
+        const CliResult r = RunCliInProcess({"--completion", shell});
+        SCOPED_TRACE(shell);
+        EXPECT_EQ(r.code, kExitOk);
+        for (const char* part : {"make-writable", "catalog export", "Classic Rock", "kvk"})
+            EXPECT_NE(r.out.find(part), std::string::npos) << part;
+    }
+    const CliResult bash = RunCliInProcess({"--completion", "bash"});
+    const std::size_t rename = bash.out.find("['_ rename']=");
+    ASSERT_NE(rename, std::string::npos);
+    const std::string renameOptions = bash.out.substr(rename, bash.out.find('\n', rename) - rename);
+    EXPECT_NE(renameOptions.find(" --make-writable"), std::string::npos) << renameOptions;
+    EXPECT_EQ(RunCliInProcess({"--completion", "tcsh"}).code, kExitUsage);
+}
+
+TEST(HelpFormat, WrapsAtWordsAndBreaksParagraphsOnlyAfterASentence)
+{
+    const struct {
+        const char* text;
+        std::size_t width, indent;
+        const char* wrapped;
+    } cases[] = {
+        {"one two three", 7, 0, "one two\nthree"},
+        {"one two three", 7, 2, "one two\n  three"},
+        {"a word-longer-than-the-width b", 6, 0, "a\nword-longer-than-the-width\nb"},
+        {"held in\nthe middle", 40, 0, "held in the middle"},
+        {"A sentence.\nExit status: 0", 40, 0, "A sentence.\nExit status: 0"},
+        {"\xC5\xBElu\xC5\xA5ou\xC4\x8Dk\xC3\xBD k\xC5\xAF\xC5\x88", 13, 0,
+         "\xC5\xBElu\xC5\xA5ou\xC4\x8Dk\xC3\xBD k\xC5\xAF\xC5\x88"}, // letters, not bytes
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(korvan::cli::WrapText(c.text, c.width, c.indent), c.wrapped) << c.text;
 }
 
 TEST(TerminalProgress, ShowsEachPercentOnceAndClearsTheLineBeforeAMessage)

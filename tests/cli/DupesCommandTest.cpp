@@ -102,7 +102,7 @@ TEST(DupesCommand, NoDuplicatesAndBadArguments)
     const CliResult none = RunCliInProcess({"dupes", dir.path().string()});
     EXPECT_EQ(none.code, kExitOk);
     EXPECT_EQ(none.out, "");
-    EXPECT_EQ(none.err, "Žádné duplicitní soubory nebyly nalezeny...\n");
+    EXPECT_EQ(none.err, "korvan2-cli: dupes: no duplicate files found\n");
 
     EXPECT_EQ(RunCliInProcess({"dupes", (dir / "missing").string()}).code, kExitFailed);
     EXPECT_EQ(RunCliInProcess({"dupes"}).code, kExitUsage);

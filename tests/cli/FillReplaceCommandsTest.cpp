@@ -165,18 +165,16 @@ TEST(ReplaceCommand, TagsFollowedByFilesTakesNoFileAsTheList)
 }
 
 // What the end of a write run says about a file it did not write: only a write-protected file is
-// called so and counted in the window's message; a file another program renamed away meanwhile,
+// called so; a file another program renamed away meanwhile,
 // or one that is no regular file, gets the system's own reason, in the text line and the JSON row.
-TEST(WriteRunEnd, NamesTheRealReasonAndCountsOnlyWriteProtectedFiles)
+TEST(WriteRunEnd, NamesTheRealReasonAndCountsTheFilesNotWritten)
 {
     TempDir dir;
     const fs::path locked = dir / "locked.mp3";
     MakeMp3(locked, "T", "A", 1);
     fs::permissions(locked, fs::perms(0444));
     const fs::path gone = dir / "gone.mp3";
-    const std::string protectedMessage =
-        "Došlo k chybě při zápisu, 1 soubor je pravděpodobně\nchráněn proti zápisu.Odstraňte problém a akci "
-        "zopakujte.\n";
+    const std::string countLine = "korvan2-cli: fill: 1 file not written\n";
     const struct {
         fs::path path;
         std::string line;
@@ -203,11 +201,11 @@ TEST(WriteRunEnd, NamesTheRealReasonAndCountsOnlyWriteProtectedFiles)
             // The JSON row of the same file says the same.
             nlohmann::ordered_json row;
             korvan::cli::PutSkipProblem(row, c.path);
-            EXPECT_EQ(row["problem"], c.counted ? "write-protected" : "not-written") << c.path;
+            EXPECT_EQ(row["problem"], c.counted ? "write_protected" : "not_written") << c.path;
             EXPECT_EQ(row.contains("reason"), !c.counted) << c.path;
         }
         EXPECT_EQ(end.Finish(), 1);
-        EXPECT_EQ(err.str(), c.line + (c.counted ? protectedMessage : "")) << c.path;
+        EXPECT_EQ(err.str(), c.line + countLine) << c.path;
     }
 }
 
@@ -219,7 +217,7 @@ TEST(ReplaceCommand, ARefusedRenameFailsTheRunAndReplacesNothing)
     const CliResult r =
         RunCliInProcess({"replace", "--find", "_", "--with", " ", (dir / "a_1.mp3").string()});
     EXPECT_EQ(r.code, 1);
-    EXPECT_NE(r.err.find("a_1.mp3: exists"), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("a_1.mp3: a file of the new name exists"), std::string::npos) << r.err;
     EXPECT_EQ(ReadTag(dir / "a 1.mp3").Title, "taken");
     EXPECT_EQ(NamesIn(dir.path()), (std::vector<std::string>{"a 1.mp3", "a_1.mp3"}));
 }

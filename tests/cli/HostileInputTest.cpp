@@ -308,11 +308,11 @@ TEST(HostileInput, UnreadableSubfoldersAreNamedAndNothingIsClaimedMissing)
         {{"dupes", "--recursive", music.string()},
          kExitFailed,
          "korvan2-cli: dupes: " + locked + ": cannot read the folder: Permission denied\n",
-         "Žádné duplicitní soubory nebyly nalezeny..."},
+         "no duplicate files found"},
         {{"catalog", "compare", catalog, music.string()},
          kExitUnreadable,
          "korvan2-cli: catalog compare: " + locked + ": cannot read the folder: Permission denied\n",
-         "Nebyl nalezen žádný soubor, který by se již nacházel v katalogu."},
+         "no file is in the catalog yet"},
     };
     EXPECT_TRUE(RunWithoutRootPowers([&] {
         for (const auto& c : cases) {

@@ -67,7 +67,7 @@ TEST(InfoCommand, JsonLinesCarryEveryKey)
     EXPECT_EQ(tag["genre_name"], "Classical");
 
     EXPECT_EQ(lines[2]["header_valid"], false);
-    EXPECT_EQ(lines[2]["quality"], "neznámá");
+    EXPECT_EQ(lines[2]["quality"], "unknown");
 }
 
 TEST(InfoCommand, PlainLayoutHasNoTrack)
@@ -105,12 +105,16 @@ TEST(InfoCommand, BinaryPrintsThePanelAndTag)
     const CliResult r = RunCliBinary({"info", Data("tag-v11-id3tool.mp3"), Data("vbr-xing-mpeg1-44k.mp3")},
                                      (dir / "err").string());
     ASSERT_EQ(r.code, 0) << r.err;
-    EXPECT_NE(r.out.find("  MPEG 1.0 layer III\n  0:00:01 (1 sekund)\n  32 kbps,44100 Hz\n"),
-              std::string::npos);
+    EXPECT_NE(r.out.find("  MPEG 1.0 layer III\n  Length: 0:00:01 (1 seconds)\n  32 kbps, 44100 Hz\n"),
+              std::string::npos)
+        << r.out;
     EXPECT_NE(r.out.find("Title with exactly 30 chars..."), std::string::npos);
     EXPECT_NE(r.out.find("Track:   7"), std::string::npos);
-    EXPECT_NE(r.out.find("Xing VBR formát !!"), std::string::npos);
-    EXPECT_NE(r.out.find("Soubor nemá ID3 tag..."), std::string::npos);
+    EXPECT_NE(r.out.find("  Xing VBR\n"), std::string::npos);
+    EXPECT_NE(r.out.find("  No ID3v1 tag\n"), std::string::npos);
+    // The command line speaks one language: none of the window's Czech texts.
+    for (const char* czech : {"sekund", "formát", "nemá"})
+        EXPECT_EQ(r.out.find(czech), std::string::npos) << czech;
 }
 
 // A name that is not UTF-8 must neither abort the run nor lose its bytes, found or not.

@@ -35,7 +35,7 @@ TEST(RenameCommand, DryRunShowsThePlanAndChangesNothing)
                          (dir / "c.mp3").string(), (dir / "b.mp3").string(), (dir / "a.mp3").string()});
     EXPECT_EQ(text.code, 1);
     EXPECT_EQ(text.out, "a.mp3 => 01 - AC/DC.mp3\nb.mp3 => 02 - Beta.mp3\nc.mp3 => 03 - Beta.mp3\n");
-    EXPECT_NE(text.err.find("a.mp3: invalid-name"), std::string::npos) << text.err;
+    EXPECT_NE(text.err.find("a.mp3: the new name is not valid"), std::string::npos) << text.err;
     EXPECT_EQ(NamesIn(dir.path()), before);
 
     const CliResult json =
@@ -52,7 +52,7 @@ TEST(RenameCommand, DryRunShowsThePlanAndChangesNothing)
     EXPECT_EQ(rows[0]["new_name"], "Band Beta.mp3");
     EXPECT_EQ(rows[0]["action"], "rename");
     EXPECT_TRUE(rows[0]["problem"].is_null());
-    EXPECT_EQ(rows[1]["problem"], "duplicate-target");
+    EXPECT_EQ(rows[1]["problem"], "duplicate_target");
     EXPECT_EQ(NamesIn(dir.path()), before);
 }
 
@@ -92,8 +92,9 @@ TEST(RenameCommand, RefusedRenamesAreCountedAndNothingIsReplaced)
                          ": No such file or directory\n"),
               std::string::npos)
         << r.err;
-    EXPECT_NE(r.err.find("korvan2-cli: rename: " + (dir / "a.mp3").string() + ": exists\n"),
-              std::string::npos)
+    EXPECT_NE(
+        r.err.find("korvan2-cli: rename: " + (dir / "a.mp3").string() + ": a file of the new name exists\n"),
+        std::string::npos)
         << r.err;
     EXPECT_EQ(r.err.find("chráněn"), std::string::npos) << r.err;
     EXPECT_EQ(NamesIn(dir.path()), (std::vector<std::string>{"Free.mp3", "Taken.mp3", "a.mp3"}));

@@ -65,17 +65,17 @@ TEST(ListCommand, TextRowsInWalkOrder)
     Tree tree;
     const CliResult top = RunCliInProcess({"list", tree.Root()});
     ASSERT_EQ(top.code, 0) << top.err;
-    EXPECT_EQ(top.out, std::string("a.mp3\tAno\tP\xC3\xAD"
+    EXPECT_EQ(top.out, std::string("a.mp3\tyes\tP\xC3\xAD"
                                    "se\xC5\x88\tArtist\t\tRock\t2001\t4\t\t") +
-                           kQuality + "\nb.mp3\tNe\t\t\t\t\t\t\t\t" + kQuality +
-                           "\nbad\xEF\xBF\xBD.mp3\tNe\t\t\t\t\t\t\t\t" + kQuality +
-                           "\nx.mp3\tNe\t\t\t\t\t\t\t\tnezn\xC3\xA1m\xC3\xA1\n");
+                           kQuality + "\nb.mp3\tno\t\t\t\t\t\t\t\t" + kQuality +
+                           "\nbad\xEF\xBF\xBD.mp3\tno\t\t\t\t\t\t\t\t" + kQuality +
+                           "\nx.mp3\tno\t\t\t\t\t\t\t\tunknown\n");
 
     const CliResult deep = RunCliInProcess({"list", "--recursive", tree.Root()});
     ASSERT_EQ(deep.code, 0) << deep.err;
-    EXPECT_NE(deep.out.find("\n" + tree.In("x.mp3") + "\tNe\t"), std::string::npos) << deep.out;
+    EXPECT_NE(deep.out.find("\n" + tree.In("x.mp3") + "\tno\t"), std::string::npos) << deep.out;
     EXPECT_EQ(deep.out.substr(deep.out.rfind('\n', deep.out.size() - 2) + 1),
-              tree.In("sub/c.mp3") + "\tAno\tDeep\t\t\t\t\t\t\t" + kQuality + "\n");
+              tree.In("sub/c.mp3") + "\tyes\tDeep\t\t\t\t\t\t\t" + kQuality + "\n");
 }
 
 TEST(ListCommand, JsonIsValidUtf8AndKeepsRawNameBytes)
@@ -100,7 +100,7 @@ TEST(ListCommand, JsonIsValidUtf8AndKeepsRawNameBytes)
     EXPECT_EQ(lines[2]["name"], tree.In("bad\xEF\xBF\xBD.mp3"));
     EXPECT_EQ(lines[2]["path_bytes"], korvan::Base64(tree.In(kBadName)));
     EXPECT_FALSE(lines[1].contains("path_bytes"));
-    EXPECT_EQ(lines[3]["quality"], "nezn\xC3\xA1m\xC3\xA1");
+    EXPECT_EQ(lines[3]["quality"], "unknown");
     EXPECT_EQ(lines[4]["track"], "");
 }
 
@@ -124,6 +124,8 @@ TEST(SearchCommand, OptionsSelectLikeTheWindow)
         {{"--contains", "DEEP"}, {tree.In("sub/c.mp3")}},
         {{"--size", ">1252B", "--no-subdirs"}, {"a.mp3"}},
         {{"--size", "<1kB"}, {}},
+        {{"--size", "<1KiB"}, {}},
+        {{"--size", "<1gb", "--no-subdirs"}, {"a.mp3", "b.mp3", "bad\xEF\xBF\xBD.mp3"}},
         {{"--newer-than", "1d", "--no-subdirs"}, {"a.mp3", "b.mp3", "bad\xEF\xBF\xBD.mp3"}},
         {{"--between", "2000-01-01", "2000-12-31"}, {}},
     };
@@ -151,6 +153,8 @@ TEST(SearchCommand, BadInputIsRefused)
     const Case cases[] = {
         {{"search", tree.Root(), "--name", "sub/*.mp3"}, 2, "sub/*.mp3: Invalid filename specified"},
         {{"search", tree.Root(), "--size", "3MB"}, 2, "--size"},
+        {{"search", tree.Root(), "--size", "=3XB"}, 2, "--size"},
+        {{"search", tree.Root(), "--size", "=2000000000GB"}, 2, "--size"},
         {{"search", tree.Root(), "--newer-than", "0d"}, 2, "--newer-than"},
         {{"search", tree.Root(), "--between", "2024-02-30", "2024-03-01"}, 2, "--between"},
         {{"search", tree.Root(), "--between", "2024-03-02", "2024-03-01"}, 2, "first day"},
@@ -181,8 +185,8 @@ TEST(SearchCommand, UnreadableFilesAreSkippedNamedAndFailTheRun)
     EXPECT_TRUE(RunWithoutRootPowers([&] {
         const CliResult list = RunCliInProcess({"list", "--recursive", tree.Root()});
         EXPECT_EQ(list.code, 1);
-        EXPECT_EQ(list.out.find(tree.In("a.mp3") + "\tAno"), 0u) << list.out;
-        EXPECT_NE(list.out.find(tree.In("x.mp3") + "\tNe"), std::string::npos) << list.out;
+        EXPECT_EQ(list.out.find(tree.In("a.mp3") + "\tyes"), 0u) << list.out;
+        EXPECT_NE(list.out.find(tree.In("x.mp3") + "\tno"), std::string::npos) << list.out;
         for (const std::string& name : {tree.In("b.mp3"), tree.In(kBadName), tree.In("sub")})
             EXPECT_NE(list.err.find(name), std::string::npos) << list.err;
         // Files and folders in the words every command uses.

@@ -124,10 +124,10 @@ TEST(TagSetCommand, WriteProtectedFilesAreCountedAndLeftProtected)
     CliResult r = RunCliInProcess(args);
     EXPECT_EQ(r.code, 1);
     EXPECT_NE(r.err.find(files[1].string() + ": "), std::string::npos);
-    EXPECT_NE(r.err.find("Došlo k chybě při zápisu, 3 soubory jsou pravděpodobně\nchráněny proti zápisu."
-                         "Odstraňte problém a akci zopakujte.\n"),
+    EXPECT_NE(r.err.find("korvan2-cli: tag set: " + files[1].string() + ": write-protected\n"),
               std::string::npos)
         << r.err;
+    EXPECT_NE(r.err.find("korvan2-cli: tag set: 3 files not written\n"), std::string::npos) << r.err;
     EXPECT_EQ(ReadBytes(files[0]), before);
 
     r = RunCliInProcess(Concat(args, {"--make-writable"}));
@@ -160,4 +160,59 @@ TEST(TagRemoveCommand, BinaryRemovesTagsAndCountsWhatItCannotWrite)
 
     EXPECT_EQ(RunCliInProcess({"tag", "remove", tagged.string()}).code, 0);
     EXPECT_EQ(fs::file_size(tagged), taggedBytes.size() - 128);
+}
+
+// A text the field cannot hold is written as it fits and said per file; --strict writes nothing.
+// The comment is 28 wide only in a file that keeps a track number, so one run may cut it in one
+// file and not in the other.
+TEST(TagSetCommand, TextsThatDoNotFitAreSaidAndStrictWritesNothing)
+{
+    const std::string thirty = "123456789012345678901234567890";
+    const struct {
+        std::vector<std::string> options;
+        std::string trackedLine; // stderr for the file with a track number ("" for none)
+        std::string plainLine;   // stderr for the file without a tag
+    } cases[] = {
+        {{"--year", "19945"},
+         "year: cut to 4 characters, \"5\" left out",
+         "year: cut to 4 characters, \"5\" left out"},
+        {{"--comment", thirty}, "comment: cut to 28 characters, \"90\" left out", ""},
+        {{"--comment", thirty, "--track", "-"}, "", ""},
+        {{"--artist", "Ryūōchi 坂本"},
+         "artist: no Windows-1250 letter for \"ūō坂本\", written as \"?\"",
+         "artist: no Windows-1250 letter for \"ūō坂本\", written as \"?\""},
+        {{"--title", "Příliš žluťoučký kůň"}, "", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.options.front() + " " + c.options.back());
+        TempDir dir;
+        const fs::path tracked = CopyFixture(kV11, dir.path(), "a.mp3");
+        const fs::path plain = CopyFixture(kNoTag, dir.path(), "b.mp3");
+        const Bytes trackedBytes = ReadBytes(tracked), plainBytes = ReadBytes(plain);
+        const std::vector<std::string> args =
+            Concat(Concat({"tag", "set"}, c.options), {tracked.string(), plain.string()});
+        std::string expected;
+        if (!c.trackedLine.empty())
+            expected += "korvan2-cli: tag set: " + tracked.string() + ": " + c.trackedLine + "\n";
+        if (!c.plainLine.empty())
+            expected += "korvan2-cli: tag set: " + plain.string() + ": " + c.plainLine + "\n";
+
+        const CliResult strict = RunCliInProcess(Concat(args, {"--strict"}));
+        EXPECT_EQ(strict.code, expected.empty() ? 0 : 1);
+        if (!expected.empty()) {
+            EXPECT_EQ(strict.err,
+                      expected +
+                          "korvan2-cli: tag set: --strict: a text does not fit; nothing was written\n");
+            EXPECT_EQ(ReadBytes(tracked), trackedBytes);
+            EXPECT_EQ(ReadBytes(plain), plainBytes);
+        }
+        const CliResult r = RunCliInProcess(args);
+        EXPECT_EQ(r.code, 0);
+        EXPECT_EQ(r.err, expected);
+    }
+    TempDir dir;
+    const fs::path file = CopyFixture(kV11, dir.path(), "a.mp3");
+    ASSERT_EQ(RunCliInProcess({"tag", "set", "--year", "19945", "--artist", "X 坂", file.string()}).code, 0);
+    EXPECT_EQ(ReadTag(file).Year, "1994");
+    EXPECT_EQ(ReadTag(file).Artist, "X ?");
 }

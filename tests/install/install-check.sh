@@ -24,7 +24,9 @@ for f in usr/bin/korvan2 usr/bin/korvan2-cli \
     usr/share/man/man1/korvan2-cli.1.gz usr/share/man/man1/korvan2.1.gz \
     usr/share/doc/korvan2-cli/copyright usr/share/doc/korvan2-cli/changelog.gz \
     usr/share/doc/korvan2/copyright usr/share/doc/korvan2/changelog.gz \
-    usr/share/bash-completion/completions/korvan2-cli; do
+    usr/share/bash-completion/completions/korvan2-cli \
+    usr/share/zsh/vendor-completions/_korvan2-cli \
+    usr/share/fish/vendor_completions.d/korvan2-cli.fish; do
     [ -s "$root/$f" ] || fail "missing after install: /$f"
 done
 [ -x "$root/usr/bin/korvan2-cli" ] || fail "korvan2-cli is not executable"
@@ -71,8 +73,31 @@ man=$root/korvan2-cli.1
 zcat "$share/man/man1/korvan2-cli.1.gz" > "$man"
 completion=$share/bash-completion/completions/korvan2-cli
 bash -n "$completion"
-man -l "$man" >/dev/null 2>&1 || fail "the man page does not format"
 cli=$root/usr/bin/korvan2-cli
+# The installed completion is what the program says of its own commands, in each shell.
+for pair in bash:$completion zsh:$share/zsh/vendor-completions/_korvan2-cli \
+    fish:$share/fish/vendor_completions.d/korvan2-cli.fish; do
+    shell=${pair%%:*}
+    "$cli" --completion "$shell" | cmp -s - "${pair#*:}" || fail "the installed $shell completion is not the program's"
+    if command -v "$shell" >/dev/null; then
+        "$shell" -n "${pair#*:}" || fail "the $shell completion does not parse"
+    fi
+done
+# What bash offers, with the bash-completion library's helpers stood in for.
+offers() {
+    bash -c '
+        _init_completion() { words=("${COMP_WORDS[@]}"); cword=$COMP_CWORD; cur=${words[cword]}; prev=${words[cword-1]}; }
+        _filedir() { COMPREPLY=("files:${1:-any}"); }
+        source "$1"; shift
+        COMP_WORDS=(korvan2-cli "$@"); COMP_CWORD=$((${#COMP_WORDS[@]} - 1))
+        _korvan2_cli; echo "${COMPREPLY[*]}"' sh "$completion" "$@"
+}
+[[ $(offers rename --make) == --make-writable ]] || fail "bash does not complete rename --make-writable"
+[[ $(offers tag set --genre Class) == *'Classic\ Rock'* ]] || fail "bash does not complete genre names"
+[[ $(offers catalog add '') == *kvk* ]] || fail "bash does not offer catalogs for catalog add"
+[[ $(offers catalog add cd.kvk '') == files:-d ]] || fail "bash does not offer folders after the catalog"
+[[ $(offers tag set --title X '') == *mp3* ]] || fail "bash does not offer MP3 files after tag set"
+man -l "$man" >/dev/null 2>&1 || fail "the man page does not format"
 "$cli" --version | grep -q "2\.0\.0" || fail "--version does not name 2.0.0"
 subcommands() { "$cli" "$@" --help | sed -n '/^Subcommands:/,$p' | awk 'NR > 1 && /^  [a-z]/ {print $1}'; }
 options() { "$cli" "$@" --help | grep -oE -- '--[a-z][a-z-]*' | grep -vE -- '^--(help|version)$' | sort -u; }

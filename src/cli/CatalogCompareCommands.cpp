@@ -8,6 +8,7 @@
 #include "cli/FileArguments.h"
 #include "cli/JsonText.h"
 #include "cli/TerminalProgress.h"
+#include "cli/TextEscape.h"
 #include "shell/Cp1250.h"
 #include "shell/TextHelpers.h"
 
@@ -61,7 +62,7 @@ int RunCompare(const CompareOptions& options, CliContext& ctx)
             row["records"] = records;
             ctx.out << JsonLine(row) << '\n';
         } else {
-            ctx.out << file.Path() << (options.null ? '\0' : '\n');
+            WritePathLine(ctx.out, file.Path(), options.null);
         }
     };
     handlers.onUnreadable = [&](const FoundFile& file, std::error_code error) {

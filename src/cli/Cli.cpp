@@ -27,7 +27,7 @@ int RunCli(int argc, const char* const* argv, std::ostream& out, std::ostream& e
     ctx.commandLine = ShellQuotedCommandLine(argc, argv);
     CLI::Option* quiet =
         app.add_flag("-q,--quiet", ctx.quiet, "Say nothing on stderr but failures and texts that do not fit");
-    app.add_flag("-v,--verbose", ctx.verbose, "Also name on stderr every file a tag command wrote")
+    app.add_flag("-v,--verbose", ctx.verbose, "Also name on stderr every file a writing command wrote")
         ->excludes(quiet);
     AddInfoCommand(app, ctx);
     AddChecksumCommands(app, ctx);

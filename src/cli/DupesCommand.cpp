@@ -11,6 +11,7 @@
 
 #include <CLI/CLI.hpp>
 
+#include <algorithm>
 #include <filesystem>
 #include <memory>
 #include <ostream>
@@ -25,8 +26,34 @@ struct DupesOptions {
     bool recursive = false;
     bool audio = false;
     bool json = false;
+    bool null = false;
     std::string folder;
 };
+
+// Each group of equal files as its paths, each ended by a NUL, and one more NUL after the group;
+// the groups in the order of their first file. A group's last file is every other member's
+// partner, and the partner of the last is an earlier member: the higher index of a row names it.
+void PrintGroups(const std::vector<DuplicateCandidate>& candidates, const std::vector<DuplicateRow>& rows,
+                 CliContext& ctx)
+{
+    std::vector<std::size_t> lasts; // one per group, in order of first appearance
+    std::vector<std::vector<std::size_t>> members;
+    for (const DuplicateRow& row : rows) {
+        const std::size_t last = std::max(row.file, row.partner);
+        const auto at = std::find(lasts.begin(), lasts.end(), last);
+        if (at == lasts.end()) {
+            lasts.push_back(last);
+            members.push_back({row.file});
+        } else {
+            members[static_cast<std::size_t>(at - lasts.begin())].push_back(row.file);
+        }
+    }
+    for (const std::vector<std::size_t>& group : members) {
+        for (const std::size_t k : group)
+            WritePathLine(ctx.out, candidates[k].path, true);
+        ctx.out << '\0';
+    }
+}
 
 int RunDupes(const DupesOptions& options, CliContext& ctx)
 {
@@ -65,20 +92,23 @@ int RunDupes(const DupesOptions& options, CliContext& ctx)
     });
 
     const std::vector<DuplicateRow> rows = PairByChecksum(candidates);
-    for (const DuplicateRow& row : rows) {
-        const DuplicateCandidate& file = candidates[row.file];
-        const DuplicateCandidate& partner = candidates[row.partner];
-        if (options.json) {
-            nlohmann::ordered_json obj;
-            PutPath(obj, "file", file.path);
-            PutPath(obj, "partner", partner.path);
-            obj["crc"] = CrcHex8(file.crc);
-            ctx.out << JsonLine(obj) << '\n';
-        } else {
-            // A line feed in a name would otherwise split the row in two.
-            ctx.out << EscapeControls(file.path) << " = " << EscapeControls(partner.path) << '\n';
+    if (options.null)
+        PrintGroups(candidates, rows, ctx);
+    else
+        for (const DuplicateRow& row : rows) {
+            const DuplicateCandidate& file = candidates[row.file];
+            const DuplicateCandidate& partner = candidates[row.partner];
+            if (options.json) {
+                nlohmann::ordered_json obj;
+                PutPath(obj, "file", file.path);
+                PutPath(obj, "partner", partner.path);
+                obj["crc"] = CrcHex8(file.crc);
+                ctx.out << JsonLine(obj) << '\n';
+            } else {
+                // A line feed in a name would otherwise split the row in two.
+                ctx.out << EscapeControls(file.path) << " = " << EscapeControls(partner.path) << '\n';
+            }
         }
-    }
     if (rows.empty() && !unreadable)
         Notice(ctx) << "dupes: " << kNoDuplicatesWords << '\n';
     return unreadable ? kExitFailed : kExitOk;
@@ -96,7 +126,13 @@ void AddDupesCommand(CLI::App& app, CliContext& ctx)
     dupes->add_flag("-r,--recursive", options->recursive, "Include the subfolders");
     dupes->add_flag("--audio", options->audio,
                     "Compare only the MPEG audio, so copies whose ID3v1 or ID3v2 tags differ pair up");
-    dupes->add_flag("--json", options->json, "One JSON object per row: file, partner, crc (JSON Lines)");
+    CLI::Option* json =
+        dupes->add_flag("--json", options->json, "One JSON object per row: file, partner, crc (JSON Lines)");
+    dupes
+        ->add_flag("-0,--null", options->null,
+                   "Print each group of equal files as its paths, each ended by a NUL character and not "
+                   "escaped, and one more NUL after the group")
+        ->excludes(json);
     dupes->add_option("DIR", options->folder, "The folder to search")->required();
     dupes->callback([options, &ctx] { ctx.exitCode = RunDupes(*options, ctx); });
 }

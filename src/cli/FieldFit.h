@@ -2,6 +2,9 @@
 // A text given for a tag field on the command line is written only as the field can hold it: in
 // Windows-1250 and no longer than the field. What that changes is said, never done silently.
 
+#include <nlohmann/json_fwd.hpp>
+
+#include <filesystem>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -22,5 +25,23 @@ std::vector<FitNote> FitIntoField(std::string_view field, std::string_view utf8,
 // "title: cut to 30 characters, \"...\" left out" / "artist: no Windows-1250 letter for \"日\", written as
 // \"?\"".
 std::string FitNoteText(const FitNote& note);
+
+// The comment's width in a file's tag: 28 while it has a track number, 30 otherwise.
+std::size_t CommentWidth(bool hasTrack);
+// Whether the file's tag has a track number now (false without a tag or when it cannot be read).
+bool FileHasTrack(const std::filesystem::path& path);
+
+// The letters of utf8 that Windows-1250 lacks (malformed bytes as U+FFFD); empty when it has all.
+std::string LettersWithoutCp1250(std::string_view utf8);
+
+struct CliContext;
+
+// "korvan2-cli: COMMAND: PATH: NOTE; NOTE" on stderr, nothing for a file that loses nothing.
+void SayFitNotes(CliContext& ctx, std::string_view command, const std::filesystem::path& path,
+                 const std::vector<FitNote>& notes);
+
+// Adds "cut" and "replaced" to a JSON row: the names of the fields of each kind (empty lists when
+// everything fits).
+void PutFitLists(nlohmann::ordered_json& row, const std::vector<FitNote>& notes);
 
 } // namespace korvan::cli

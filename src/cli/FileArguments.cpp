@@ -154,6 +154,12 @@ void PutSkipProblem(nlohmann::ordered_json& row, const std::filesystem::path& pa
     row["reason"] = why.message();
 }
 
+void SayWritten(CliContext& ctx, std::string_view command, const std::filesystem::path& path)
+{
+    if (ctx.verbose)
+        Complain(ctx) << command << ": " << EscapeControls(path.string()) << ": written\n";
+}
+
 void WriteRunEnd::Skipped(const std::filesystem::path& path)
 {
     ++notWritten_;

@@ -87,6 +87,10 @@ private:
     int notWritten_ = 0;
 };
 
+// With -v/--verbose: "korvan2-cli: COMMAND: PATH: written" for a file a write run changed (PATH as
+// the file is named afterwards); nothing otherwise.
+void SayWritten(CliContext& ctx, std::string_view command, const std::filesystem::path& path);
+
 // "korvan2-cli: COMMAND: PATH: not a folder" for a folder argument that is none (or is missing).
 void RefuseFolder(CliContext& ctx, std::string_view command, std::string_view path);
 

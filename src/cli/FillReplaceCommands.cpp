@@ -1,5 +1,6 @@
 #include "cli/CliTexts.h"
 #include "cli/Commands.h"
+#include "cli/FieldFit.h"
 #include "cli/FileArguments.h"
 #include "cli/JsonText.h"
 #include "cli/PlaylistUpdates.h"
@@ -7,6 +8,7 @@
 #include "cli/TextEscape.h"
 
 #include "formats/AudioInfo.h"
+#include "formats/ID3Tags.h"
 #include "shell/Cp1250.h"
 #include "shell/SafeRename.h"
 #include "shell/TextHelpers.h"
@@ -38,6 +40,7 @@ struct FillCommandOptions {
     bool json = false;
     bool makeWritable = false;
     bool noJournal = false;
+    bool strict = false;
     FileListOptions fileList;
 };
 
@@ -56,6 +59,7 @@ struct ReplaceCommandOptions {
     bool makeWritable = false;
     bool updatePlaylists = false;
     bool noJournal = false;
+    bool strict = false;
     FileListOptions fileList;
 };
 
@@ -94,6 +98,16 @@ void PutProblem(nlohmann::ordered_json& row, const std::string& problem)
 std::string Text(const std::string& cp1250)
 {
     return Cp1250ToUtf8(cp1250);
+}
+
+fs::path PathOf(const FillEntry& entry)
+{
+    return entry.path;
+}
+
+fs::path PathOf(const ReplaceEntry& entry)
+{
+    return entry.OldPath();
 }
 
 nlohmann::ordered_json FillTagJson(const FillValues& v)
@@ -153,6 +167,73 @@ void PrintReplaceJson(const ReplacePlan& plan, bool carriedOut, CliContext& ctx)
     }
 }
 
+// A text written into a field as tag set writes it: cut to the field's width, said (FitIntoField).
+// Letters Windows-1250 lacks were "?" before the text got here (in the name, or in --with), so
+// they are named from their source when the text gained a "?" from it.
+std::vector<FitNote> FitNotesOf(const char* field, const std::string& before, const std::string& after,
+                                std::size_t width, const std::string& lostLetters)
+{
+    std::vector<FitNote> notes;
+    const auto marks = [](const std::string& text) { return std::count(text.begin(), text.end(), '?'); };
+    if (!lostLetters.empty() && marks(after) > marks(before))
+        notes.push_back({field, "replaced", Text(after), lostLetters});
+    for (FitNote& note : FitIntoField(field, Text(after), width))
+        notes.push_back(std::move(note));
+    return notes;
+}
+
+std::vector<FitNote> FillFitNotes(const FillEntry& entry)
+{
+    const std::string lost = LettersWithoutCp1250(entry.path.filename().string());
+    const std::size_t width = static_cast<std::size_t>(TagFieldWidth(tfTitle)); // so are artist and album
+    std::vector<FitNote> notes;
+    const auto add = [&](const char* field, const std::string& before, const std::string& after) {
+        if (entry.hasTag && before == after)
+            return; // the tag's own text, kept
+        for (FitNote& note : FitNotesOf(field, entry.hasTag ? before : std::string(), after, width, lost))
+            notes.push_back(std::move(note));
+    };
+    add("title", entry.old.title, entry.values.title);
+    add("artist", entry.old.artist, entry.values.artist);
+    add("album", entry.old.album, entry.values.album);
+    return notes;
+}
+
+std::vector<FitNote> ReplaceFitNotes(const ReplacePlan& plan, const ReplaceEntry& entry,
+                                     const std::string& with)
+{
+    static const char* const kNames[rfCount] = {"title", "artist", "album", "comment"};
+    std::vector<FitNote> notes;
+    if (!plan.options.inTags || !entry.hasTag)
+        return notes;
+    const std::string lost = LettersWithoutCp1250(with);
+    for (int field = 0; field < rfCount; ++field) {
+        if (entry.newText[field].empty())
+            continue;
+        const std::size_t width = field == rfComment ? CommentWidth(FileHasTrack(entry.OldPath()))
+                                                     : static_cast<std::size_t>(TagFieldWidth(tfTitle));
+        for (FitNote& note :
+             FitNotesOf(kNames[field], entry.oldText[field], entry.newText[field], width, lost))
+            notes.push_back(std::move(note));
+    }
+    return notes;
+}
+
+// Says on stderr what each file's tag loses; true when --strict forbids the run for it.
+template <typename Entries, typename NotesOf>
+bool SayAndRefuse(const char* command, const Entries& entries, NotesOf notesOf, bool strict, CliContext& ctx)
+{
+    bool any = false;
+    for (const auto& entry : entries) {
+        const std::vector<FitNote> notes = notesOf(entry);
+        any = any || !notes.empty();
+        SayFitNotes(ctx, command, PathOf(entry), notes);
+    }
+    if (any && strict)
+        Complain(ctx) << command << ": --strict: a text does not fit; nothing was written\n";
+    return any && strict;
+}
+
 // The end of a run: the stop error, then the files not written (WriteRunEnd).
 int Finish(WriteRunEnd& end, const char* command, const BatchReport& report, int failedBefore,
            CliContext& ctx)
@@ -185,6 +266,8 @@ int RunFill(const FillCommandOptions& o, CliContext& ctx)
     TAudioInfo working;
     FillPlan plan = PlanFill(files, options, working, run);
     progress.Clear();
+    if (SayAndRefuse("fill", plan.entries, FillFitNotes, o.strict, ctx))
+        return kExitFailed;
     if (!o.json)
         PrintRows(FillPreviewRows(plan), ctx);
     if (o.dryRun) {
@@ -197,6 +280,9 @@ int RunFill(const FillCommandOptions& o, CliContext& ctx)
     progress.Clear();
     if (o.json)
         PrintFillJson(plan, &report, ctx);
+    for (const FillEntry& entry : plan.entries)
+        if (entry.done)
+            SayWritten(ctx, "fill", entry.path);
     WriteRunEnd end(ctx, "fill");
     for (const fs::path& path : report.failed)
         end.Skipped(path);
@@ -248,6 +334,9 @@ int RunReplace(const ReplaceCommandOptions& o, CliContext& ctx)
     TAudioInfo working;
     ReplacePlan plan = PlanReplace(files, options, working, run);
     progress.Clear();
+    const auto replaceNotes = [&](const ReplaceEntry& entry) { return ReplaceFitNotes(plan, entry, o.with); };
+    if (SayAndRefuse("replace", plan.entries, replaceNotes, o.strict, ctx))
+        return kExitFailed;
     if (!o.json)
         PrintRows(ReplacePreviewRows(plan), ctx);
     if (!o.json && !o.dryRun && o.updatePlaylists)
@@ -272,6 +361,9 @@ int RunReplace(const ReplaceCommandOptions& o, CliContext& ctx)
         PrintReplaceJson(plan, true, ctx);
     if (o.updatePlaylists)
         failed += UpdatePlaylistsAfterRun("replace", PlaylistRenamesOf(plan, true), ctx, run);
+    for (const ReplaceEntry& entry : plan.entries)
+        if (entry.done && (entry.newName != entry.oldName || (plan.options.inTags && entry.hasTag)))
+            SayWritten(ctx, "replace", entry.NewPath());
     WriteRunEnd end(ctx, "replace");
     for (const ReplaceEntry& entry : plan.entries)
         if (!entry.done && entry.problem != NameProblem::None)
@@ -282,6 +374,9 @@ int RunReplace(const ReplaceCommandOptions& o, CliContext& ctx)
 constexpr const char* kMakeWritableHelp =
     "Make write-protected files writable for the write and protected again afterwards";
 constexpr const char* kNoJournalHelp = "Do not record the changes in the journal (they cannot be undone)";
+constexpr const char* kStrictHelp =
+    "Write nothing when a tag text would be longer than its field or hold letters outside Windows-1250 "
+    "(without it they are cut or written as \"?\", and said on stderr)";
 
 } // namespace
 
@@ -301,6 +396,7 @@ void AddFillReplaceCommands(CLI::App& app, CliContext& ctx)
     fillCmd->add_flag("--json", fill->json, "One JSON object per file instead of the OLD => NEW lines");
     fillCmd->add_flag("--make-writable", fill->makeWritable, kMakeWritableHelp);
     fillCmd->add_flag("--no-journal", fill->noJournal, kNoJournalHelp);
+    fillCmd->add_flag("--strict", fill->strict, kStrictHelp);
     AddFileListOptions(*fillCmd, fill->fileList, "MP3 files (with -r also folders)", true);
     fillCmd->callback([fill, &ctx] { ctx.exitCode = RunFill(*fill, ctx); });
 
@@ -329,6 +425,7 @@ void AddFillReplaceCommands(CLI::App& app, CliContext& ctx)
     replaceCmd->add_flag("--make-writable", replace->makeWritable, kMakeWritableHelp);
     replaceCmd->add_flag("--update-playlists", replace->updatePlaylists, kUpdatePlaylistsHelp);
     replaceCmd->add_flag("--no-journal", replace->noJournal, kNoJournalHelp);
+    replaceCmd->add_flag("--strict", replace->strict, kStrictHelp);
     AddFileListOptions(*replaceCmd, replace->fileList, "MP3 files (with -r also folders)", true);
     replaceCmd->callback([replace, &ctx] { ctx.exitCode = RunReplace(*replace, ctx); });
 }

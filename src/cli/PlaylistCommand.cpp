@@ -27,6 +27,7 @@ struct PlaylistOptions {
     bool uri = false;
     bool force = false;
     bool json = false;
+    bool null = false;
     std::string check;
     std::string name;
     std::string folder = ".";
@@ -163,7 +164,7 @@ int RunPlaylist(const PlaylistOptions& options, CliContext& ctx)
                       << (entries == PlaylistEntries::Uri ? "" : "; --uri writes entries every player opens")
                       << '\n';
     }
-    ctx.out << EscapeControls(result.path.string()) << '\n';
+    WritePathLine(ctx.out, result.path.string(), options.null);
     return kExitOk;
 }
 
@@ -222,6 +223,9 @@ void AddPlaylistCommand(CLI::App& app, CliContext& ctx)
                   "or bytes that are not UTF-8")
         ->excludes(absolute);
     cmd->add_flag("--force", options->force, "Replace an existing playlist of that name");
+    cmd->add_flag("-0,--null", options->null,
+                  "End the printed path with a NUL character instead of a line feed; the name is not "
+                  "escaped");
     CLI::Option* check =
         cmd->add_option(
                "--check", options->check,

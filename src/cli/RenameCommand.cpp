@@ -107,6 +107,9 @@ int RunRename(const RenameCommandOptions& o, CliContext& ctx)
         PrintJson(plan, true, ctx);
     if (o.updatePlaylists)
         failed += UpdatePlaylistsAfterRun("rename", PlaylistRenamesOf(plan, true), ctx, run);
+    for (const RenameEntry& entry : plan.entries)
+        if (entry.done && !entry.Keep())
+            SayWritten(ctx, "rename", entry.NewPath());
     WriteRunEnd end(ctx, "rename");
     // After a journal stop the entries it did not reach have no problem of their own.
     for (const RenameEntry& entry : plan.entries)

@@ -222,8 +222,9 @@ std::string RowText(const FileInfoRow& row)
 // ---- the shared run ----
 
 // Walks, examines each delivered file and prints the rows as they come, in walk order.
+// With nul (-0/--null) only each file's path is printed, ended by a NUL, for xargs -0.
 int RunListing(const char* command, const std::string& folder, const FileSearchCriteria* criteria,
-               FileSearchOptions walk, bool withPath, bool json, CliContext& ctx)
+               FileSearchOptions walk, bool withPath, bool json, bool nul, CliContext& ctx)
 {
     std::error_code notFolder;
     if (!std::filesystem::is_directory(folder, notFolder)) {
@@ -247,6 +248,10 @@ int RunListing(const char* command, const std::string& folder, const FileSearchC
         examined.row.Columns[ficQuality] = QualityWords(info);
         switch (examined.outcome) {
         case ExamineOutcome::Listed:
+            if (nul) {
+                WritePathLine(ctx.out, file.Path(), true);
+                break;
+            }
             line.clear();
             if (json)
                 AppendRowJson(line, examined.row);
@@ -270,6 +275,10 @@ int RunListing(const char* command, const std::string& folder, const FileSearchC
 
 // ---- search ----
 
+constexpr const char* kNullListingHelp =
+    "Print only each file's path (DIR and the name, even where rows show bare names), ended by a "
+    "NUL character instead of a line feed and not escaped (for xargs -0)";
+
 struct SearchOptions {
     std::string folder = ".";
     bool noSubdirs = false;
@@ -281,6 +290,7 @@ struct SearchOptions {
     std::vector<std::string> has;
     std::vector<std::string> lacks;
     bool json = false;
+    bool null = false;
     CLI::Option* hasOption = nullptr;
     CLI::Option* lacksOption = nullptr;
 };
@@ -335,7 +345,7 @@ int RunSearch(const SearchOptions& o, CliContext& ctx)
         return kExitUsage;
     }
     const FileSearchCriteria criteria = BuildSearchCriteria(s, LocalToday());
-    return RunListing("search", o.folder, &criteria, criteria.walk, s.subfolders, o.json, ctx);
+    return RunListing("search", o.folder, &criteria, criteria.walk, s.subfolders, o.json, o.null, ctx);
 }
 
 std::string CheckFields(const std::string& text)
@@ -387,7 +397,8 @@ void AddSearchCommand(CLI::App& app, CliContext& ctx)
             ->expected(0, 1)
             ->type_name("[FIELDS]")
             ->check(CheckFields);
-    search->add_flag("--json", o->json, "One JSON object per file (JSON Lines)");
+    CLI::Option* searchJson = search->add_flag("--json", o->json, "One JSON object per file (JSON Lines)");
+    search->add_flag("-0,--null", o->null, kNullListingHelp)->excludes(searchJson);
     search->callback([o, &ctx] { ctx.exitCode = RunSearch(*o, ctx); });
 }
 
@@ -397,6 +408,7 @@ struct ListOptions {
     std::string folder = ".";
     bool recursive = false;
     bool json = false;
+    bool null = false;
 };
 
 void AddListCommand(CLI::App& app, CliContext& ctx)
@@ -408,10 +420,11 @@ void AddListCommand(CLI::App& app, CliContext& ctx)
                 "Exit status: 0 done, 1 a file or folder could not be read (named on stderr and skipped)");
     list->add_option("DIR", o->folder, "The folder (default: the current one)");
     list->add_flag("--recursive", o->recursive, "With all subfolders; rows then show full paths");
-    list->add_flag("--json", o->json, "One JSON object per file (JSON Lines)");
+    CLI::Option* listJson = list->add_flag("--json", o->json, "One JSON object per file (JSON Lines)");
+    list->add_flag("-0,--null", o->null, kNullListingHelp)->excludes(listJson);
     list->callback([o, &ctx] {
         ctx.exitCode = RunListing("list", o->folder, nullptr, ListingOptions(o->folder, o->recursive),
-                                  o->recursive, o->json, ctx);
+                                  o->recursive, o->json, o->null, ctx);
     });
 }
 

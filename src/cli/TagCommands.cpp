@@ -1,6 +1,8 @@
+#include "cli/CliTexts.h"
 #include "cli/Commands.h"
 #include "cli/FieldFit.h"
 #include "cli/FileArguments.h"
+#include "cli/JsonText.h"
 #include "cli/TerminalProgress.h"
 #include "cli/TextEscape.h"
 
@@ -38,6 +40,7 @@ struct TagSetOptions {
     bool makeWritable = false;
     bool noJournal = false;
     bool strict = false;
+    bool json = false;
     FileListOptions fileList;
 };
 
@@ -102,16 +105,26 @@ std::vector<BatchFile> ListOf(const std::vector<std::string>& files, const char*
     return list;
 }
 
+// Which files the run wrote, in list order: the first report.done files it did not skip.
+std::vector<bool> WrittenFiles(const std::vector<BatchFile>& files, const BatchReport& report)
+{
+    std::vector<bool> written(files.size(), false);
+    int left = report.done;
+    for (std::size_t i = 0; i < files.size() && left > 0; ++i)
+        if (std::find(report.failed.begin(), report.failed.end(), files[i].path) == report.failed.end()) {
+            written[i] = true;
+            --left;
+        }
+    return written;
+}
+
 int Report(const char* command, const std::vector<BatchFile>& files, int refused, const BatchReport& report,
            CliContext& ctx)
 {
-    if (ctx.verbose)
-        for (const BatchFile& file : files) {
-            if (report.Stopped() && file.path == report.stoppedAt)
-                break;
-            if (std::find(report.failed.begin(), report.failed.end(), file.path) == report.failed.end())
-                Complain(ctx) << command << ": " << EscapeControls(file.path.string()) << ": written\n";
-        }
+    const std::vector<bool> written = WrittenFiles(files, report);
+    for (std::size_t i = 0; i < files.size(); ++i)
+        if (written[i])
+            SayWritten(ctx, command, files[i].path);
     WriteRunEnd end(ctx, command);
     for (const std::filesystem::path& path : report.failed)
         end.Skipped(path);
@@ -126,8 +139,7 @@ bool TrackAfterRun(const BatchTagFields& fields, const std::filesystem::path& pa
 {
     if (fields.track)
         return *fields.track != 0;
-    TID3v1Tag tag;
-    return !tag.LoadFromFile(path) && tag.HasTag && !tag.NoTrack;
+    return FileHasTrack(path);
 }
 
 // What the given texts lose in one file's tag.
@@ -146,27 +158,38 @@ std::vector<FitNote> FitNotes(const TagSetOptions& o, const BatchTagFields& fiel
     fit(o.albumOpt, "album", o.album, TagFieldWidth(tfAlbum));
     fit(o.yearOpt, "year", o.year, TagFieldWidth(tfYear));
     if (Given(o.commentOpt))
-        fit(o.commentOpt, "comment", o.comment,
-            TrackAfterRun(fields, path) ? kTrackCommentWidth : TagFieldWidth(tfComment));
+        fit(o.commentOpt, "comment", o.comment, static_cast<int>(CommentWidth(TrackAfterRun(fields, path))));
     return notes;
 }
 
-// A line for every file whose tag cannot hold a given text as it is; true when there was one.
-bool SayWhatDoesNotFit(const TagSetOptions& o, const BatchTagFields& fields,
-                       const std::vector<BatchFile>& files, CliContext& ctx)
+// What the given texts lose in each file's tag, with a line on stderr for every file that loses
+// something.
+std::vector<std::vector<FitNote>> SayWhatDoesNotFit(const TagSetOptions& o, const BatchTagFields& fields,
+                                                    const std::vector<BatchFile>& files, CliContext& ctx)
 {
-    bool any = false;
+    std::vector<std::vector<FitNote>> all;
     for (const BatchFile& file : files) {
-        const std::vector<FitNote> notes = FitNotes(o, fields, file.path);
-        if (notes.empty())
-            continue;
-        any = true;
-        Complain(ctx) << "tag set: " << EscapeControls(file.path.string()) << ": ";
-        for (std::size_t i = 0; i < notes.size(); ++i)
-            ctx.err << (i > 0 ? "; " : "") << EscapeControls(FitNoteText(notes[i]));
-        ctx.err << '\n';
+        all.push_back(FitNotes(o, fields, file.path));
+        SayFitNotes(ctx, "tag set", file.path, all.back());
     }
-    return any;
+    return all;
+}
+
+// One JSON object per file: "path", "result" ("written" or "not_written", with "problem" and
+// "reason" for a skipped file), and the fields whose text was "cut" or had letters "replaced".
+void PrintTagSetJson(const std::vector<BatchFile>& files, const std::vector<std::vector<FitNote>>& notes,
+                     const std::vector<bool>& written, const BatchReport* report, CliContext& ctx)
+{
+    for (std::size_t i = 0; i < files.size(); ++i) {
+        nlohmann::ordered_json row;
+        PutPath(row, "path", files[i].path.string());
+        row["result"] = written[i] ? "written" : kNotWrittenCode;
+        if (report != nullptr &&
+            std::find(report->failed.begin(), report->failed.end(), files[i].path) != report->failed.end())
+            PutSkipProblem(row, files[i].path);
+        PutFitLists(row, notes[i]);
+        ctx.out << JsonLine(row) << '\n';
+    }
 }
 
 int RunTagSet(const TagSetOptions& options, CliContext& ctx)
@@ -182,7 +205,10 @@ int RunTagSet(const TagSetOptions& options, CliContext& ctx)
         return kExitUsage;
     int refused = gathered->failed;
     const std::vector<BatchFile> files = ListOf(gathered->files, "tag set", refused, ctx);
-    if (SayWhatDoesNotFit(options, *fields, files, ctx) && options.strict) {
+    const std::vector<std::vector<FitNote>> notes = SayWhatDoesNotFit(options, *fields, files, ctx);
+    if (options.strict && std::any_of(notes.begin(), notes.end(), [](const auto& n) { return !n.empty(); })) {
+        if (options.json)
+            PrintTagSetJson(files, notes, std::vector<bool>(files.size(), false), nullptr, ctx);
         Complain(ctx) << "tag set: --strict: a text does not fit; nothing was written\n";
         return kExitFailed;
     }
@@ -191,6 +217,8 @@ int RunTagSet(const TagSetOptions& options, CliContext& ctx)
     const BatchReport report =
         SaveBatchTags(files, *fields, working, progress.Options(options.makeWritable, !options.noJournal));
     progress.Clear();
+    if (options.json)
+        PrintTagSetJson(files, notes, WrittenFiles(files, report), &report, ctx);
     return Report("tag set", files, refused, report, ctx);
 }
 
@@ -236,6 +264,9 @@ void AddTagCommands(CLI::App& app, CliContext& ctx)
     setCmd->add_flag("--strict", set->strict,
                      "Write nothing when a text is longer than its field or has letters outside "
                      "Windows-1250 (without it they are cut or written as \"?\", and said on stderr)");
+    setCmd->add_flag("--json", set->json,
+                     "One JSON object per file (JSON Lines): path, result (written or not_written), and the "
+                     "fields whose text was cut or had letters replaced by \"?\"");
     AddFileListOptions(*setCmd, set->fileList, "MP3 files (with -r also folders)", true);
     setCmd->callback([set, &ctx] { ctx.exitCode = RunTagSet(*set, ctx); });
 

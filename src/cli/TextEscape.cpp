@@ -1,6 +1,7 @@
 #include "cli/TextEscape.h"
 
 #include <algorithm>
+#include <ostream>
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
@@ -72,6 +73,14 @@ std::string PreviewRowText(const PreviewRow& row)
     if (row.marker.empty())
         return after.empty() ? before : before + ' ' + after;
     return before + ' ' + row.marker + ' ' + after;
+}
+
+void WritePathLine(std::ostream& out, std::string_view path, bool nul)
+{
+    if (nul)
+        out << path << '\0';
+    else
+        out << EscapeControls(path) << '\n';
 }
 
 std::string ChecksumLine(std::string_view checksum, std::string_view name)

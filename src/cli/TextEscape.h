@@ -4,6 +4,7 @@
 
 #include "tagedit/PreviewRow.h"
 
+#include <iosfwd>
 #include <string>
 #include <string_view>
 
@@ -17,6 +18,10 @@ std::string EscapeControls(std::string_view text);
 std::string PreviewRowText(const PreviewRow& row);
 // True when EscapeControls would change the text.
 bool HasControls(std::string_view text);
+
+// A path printed on a line of its own: escaped (EscapeControls) and ended by a line feed, or, with
+// nul (-0/--null), as it is and ended by a NUL, so that xargs -0 gets the very bytes of the name.
+void WritePathLine(std::ostream& out, std::string_view path, bool nul);
 
 // One line of a checksum listing as the common checksum tools write it: the checksum, two spaces,
 // the name. A name holding a backslash, LF or CR is written with "\\", "\n" and "\r" for them and

@@ -128,3 +128,64 @@ TEST(Verbosity, QuietAndVerboseLines)
     EXPECT_EQ(quiet.err, "korvan2-cli: tag set: " + missing + ": No such file or directory\n");
     EXPECT_EQ(RunCliInProcess({"-q", "-v", "info", t.a.string()}).code, kExitUsage);
 }
+
+namespace {
+
+std::vector<std::string> SplitAtNul(const std::string& text)
+{
+    std::vector<std::string> parts;
+    std::size_t start = 0;
+    for (std::size_t stop = text.find('\0'); stop != std::string::npos; stop = text.find('\0', start)) {
+        parts.push_back(text.substr(start, stop - start));
+        start = stop + 1;
+    }
+    EXPECT_EQ(start, text.size()) << "output not ended by a NUL";
+    return parts;
+}
+
+} // namespace
+
+// -0 gives every command that prints paths the raw names ended by NUL, a line feed in a name
+// included; dupes ends each group with one more NUL.
+TEST(FileList, NullEndsEveryPrintedPath)
+{
+    TempDir d;
+    const fs::path m = d / "m";
+    fs::create_directory(m);
+    const std::string a = CopyFixture(kV11, m, "a.mp3").string();
+    const std::string split = CopyFixture(kV11, m, "x\ny.mp3").string();
+    WriteBytes(m / "odd.mp3", Bytes(3000, 5));
+    WriteBytes(m / "odd2.mp3", Bytes(3000, 5));
+    const std::string odd = (m / "odd.mp3").string(), odd2 = (m / "odd2.mp3").string();
+
+    std::vector<std::string> listed = SplitAtNul(RunCliInProcess({"list", "-0", m.string()}).out);
+    std::sort(listed.begin(), listed.end());
+    std::vector<std::string> all{a, split, odd, odd2};
+    std::sort(all.begin(), all.end());
+    EXPECT_EQ(listed, all);
+
+    const CliResult found = RunCliInProcess({"search", m.string(), "--name", "x*", "--null"});
+    EXPECT_EQ(found.code, kExitOk) << found.err;
+    EXPECT_EQ(found.out, split + std::string(1, '\0'));
+    EXPECT_EQ(RunCliInProcess({"list", "-0", "--json", m.string()}).code, kExitUsage);
+
+    // Groups: the paths, then an empty part for the extra NUL.
+    const std::vector<std::string> parts = SplitAtNul(RunCliInProcess({"dupes", "-0", m.string()}).out);
+    ASSERT_EQ(parts.size(), 6u) << ::testing::PrintToString(parts);
+    std::vector<std::vector<std::string>> groups{{parts[0], parts[1]}, {parts[3], parts[4]}};
+    EXPECT_EQ(parts[2], "");
+    EXPECT_EQ(parts[5], "");
+    for (auto& group : groups)
+        std::sort(group.begin(), group.end());
+    std::sort(groups.begin(), groups.end());
+    std::vector<std::vector<std::string>> expected{{a, split}, {odd, odd2}};
+    std::sort(expected.front().begin(), expected.front().end());
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(groups, expected);
+
+    const CliResult playlist = RunCliInProcess({"playlist", "-0", "mix", m.string()});
+    EXPECT_EQ(playlist.code, kExitOk) << playlist.err;
+    const std::vector<std::string> written = SplitAtNul(playlist.out);
+    ASSERT_EQ(written.size(), 1u);
+    EXPECT_TRUE(fs::is_regular_file(written[0])) << written[0];
+}

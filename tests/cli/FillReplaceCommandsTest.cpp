@@ -231,3 +231,78 @@ TEST(ReplaceCommand, UsageErrors)
          })
         EXPECT_EQ(RunCliInProcess(args).code, 2) << args[1];
 }
+
+// fill and replace hold their tag texts to the rule tag set uses: what is cut or written as "?" is
+// said per file, and --strict writes nothing.
+TEST(FillReplaceCommands, TextsThatDoNotFitAreSaidAndStrictWritesNothing)
+{
+    const std::string thirty = "123456789012345678901234567890";
+    const struct {
+        std::string name; // the file, with title "Title_x"
+        std::vector<std::string> args;
+        std::string note;
+    } cases[] = {
+        {"Band - 1234567890123456789012345678901234.mp3",
+         {"fill", "--fields", "artist,title", "--separator", " - "},
+         "title: cut to 30 characters, \"1234\" left out"},
+        {"Band - Ryū.mp3",
+         {"fill", "--fields", "artist,title", "--separator", " - "},
+         "title: no Windows-1250 letter for \"ū\", written as \"?\""},
+        {"a.mp3",
+         {"replace", "--tags=title", "--find", "x", "--with", "坂"},
+         "title: no Windows-1250 letter for \"坂\", written as \"?\""},
+        {"a.mp3",
+         {"replace", "--tags=title", "--find", "x", "--with", thirty},
+         "title: cut to 30 characters, \"567890\" left out"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.args.front() + " " + c.note);
+        TempDir dir;
+        const fs::path file = dir / c.name;
+        MakeMp3(file, "Title_x", "Artist", 3);
+        const Bytes before = ReadBytes(file);
+        std::vector<std::string> args = c.args;
+        args.push_back(file.string());
+        const std::string line =
+            "korvan2-cli: " + c.args.front() + ": " + file.string() + ": " + c.note + "\n";
+
+        args.push_back("--strict");
+        const CliResult strict = RunCliInProcess(args);
+        EXPECT_EQ(strict.code, 1);
+        EXPECT_EQ(strict.err, line + "korvan2-cli: " + c.args.front() +
+                                  ": --strict: a text does not fit; nothing was written\n");
+        EXPECT_EQ(ReadBytes(file), before);
+
+        args.pop_back();
+        const CliResult r = RunCliInProcess(args);
+        EXPECT_EQ(r.code, 0) << r.err;
+        EXPECT_EQ(r.err, line);
+        EXPECT_NE(ReadBytes(file), before);
+    }
+}
+
+// -v names every file the writing commands changed, as it is named afterwards.
+TEST(FillReplaceCommands, VerboseNamesEveryWrittenFile)
+{
+    const struct {
+        std::vector<std::string> args;
+        std::string after; // the file's name after the run
+    } cases[] = {
+        {{"fill", "--fields", "title"}, "Song_x.mp3"},
+        {{"replace", "--find", "_x", "--with", "_y"}, "Song_y.mp3"},
+        {{"rename", "--fields", "artist"}, "Artist.mp3"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.args.front());
+        TempDir dir;
+        const fs::path file = dir / "Song_x.mp3";
+        MakeMp3(file, "Title", "Artist", 0);
+        std::vector<std::string> args{"-v"};
+        args.insert(args.end(), c.args.begin(), c.args.end());
+        args.push_back(file.string());
+        const CliResult r = RunCliInProcess(args);
+        EXPECT_EQ(r.code, 0) << r.err;
+        EXPECT_EQ(NamesIn(dir.path()), std::vector<std::string>{c.after});
+        EXPECT_EQ(r.err, "korvan2-cli: " + c.args.front() + ": " + (dir / c.after).string() + ": written\n");
+    }
+}

@@ -6,6 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include <nlohmann/json.hpp>
+
+#include <sstream>
 #include <sys/stat.h>
 
 namespace fs = std::filesystem;
@@ -215,4 +218,55 @@ TEST(TagSetCommand, TextsThatDoNotFitAreSaidAndStrictWritesNothing)
     ASSERT_EQ(RunCliInProcess({"tag", "set", "--year", "19945", "--artist", "X 坂", file.string()}).code, 0);
     EXPECT_EQ(ReadTag(file).Year, "1994");
     EXPECT_EQ(ReadTag(file).Artist, "X ?");
+}
+
+// --json gives every file a row: whether it was written, and which fields lost text (cut) or
+// letters (replaced); a name that is not UTF-8 keeps its bytes, and --strict writes none.
+TEST(TagSetCommand, JsonRowsNameTheFieldsThatDoNotFit)
+{
+    TempDir dir;
+    const fs::path tracked = CopyFixture(kV11, dir.path(), "a.mp3");
+    const fs::path odd = CopyFixture(kNoTag, dir.path(), "b\xE9.mp3");
+    const fs::path locked = CopyFixture(kV11, dir.path(), "c.mp3");
+    fs::permissions(locked, fs::perms(0444));
+    const std::vector<std::string> args{"tag",
+                                        "set",
+                                        "--json",
+                                        "--artist",
+                                        "X 坂",
+                                        "--comment",
+                                        std::string(29, 'c'),
+                                        tracked.string(),
+                                        odd.string(),
+                                        locked.string()};
+    const auto rows = [](const std::string& out) {
+        std::vector<nlohmann::json> parsed;
+        std::istringstream lines(out);
+        for (std::string line; std::getline(lines, line);)
+            parsed.push_back(nlohmann::json::parse(line));
+        return parsed;
+    };
+    const nlohmann::json artist = {"artist"}, none = nlohmann::json::array(), comment = {"comment"};
+
+    const Bytes before = ReadBytes(tracked);
+    const CliResult strict = RunCliInProcess(Concat(args, {"--strict"}));
+    EXPECT_EQ(strict.code, 1);
+    EXPECT_EQ(ReadBytes(tracked), before);
+    for (const nlohmann::json& row : rows(strict.out))
+        EXPECT_EQ(row["result"], "not_written");
+
+    const CliResult r = RunCliInProcess(args);
+    EXPECT_EQ(r.code, 1) << r.err; // the locked file
+    const std::vector<nlohmann::json> written = rows(r.out);
+    ASSERT_EQ(written.size(), 3u) << r.out;
+    EXPECT_EQ(written[0]["path"], tracked.string());
+    EXPECT_EQ(written[0]["result"], "written");
+    EXPECT_EQ(written[0]["cut"], comment); // 28 wide beside a track number
+    EXPECT_EQ(written[0]["replaced"], artist);
+    EXPECT_TRUE(written[1].contains("path_bytes"));
+    EXPECT_EQ(written[1]["result"], "written");
+    EXPECT_EQ(written[1]["cut"], none);
+    EXPECT_EQ(written[2]["result"], "not_written");
+    EXPECT_EQ(written[2]["problem"], "write_protected");
+    EXPECT_EQ(ReadTag(tracked).Artist, "X ?");
 }

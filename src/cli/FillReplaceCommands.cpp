@@ -117,56 +117,6 @@ nlohmann::ordered_json FillTagJson(const FillValues& v)
 }
 
 // report is the run's outcome, or nullptr for a dry run.
-void PrintFillJson(const FillPlan& plan, const BatchReport* report, CliContext& ctx)
-{
-    for (const FillEntry& entry : plan.entries) {
-        nlohmann::ordered_json row;
-        const std::string name = entry.path.filename().string();
-        PutPath(row, "file", entry.path.string());
-        PutPath(row, "old_name", name);
-        PutPath(row, "new_name", name);
-        row["action"] = "keep";
-        const bool skipped =
-            report != nullptr && !entry.done &&
-            std::find(report->failed.begin(), report->failed.end(), entry.path) != report->failed.end();
-        if (skipped)
-            PutSkipProblem(row, entry.path);
-        else // not skipped and not done: the run stopped at or before this file
-            PutProblem(row, report != nullptr && !entry.done ? kNotWrittenCode : "");
-        row["tag_before"] = entry.hasTag ? FillTagJson(entry.old) : nlohmann::ordered_json(nullptr);
-        row["tag_after"] = FillTagJson(entry.values);
-        ctx.out << JsonLine(row) << '\n';
-    }
-}
-
-nlohmann::ordered_json ReplaceTagJson(const ReplaceEntry& entry, bool after)
-{
-    static const char* const kKeys[rfCount] = {"title", "artist", "album", "comment"};
-    nlohmann::ordered_json tag = nlohmann::ordered_json::object();
-    for (int field = 0; field < rfCount; ++field)
-        tag[kKeys[field]] = Text(after ? entry.Result(field) : entry.oldText[field]);
-    return tag;
-}
-
-void PrintReplaceJson(const ReplacePlan& plan, bool carriedOut, CliContext& ctx)
-{
-    for (const ReplaceEntry& entry : plan.entries) {
-        nlohmann::ordered_json row;
-        PutPath(row, "file", entry.OldPath().string());
-        PutPath(row, "old_name", entry.oldName);
-        PutPath(row, "new_name", entry.newName);
-        row["action"] = entry.newName == entry.oldName ? "keep" : "rename";
-        if (carriedOut && !entry.done && entry.problem == NameProblem::WriteProtected)
-            PutSkipProblem(row, entry.OldPath());
-        else
-            PutProblem(row, carriedOut ? ProblemOf(entry.done, entry.problem) : ProblemCode(entry.problem));
-        const bool tags = plan.options.inTags && entry.hasTag;
-        row["tag_before"] = tags ? ReplaceTagJson(entry, false) : nlohmann::ordered_json(nullptr);
-        row["tag_after"] = tags ? ReplaceTagJson(entry, true) : nlohmann::ordered_json(nullptr);
-        ctx.out << JsonLine(row) << '\n';
-    }
-}
-
 // A text written into a field as tag set writes it: cut to the field's width, said (FitIntoField).
 // Letters Windows-1250 lacks were "?" before the text got here (in the name, or in --with), so
 // they are named from their source when the text gained a "?" from it.
@@ -219,19 +169,84 @@ std::vector<FitNote> ReplaceFitNotes(const ReplacePlan& plan, const ReplaceEntry
     return notes;
 }
 
-// Says on stderr what each file's tag loses; true when --strict forbids the run for it.
-template <typename Entries, typename NotesOf>
-bool SayAndRefuse(const char* command, const Entries& entries, NotesOf notesOf, bool strict, CliContext& ctx)
+// notes: what each entry's texts lose (FitNotes), for the "cut" and "replaced" lists.
+void PrintFillJson(const FillPlan& plan, const BatchReport* report,
+                   const std::vector<std::vector<FitNote>>& notes, CliContext& ctx)
 {
-    bool any = false;
-    for (const auto& entry : entries) {
-        const std::vector<FitNote> notes = notesOf(entry);
-        any = any || !notes.empty();
-        SayFitNotes(ctx, command, PathOf(entry), notes);
+    for (std::size_t i = 0; i < plan.entries.size(); ++i) {
+        const FillEntry& entry = plan.entries[i];
+        nlohmann::ordered_json row;
+        const std::string name = entry.path.filename().string();
+        PutPath(row, "file", entry.path.string());
+        PutPath(row, "old_name", name);
+        PutPath(row, "new_name", name);
+        row["action"] = "keep";
+        const bool skipped =
+            report != nullptr && !entry.done &&
+            std::find(report->failed.begin(), report->failed.end(), entry.path) != report->failed.end();
+        if (skipped)
+            PutSkipProblem(row, entry.path);
+        else // not skipped and not done: the run stopped at or before this file
+            PutProblem(row, report != nullptr && !entry.done ? kNotWrittenCode : "");
+        row["tag_before"] = entry.hasTag ? FillTagJson(entry.old) : nlohmann::ordered_json(nullptr);
+        row["tag_after"] = FillTagJson(entry.values);
+        PutFitLists(row, notes[i]);
+        ctx.out << JsonLine(row) << '\n';
     }
-    if (any && strict)
-        Complain(ctx) << command << ": --strict: a text does not fit; nothing was written\n";
-    return any && strict;
+}
+
+nlohmann::ordered_json ReplaceTagJson(const ReplaceEntry& entry, bool after)
+{
+    static const char* const kKeys[rfCount] = {"title", "artist", "album", "comment"};
+    nlohmann::ordered_json tag = nlohmann::ordered_json::object();
+    for (int field = 0; field < rfCount; ++field)
+        tag[kKeys[field]] = Text(after ? entry.Result(field) : entry.oldText[field]);
+    return tag;
+}
+
+void PrintReplaceJson(const ReplacePlan& plan, bool carriedOut,
+                      const std::vector<std::vector<FitNote>>& notes, CliContext& ctx)
+{
+    for (std::size_t i = 0; i < plan.entries.size(); ++i) {
+        const ReplaceEntry& entry = plan.entries[i];
+        nlohmann::ordered_json row;
+        PutPath(row, "file", entry.OldPath().string());
+        PutPath(row, "old_name", entry.oldName);
+        PutPath(row, "new_name", entry.newName);
+        row["action"] = entry.newName == entry.oldName ? "keep" : "rename";
+        if (carriedOut && !entry.done && entry.problem == NameProblem::WriteProtected)
+            PutSkipProblem(row, entry.OldPath());
+        else
+            PutProblem(row, carriedOut ? ProblemOf(entry.done, entry.problem) : ProblemCode(entry.problem));
+        const bool tags = plan.options.inTags && entry.hasTag;
+        row["tag_before"] = tags ? ReplaceTagJson(entry, false) : nlohmann::ordered_json(nullptr);
+        row["tag_after"] = tags ? ReplaceTagJson(entry, true) : nlohmann::ordered_json(nullptr);
+        PutFitLists(row, notes[i]);
+        ctx.out << JsonLine(row) << '\n';
+    }
+}
+
+// What each file's tag loses, said on stderr in a line per file that loses something.
+template <typename Entries, typename NotesOf>
+std::vector<std::vector<FitNote>> SayWhatDoesNotFit(const char* command, const Entries& entries,
+                                                    NotesOf notesOf, CliContext& ctx)
+{
+    std::vector<std::vector<FitNote>> all;
+    for (const auto& entry : entries) {
+        all.push_back(notesOf(entry));
+        SayFitNotes(ctx, command, PathOf(entry), all.back());
+    }
+    return all;
+}
+
+// True, after saying so, when --strict forbids the run: some text does not fit.
+bool RefusedAsStrict(const char* command, const std::vector<std::vector<FitNote>>& notes, bool strict,
+                     CliContext& ctx)
+{
+    if (!strict || std::all_of(notes.begin(), notes.end(), [](const auto& n) { return n.empty(); }))
+        return false;
+    Complain(ctx) << command << ": --strict: a text does not fit; nothing was written\n";
+    return true;
 }
 
 // The end of a run: the stop error, then the files not written (WriteRunEnd).
@@ -266,20 +281,22 @@ int RunFill(const FillCommandOptions& o, CliContext& ctx)
     TAudioInfo working;
     FillPlan plan = PlanFill(files, options, working, run);
     progress.Clear();
-    if (SayAndRefuse("fill", plan.entries, FillFitNotes, o.strict, ctx))
+    const std::vector<std::vector<FitNote>> notes =
+        SayWhatDoesNotFit("fill", plan.entries, FillFitNotes, ctx);
+    if (RefusedAsStrict("fill", notes, o.strict, ctx))
         return kExitFailed;
     if (!o.json)
         PrintRows(FillPreviewRows(plan), ctx);
     if (o.dryRun) {
         if (o.json)
-            PrintFillJson(plan, nullptr, ctx);
+            PrintFillJson(plan, nullptr, notes, ctx);
         return failed == 0 ? kExitOk : kExitFailed;
     }
 
     const BatchReport report = CarryOutFill(plan, working, run);
     progress.Clear();
     if (o.json)
-        PrintFillJson(plan, &report, ctx);
+        PrintFillJson(plan, &report, notes, ctx);
     for (const FillEntry& entry : plan.entries)
         if (entry.done)
             SayWritten(ctx, "fill", entry.path);
@@ -335,7 +352,10 @@ int RunReplace(const ReplaceCommandOptions& o, CliContext& ctx)
     ReplacePlan plan = PlanReplace(files, options, working, run);
     progress.Clear();
     const auto replaceNotes = [&](const ReplaceEntry& entry) { return ReplaceFitNotes(plan, entry, o.with); };
-    if (SayAndRefuse("replace", plan.entries, replaceNotes, o.strict, ctx))
+    // Before the run: the comment's width is read from the file under its old name.
+    const std::vector<std::vector<FitNote>> notes =
+        SayWhatDoesNotFit("replace", plan.entries, replaceNotes, ctx);
+    if (RefusedAsStrict("replace", notes, o.strict, ctx))
         return kExitFailed;
     if (!o.json)
         PrintRows(ReplacePreviewRows(plan), ctx);
@@ -343,7 +363,7 @@ int RunReplace(const ReplaceCommandOptions& o, CliContext& ctx)
         PrintPlaylistPreview("replace", PlaylistRenamesOf(plan, false), false, ctx, false);
     if (o.dryRun) {
         if (o.json)
-            PrintReplaceJson(plan, false, ctx);
+            PrintReplaceJson(plan, false, notes, ctx);
         if (o.updatePlaylists)
             failed += PrintPlaylistPreview("replace", PlaylistRenamesOf(plan, false), o.json, ctx);
         for (const ReplaceEntry& entry : plan.entries)
@@ -358,7 +378,7 @@ int RunReplace(const ReplaceCommandOptions& o, CliContext& ctx)
     const BatchReport report = CarryOutReplace(plan, working, run);
     progress.Clear();
     if (o.json)
-        PrintReplaceJson(plan, true, ctx);
+        PrintReplaceJson(plan, true, notes, ctx);
     if (o.updatePlaylists)
         failed += UpdatePlaylistsAfterRun("replace", PlaylistRenamesOf(plan, true), ctx, run);
     for (const ReplaceEntry& entry : plan.entries)

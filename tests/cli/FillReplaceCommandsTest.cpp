@@ -273,11 +273,16 @@ TEST(FillReplaceCommands, TextsThatDoNotFitAreSaidAndStrictWritesNothing)
                                   ": --strict: a text does not fit; nothing was written\n");
         EXPECT_EQ(ReadBytes(file), before);
 
-        args.pop_back();
+        args.back() = "--json";
         const CliResult r = RunCliInProcess(args);
         EXPECT_EQ(r.code, 0) << r.err;
         EXPECT_EQ(r.err, line);
         EXPECT_NE(ReadBytes(file), before);
+        const std::vector<nlohmann::json> rows = JsonRows(r.out);
+        ASSERT_EQ(rows.size(), 1U);
+        const bool cut = c.note.find("cut to") != std::string::npos;
+        EXPECT_EQ(rows[0]["cut"], cut ? nlohmann::json{"title"} : nlohmann::json::array());
+        EXPECT_EQ(rows[0]["replaced"], cut ? nlohmann::json::array() : nlohmann::json{"title"});
     }
 }
 

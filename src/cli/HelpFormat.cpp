@@ -52,6 +52,16 @@ public:
         return name;
     }
 
+    // The parser lists which options exclude or need which; the descriptions say it in words.
+    std::string make_option_opts(const CLI::Option* opt) const override
+    {
+        std::string opts = CLI::Formatter::make_option_opts(opt);
+        for (const char* word : {" Needs:", " Excludes:"})
+            if (const std::size_t at = opts.find(word); at != std::string::npos)
+                opts.erase(at);
+        return opts;
+    }
+
     std::string make_subcommand(const CLI::App* sub) const override
     {
         const std::string description = HelpParagraphs(sub->get_description());

@@ -129,9 +129,24 @@ template <typename Number> void AppendNumber(std::string& out, std::string_view 
     out += std::to_string(value);
 }
 
-void AppendState(std::string& out, const JournalFileState& state)
+// The folder of a run's files is mostly one and the same: its base64 is made once, not once a line.
+struct FolderText {
+    std::string folder;
+    std::string base64;
+
+    const std::string& Of(const std::string& next)
+    {
+        if (base64.empty() || next != folder) {
+            folder = next;
+            base64 = Base64(next);
+        }
+        return base64;
+    }
+};
+
+void AppendState(std::string& out, const JournalFileState& state, FolderText& folderText)
 {
-    AppendField(out, "folder", Base64(state.folder));
+    AppendField(out, "folder", folderText.Of(state.folder));
     AppendField(out, "name", Base64(state.name));
     AppendNumber(out, "device", state.device);
     AppendNumber(out, "inode", state.inode);
@@ -307,6 +322,7 @@ struct JournalBatch::State {
     std::error_code failed; // the first failure of the journal itself; sticks
     std::vector<JournalPlannedFile> planned;
     std::vector<bool> recorded; // a before line is on disk (written and flushed)
+    FolderText folderText;
     // The before states of renames not yet after: what their after lines are made of.
     std::unordered_map<std::size_t, JournalFileState> nameBefores;
     std::size_t group = kFirstGroup;
@@ -323,7 +339,7 @@ struct JournalBatch::State {
         std::string line;
         AppendField(line, "type", "after");
         AppendNumber(line, "index", index);
-        AppendState(line, after);
+        AppendState(line, after, folderText);
         line += "}\n";
         pendingAfters += line;
         ++afters;
@@ -590,7 +606,7 @@ std::error_code JournalBatch::BeforeTouch(std::size_t index)
         AppendField(line, "type", "before");
         AppendNumber(line, "index", i);
         AppendField(line, "change", ChangeCode(file.change));
-        AppendState(line, before);
+        AppendState(line, before, s.folderText);
         line += ",\"regions\":[";
         for (std::size_t r = 0; r < before.regions.size(); ++r) {
             line += r == 0 ? "{\"offset\":" : ",{\"offset\":";

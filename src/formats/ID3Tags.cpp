@@ -1,5 +1,6 @@
 #include "formats/ID3Tags.h"
 
+#include "shell/Journal.h"
 #include "shell/Stream.h"
 
 #include <algorithm>
@@ -57,6 +58,40 @@ bool StreamEndsWithTag(Stream& stream, int64_t size)
 std::error_code ErrorOr(Stream& stream, std::error_code fallback)
 {
     return stream.Error() ? stream.Error() : fallback;
+}
+
+using TagRecord = std::array<uint8_t, TID3v1Tag::RecordSize>;
+
+// Writes the tag over the one at the end, or appends it, keeping the bytes written in record; a
+// record only partly appended is cut off again, so the stream keeps its bytes.
+std::error_code StoreRecord(Stream& stream, TID3v1Tag& tag, TagRecord& record)
+{
+    const int64_t size = stream.Size();
+    stream.Seek(StreamEndsWithTag(stream, size) ? size - TID3v1Tag::RecordSize : size);
+    if (stream.Error())
+        return stream.Error();
+    tag.Save(record);
+    if (!stream.Write(record.data(), TID3v1Tag::RecordSize)) {
+        const std::error_code writeError = ErrorOr(stream, std::make_error_code(std::errc::io_error));
+        // A tag only partly appended would leave a broken file: cut it back to what it was.
+        if (stream.Size() > size)
+            stream.SetSize(size);
+        return writeError;
+    }
+    return {};
+}
+
+// The state a written file is left in, on the descriptor still open: nothing of it when it cannot
+// be read, so the journal falls back to reading the file.
+void HandOverState(const FileStream& file, std::string_view written, std::optional<JournalFileState>* after)
+{
+    if (after == nullptr)
+        return;
+    JournalFileState state;
+    if (ReadJournalFileStateOf(file.Descriptor(), written, state))
+        after->reset();
+    else
+        *after = std::move(state);
 }
 
 // A text field: up to the first zero byte, trailing blanks and control characters dropped.
@@ -248,35 +283,35 @@ std::error_code TID3v1Tag::LoadFromFile(const std::filesystem::path& path)
     return file->Close();
 }
 
-std::error_code TID3v1Tag::SaveToFile(const std::filesystem::path& path)
+std::error_code TID3v1Tag::SaveToFile(const std::filesystem::path& path,
+                                      std::optional<JournalFileState>* after)
 {
+    if (after != nullptr)
+        after->reset();
     std::error_code ec;
     auto file = FileStream::Open(path, OpenMode::ReadWrite, ec);
     if (!file)
         return ec;
-    if (const std::error_code storeError = StoreInStream(*file))
+    TagRecord record{};
+    if (const std::error_code storeError = StoreRecord(*file, *this, record))
         return storeError;
+    // The record just written is the file's last 128 bytes.
+    HandOverState(*file, std::string_view(reinterpret_cast<const char*>(record.data()), record.size()),
+                  after);
     return file->Close();
 }
 
 std::error_code TID3v1Tag::StoreInStream(Stream& stream)
 {
-    const int64_t size = stream.Size();
-    stream.Seek(StreamEndsWithTag(stream, size) ? size - RecordSize : size);
-    if (stream.Error())
-        return stream.Error();
-    if (!SaveToStream(stream)) {
-        const std::error_code writeError = ErrorOr(stream, std::make_error_code(std::errc::io_error));
-        // A tag only partly appended would leave a broken file: cut it back to what it was.
-        if (stream.Size() > size)
-            stream.SetSize(size);
-        return writeError;
-    }
-    return {};
+    TagRecord record{};
+    return StoreRecord(stream, *this, record);
 }
 
-std::error_code TID3v1Tag::RemoveFromFile(const std::filesystem::path& path)
+std::error_code TID3v1Tag::RemoveFromFile(const std::filesystem::path& path,
+                                          std::optional<JournalFileState>* after)
 {
+    if (after != nullptr)
+        after->reset();
     std::error_code ec;
     auto file = FileStream::Open(path, OpenMode::ReadWrite, ec);
     if (!file)
@@ -284,6 +319,8 @@ std::error_code TID3v1Tag::RemoveFromFile(const std::filesystem::path& path)
     const int64_t size = file->Size();
     if (StreamEndsWithTag(*file, size))
         file->SetSize(size - RecordSize);
+    if (!file->Error())
+        HandOverState(*file, {}, after);
     return file->Close();
 }
 

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -13,6 +14,7 @@
 namespace korvan {
 
 class Stream;
+struct JournalFileState;
 
 struct GenreEntry {
     std::string_view name;
@@ -90,13 +92,18 @@ public:
     bool SaveToStream(Stream& stream);
 
     std::error_code LoadFromFile(const std::filesystem::path& path);
-    // Overwrites the file's tag in place, or appends one.
-    std::error_code SaveToFile(const std::filesystem::path& path);
+    // Overwrites the file's tag in place, or appends one. With after, the file's state once written
+    // (ReadJournalFileStateOf on the descriptor that wrote it, the tag as its tail), or nullopt when
+    // it could not be read; the journal then reads the file itself.
+    std::error_code SaveToFile(const std::filesystem::path& path,
+                               std::optional<JournalFileState>* after = nullptr);
     // SaveToFile's work on an open stream: a tag that could only partly be appended is cut off
     // again, so the stream keeps its bytes.
     std::error_code StoreInStream(Stream& stream);
     // Cuts the tag off; a file without one is left byte for byte unchanged.
-    std::error_code RemoveFromFile(const std::filesystem::path& path);
+    // after as with SaveToFile.
+    std::error_code RemoveFromFile(const std::filesystem::path& path,
+                                   std::optional<JournalFileState>* after = nullptr);
 };
 
 // Empties a tag object that is reused from file to file (the working tag of the batch operations,

@@ -129,9 +129,24 @@ template <typename Number> void AppendNumber(std::string& out, std::string_view 
     out += std::to_string(value);
 }
 
-void AppendState(std::string& out, const JournalFileState& state)
+// The folder of a run's files is mostly one and the same: its base64 is made once, not once a line.
+struct FolderText {
+    std::string folder;
+    std::string base64;
+
+    const std::string& Of(const std::string& next)
+    {
+        if (base64.empty() || next != folder) {
+            folder = next;
+            base64 = Base64(next);
+        }
+        return base64;
+    }
+};
+
+void AppendState(std::string& out, const JournalFileState& state, FolderText& folderText)
 {
-    AppendField(out, "folder", Base64(state.folder));
+    AppendField(out, "folder", folderText.Of(state.folder));
     AppendField(out, "name", Base64(state.name));
     AppendNumber(out, "device", state.device);
     AppendNumber(out, "inode", state.inode);
@@ -155,6 +170,39 @@ std::error_code MakeFolders(const fs::path& folder)
         return LastErrno();
     if (!S_ISDIR(st.st_mode))
         return std::make_error_code(std::errc::not_a_directory);
+    return {};
+}
+
+void SetStatePath(JournalFileState& state, const fs::path& path)
+{
+    const fs::path absolute =
+        path.is_absolute() ? path.lexically_normal() : fs::absolute(path).lexically_normal();
+    state.folder = absolute.parent_path().native();
+    state.name = absolute.filename().native();
+}
+
+void SetStateStatus(JournalFileState& state, const struct stat& st)
+{
+    state.device = static_cast<uint64_t>(st.st_dev);
+    state.inode = static_cast<uint64_t>(st.st_ino);
+    state.size = static_cast<uint64_t>(st.st_size);
+    state.mtimeNs = static_cast<int64_t>(st.st_mtim.tv_sec) * 1'000'000'000 + st.st_mtim.tv_nsec;
+    state.mode = st.st_mode & 07777;
+}
+
+std::size_t TailSize(const JournalFileState& state)
+{
+    return static_cast<std::size_t>(std::min<uint64_t>(kJournalTailBytes, state.size));
+}
+
+std::error_code ReadTail(int fd, JournalFileState& state)
+{
+    const std::size_t size = TailSize(state);
+    state.tail.assign(size, '\0');
+    std::size_t done = 0;
+    if (auto ec = ReadFully(fd, state.tail.data(), size, static_cast<int64_t>(state.size - size), done))
+        return ec;
+    state.tail.resize(done);
     return {};
 }
 
@@ -199,15 +247,8 @@ std::error_code ReadJournalFileState(const std::filesystem::path& path, std::opt
         fd = UniqueFd(OpenRegularFile(path, O_RDONLY | O_NONBLOCK, ec, 0, &opened));
     if (!fd)
         return ec;
-    const fs::path absolute =
-        path.is_absolute() ? path.lexically_normal() : fs::absolute(path).lexically_normal();
-    state.folder = absolute.parent_path().native();
-    state.name = absolute.filename().native();
-    state.device = static_cast<uint64_t>(opened.st_dev);
-    state.inode = static_cast<uint64_t>(opened.st_ino);
-    state.size = static_cast<uint64_t>(opened.st_size);
-    state.mtimeNs = static_cast<int64_t>(opened.st_mtim.tv_sec) * 1'000'000'000 + opened.st_mtim.tv_nsec;
-    state.mode = opened.st_mode & 07777;
+    SetStatePath(state, path);
+    SetStateStatus(state, opened);
 
     auto readAt = [&](uint64_t offset, std::size_t size, std::string& out) -> std::error_code {
         out.assign(size, '\0');
@@ -217,8 +258,7 @@ std::error_code ReadJournalFileState(const std::filesystem::path& path, std::opt
         out.resize(done);
         return {};
     };
-    const std::size_t tailSize = static_cast<std::size_t>(std::min<uint64_t>(kJournalTailBytes, state.size));
-    if (auto readError = readAt(state.size - tailSize, tailSize, state.tail))
+    if (auto readError = ReadTail(fd.Get(), state))
         return readError;
     if (!change)
         return {};
@@ -240,6 +280,21 @@ std::error_code ReadJournalFileState(const std::filesystem::path& path, std::opt
     }
     }
     return {};
+}
+
+std::error_code ReadJournalFileStateOf(int fd, std::string_view writtenTail, JournalFileState& state)
+{
+    state = {};
+    struct stat st {};
+    if (::fstat(fd, &st) != 0)
+        return LastErrno();
+    SetStateStatus(state, st);
+    const std::size_t tailSize = TailSize(state);
+    if (writtenTail.size() >= tailSize) {
+        state.tail.assign(writtenTail.substr(writtenTail.size() - tailSize));
+        return {};
+    }
+    return ReadTail(fd, state);
 }
 
 std::string JournalContentHash(std::string_view bytes)
@@ -267,12 +322,41 @@ struct JournalBatch::State {
     std::error_code failed; // the first failure of the journal itself; sticks
     std::vector<JournalPlannedFile> planned;
     std::vector<bool> recorded; // a before line is on disk (written and flushed)
+    FolderText folderText;
+    // The before states of renames not yet after: what their after lines are made of.
+    std::unordered_map<std::size_t, JournalFileState> nameBefores;
     std::size_t group = kFirstGroup;
     std::size_t afters = 0;
     std::string pendingAfters; // after lines not yet written
     std::size_t pendingCount = 0;
     fs::path workingFolder; // asked once, when a relative path first needs it
     uint64_t goodSize = 0;  // the file's length up to the last whole line
+
+    // After lines are not flushed anyway; gathering a few into one write spares a write a file.
+    // What a crash loses of them the undo makes up by comparing the file with both states.
+    std::error_code WriteAfter(std::size_t index, const JournalFileState& after)
+    {
+        std::string line;
+        AppendField(line, "type", "after");
+        AppendNumber(line, "index", index);
+        AppendState(line, after, folderText);
+        line += "}\n";
+        pendingAfters += line;
+        ++afters;
+        if (++pendingCount >= kAftersPerWrite)
+            return FlushAfters();
+        return {};
+    }
+
+    // A path of the run against the working folder asked once.
+    fs::path Absolute(const fs::path& path)
+    {
+        if (path.is_absolute())
+            return path;
+        if (workingFolder.empty())
+            workingFolder = fs::current_path();
+        return workingFolder / path;
+    }
 
     std::error_code FlushAfters()
     {
@@ -503,6 +587,7 @@ std::error_code JournalBatch::BeforeTouch(std::size_t index)
     // second time in one group ends it, since its state must be read after the first change.
     std::set<std::pair<uint64_t, uint64_t>> seen;
     std::vector<std::size_t> members;
+    std::vector<std::pair<std::size_t, JournalFileState>> kept;
     std::string group;
     std::error_code own;
     for (std::size_t i = index; i < s.planned.size() && members.size() < s.group; ++i) {
@@ -521,7 +606,7 @@ std::error_code JournalBatch::BeforeTouch(std::size_t index)
         AppendField(line, "type", "before");
         AppendNumber(line, "index", i);
         AppendField(line, "change", ChangeCode(file.change));
-        AppendState(line, before);
+        AppendState(line, before, s.folderText);
         line += ",\"regions\":[";
         for (std::size_t r = 0; r < before.regions.size(); ++r) {
             line += r == 0 ? "{\"offset\":" : ",{\"offset\":";
@@ -542,6 +627,8 @@ std::error_code JournalBatch::BeforeTouch(std::size_t index)
         group += line;
         group += "}\n";
         members.push_back(i);
+        if (file.change == JournalChange::Name)
+            kept.emplace_back(i, std::move(before));
     }
     if (members.empty())
         return own;
@@ -554,6 +641,8 @@ std::error_code JournalBatch::BeforeTouch(std::size_t index)
         return ec;
     for (const std::size_t i : members)
         s.recorded[i] = true;
+    for (auto& [i, before] : kept)
+        s.nameBefores.insert_or_assign(i, std::move(before));
     s.group = std::min(kLargestGroup, s.group * 2);
     return own;
 }
@@ -567,24 +656,36 @@ std::error_code JournalBatch::AfterTouch(std::size_t index, const std::filesyste
         return s.failed;
     if (index >= s.planned.size() || !s.recorded[index])
         return std::make_error_code(std::errc::invalid_argument);
+    const fs::path at = s.Absolute(nowAt);
+    // A rename changes no byte, size, time or mode of the file: its after state is its before state
+    // under the new name, with no second read of the file.
+    if (const auto kept = s.nameBefores.find(index); kept != s.nameBefores.end()) {
+        JournalFileState after = std::move(kept->second);
+        s.nameBefores.erase(kept);
+        after.regions.clear();
+        SetStatePath(after, at);
+        return s.WriteAfter(index, after);
+    }
     JournalFileState after;
-    if (nowAt.is_relative() && s.workingFolder.empty())
-        s.workingFolder = fs::current_path();
-    if (auto ec =
-            ReadJournalFileState(nowAt.is_relative() ? s.workingFolder / nowAt : nowAt, std::nullopt, after))
+    if (auto ec = ReadJournalFileState(at, std::nullopt, after))
         return ec; // the file's own trouble: the undo compares it with both states
-    // After lines are not flushed anyway; gathering a few into one write spares a write a file.
-    // What a crash loses of them the undo makes up by comparing the file with both states.
-    std::string line;
-    AppendField(line, "type", "after");
-    AppendNumber(line, "index", index);
-    AppendState(line, after);
-    line += "}\n";
-    s.pendingAfters += line;
-    ++s.afters;
-    if (++s.pendingCount >= kAftersPerWrite)
-        return s.FlushAfters();
-    return {};
+    return s.WriteAfter(index, after);
+}
+
+std::error_code JournalBatch::AfterTouch(std::size_t index, const std::filesystem::path& nowAt,
+                                         JournalFileState after)
+{
+    State& s = *state_;
+    if (!s.options.enabled || !s.begun)
+        return {};
+    if (s.failed)
+        return s.failed;
+    if (index >= s.planned.size() || !s.recorded[index])
+        return std::make_error_code(std::errc::invalid_argument);
+    s.nameBefores.erase(index);
+    after.regions.clear();
+    SetStatePath(after, s.Absolute(nowAt));
+    return s.WriteAfter(index, after);
 }
 
 std::error_code JournalBatch::RecordCatalogChange(const JournalCatalogChange& change)

@@ -76,6 +76,13 @@ struct JournalFileState {
 std::error_code ReadJournalFileState(const std::filesystem::path& path, std::optional<JournalChange> change,
                                      JournalFileState& state);
 
+// The state of a file a change still holds open, from one fstat of its descriptor: what a writer
+// hands the journal as the file's "after" state, so the journal need not open the file again.
+// Folder and name stay empty (the journal fills them from the path it is given) and no regions are
+// read. writtenTail: bytes the change just wrote that end at the file's end; when they cover the
+// last min(kJournalTailBytes, size) bytes they are the tail, otherwise the tail is read from fd.
+std::error_code ReadJournalFileStateOf(int fd, std::string_view writtenTail, JournalFileState& state);
+
 struct JournalHeader {
     std::string operation; // "tag set", "tag remove", "rename", "fill", "replace names",
                            // "replace tags", "catalog delete", "page0 save", "undo", ...
@@ -172,6 +179,9 @@ public:
     // but flushed only with the next group (a later crash can lose it; undo then compares the file
     // with both states).
     std::error_code AfterTouch(std::size_t index, const std::filesystem::path& nowAt);
+    // The same with the state the change handed over (ReadJournalFileStateOf, its mode the one the
+    // file was left with); its folder and name are taken from nowAt.
+    std::error_code AfterTouch(std::size_t index, const std::filesystem::path& nowAt, JournalFileState after);
 
     // A catalog rewrite: recorded and flushed before the rewrite replaces the catalog, with the
     // after fields filled by a second call once it did (the same change, sizeAfter/hashAfter set).

@@ -34,9 +34,10 @@ namespace {
 
 // Goes through the list, runs the work on every checked file under the write-protection rule and
 // keeps the report, the progress and the journal (every checked file is planned: its tag may change).
-BatchReport RunBatch(const std::vector<BatchFile>& files, const BatchRunOptions& options,
-                     const char* operation,
-                     const std::function<std::error_code(const std::filesystem::path&)>& work)
+BatchReport
+RunBatch(const std::vector<BatchFile>& files, const BatchRunOptions& options, const char* operation,
+         const std::function<std::error_code(const std::filesystem::path&, std::optional<JournalFileState>*)>&
+             work)
 {
     BatchReport report;
     RunJournal journal(options, operation);
@@ -59,11 +60,14 @@ BatchReport RunBatch(const std::vector<BatchFile>& files, const BatchRunOptions&
                 break;
             }
             const WriteAccessResult result =
-                touch ? WithWriteAccess(file.path, options.changeAttributes,
-                                        [&work](const std::filesystem::path& path) {
-                                            return WriteWorkResult{path, work(path)};
-                                        })
-                      : WriteAccessResult{};
+                touch
+                    ? WithWriteAccess(file.path, options.changeAttributes,
+                                      [&](const std::filesystem::path& path) {
+                                          WriteWorkResult done{path, {}};
+                                          done.error = work(path, journal.Enabled() ? &done.after : nullptr);
+                                          return done;
+                                      })
+                    : WriteAccessResult{};
             if (!result.ran) {
                 report.failed.push_back(file.path);
             } else if (result.error) {
@@ -72,7 +76,7 @@ BatchReport RunBatch(const std::vector<BatchFile>& files, const BatchRunOptions&
                 break;
             } else {
                 ++report.done;
-                if (const std::error_code ec = journal.AfterTouch(index, result.path)) {
+                if (const std::error_code ec = journal.AfterTouch(index, result.path, result.after)) {
                     journal.Stop(report.journal, ec);
                     break;
                 }
@@ -90,23 +94,26 @@ BatchReport RunBatch(const std::vector<BatchFile>& files, const BatchRunOptions&
 BatchReport SaveBatchTags(const std::vector<BatchFile>& files, const BatchTagFields& fields,
                           TAudioInfo& workingInfo, const BatchRunOptions& options)
 {
-    return RunBatch(files, options, "tag set", [&](const std::filesystem::path& path) {
-        TID3v1Tag& tag = workingInfo.Tag;
-        ResetWorkingTag(tag);
-        if (const std::error_code ec = workingInfo.LoadFromFile(path))
-            return ec;
-        if (!tag.HasTag)
-            ResetWorkingTag(tag);
-        ApplyBatchFields(tag, fields);
-        return tag.SaveToFile(path);
-    });
+    return RunBatch(files, options, "tag set",
+                    [&](const std::filesystem::path& path, std::optional<JournalFileState>* after) {
+                        TID3v1Tag& tag = workingInfo.Tag;
+                        ResetWorkingTag(tag);
+                        if (const std::error_code ec = workingInfo.LoadFromFile(path))
+                            return ec;
+                        if (!tag.HasTag)
+                            ResetWorkingTag(tag);
+                        ApplyBatchFields(tag, fields);
+                        return tag.SaveToFile(path, after);
+                    });
 }
 
 BatchReport RemoveBatchTags(const std::vector<BatchFile>& files, const BatchRunOptions& options)
 {
     TID3v1Tag tag;
     return RunBatch(files, options, "tag remove",
-                    [&tag](const std::filesystem::path& path) { return tag.RemoveFromFile(path); });
+                    [&tag](const std::filesystem::path& path, std::optional<JournalFileState>* after) {
+                        return tag.RemoveFromFile(path, after);
+                    });
 }
 
 std::string JournalStopText(const JournalStop& stop)

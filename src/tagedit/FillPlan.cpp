@@ -107,7 +107,9 @@ BatchReport CarryOutFill(FillPlan& plan, TAudioInfo& workingInfo, const BatchRun
                       tag.SetText(tfArtist, entry.values.artist);
                       tag.SetText(tfAlbum, entry.values.album);
                       tag.SetTrack(entry.values.track);
-                      return WriteWorkResult{path, tag.SaveToFile(path)};
+                      WriteWorkResult done{path, {}};
+                      done.error = tag.SaveToFile(path, journal.Enabled() ? &done.after : nullptr);
+                      return done;
                   });
         if (!result.ran) {
             report.failed.push_back(entry.path);
@@ -118,7 +120,7 @@ BatchReport CarryOutFill(FillPlan& plan, TAudioInfo& workingInfo, const BatchRun
         } else {
             entry.done = true;
             ++report.done;
-            if (const std::error_code ec = journal.AfterTouch(index, result.path)) {
+            if (const std::error_code ec = journal.AfterTouch(index, result.path, result.after)) {
                 journal.Stop(report.journal, ec);
                 break;
             }

@@ -150,25 +150,30 @@ BatchReport CarryOutReplace(ReplacePlan& plan, TAudioInfo& workingInfo, const Ba
         std::error_code renameError;
         const WriteAccessResult result =
             !touch ? WriteAccessResult{}
-                   : WithWriteAccess(entry.OldPath(), run.changeAttributes,
-                                     [&](const std::filesystem::path& path) {
-                                         TID3v1Tag& tag = workingInfo.Tag;
-                                         ResetWorkingTag(tag);
-                                         if (const std::error_code ec = workingInfo.LoadFromFile(path))
-                                             return WriteWorkResult{path, ec};
-                                         // The tag goes in under the old name, before the rename.
-                                         if (options.inTags && entry.hasTag) {
-                                             for (int field = 0; field < rfCount; ++field)
-                                                 if (Ticked(options, field) && !entry.newText[field].empty())
-                                                     tag.SetText(kTagFields[field], entry.newText[field]);
-                                             if (const std::error_code ec = tag.SaveToFile(path))
-                                                 return WriteWorkResult{path, ec};
-                                         }
-                                         if (!options.inNames || entry.problem != NameProblem::None)
-                                             return WriteWorkResult{path, {}};
-                                         renameError = RenameNoReplace(path, entry.NewPath(), ops);
-                                         return WriteWorkResult{renameError ? path : entry.NewPath(), {}};
-                                     });
+                   : WithWriteAccess(
+                         entry.OldPath(), run.changeAttributes, [&](const std::filesystem::path& path) {
+                             TID3v1Tag& tag = workingInfo.Tag;
+                             ResetWorkingTag(tag);
+                             if (const std::error_code ec = workingInfo.LoadFromFile(path))
+                                 return WriteWorkResult{path, ec};
+                             // The tag goes in under the old name, before the rename
+                             // (which leaves the state the save hands over as it is).
+                             WriteWorkResult done{path, {}};
+                             if (options.inTags && entry.hasTag) {
+                                 for (int field = 0; field < rfCount; ++field)
+                                     if (Ticked(options, field) && !entry.newText[field].empty())
+                                         tag.SetText(kTagFields[field], entry.newText[field]);
+                                 if ((done.error =
+                                          tag.SaveToFile(path, journal.Enabled() ? &done.after : nullptr)))
+                                     return done;
+                             }
+                             if (!options.inNames || entry.problem != NameProblem::None)
+                                 return done;
+                             renameError = RenameNoReplace(path, entry.NewPath(), ops);
+                             if (!renameError)
+                                 done.path = entry.NewPath();
+                             return done;
+                         });
         if (!result.ran) {
             entry.problem = NameProblem::WriteProtected;
         } else if (result.error) {
@@ -190,7 +195,7 @@ BatchReport CarryOutReplace(ReplacePlan& plan, TAudioInfo& workingInfo, const Ba
         // The tag may have been written even when the rename was refused: the new state is recorded
         // for every file the work ran on.
         if (index && result.ran) {
-            if (const std::error_code ec = journal.AfterTouch(*index, result.path)) {
+            if (const std::error_code ec = journal.AfterTouch(*index, result.path, result.after)) {
                 journal.Stop(report.journal, ec);
                 break;
             }

@@ -25,9 +25,11 @@ std::error_code RunJournal::BeforeTouch(std::size_t index, bool& touch)
     return ec && batch_.Failed() ? ec : std::error_code{};
 }
 
-std::error_code RunJournal::AfterTouch(std::size_t index, const std::filesystem::path& nowAt)
+std::error_code RunJournal::AfterTouch(std::size_t index, const std::filesystem::path& nowAt,
+                                       std::optional<JournalFileState> after)
 {
-    const std::error_code ec = batch_.AfterTouch(index, nowAt);
+    const std::error_code ec =
+        after ? batch_.AfterTouch(index, nowAt, std::move(*after)) : batch_.AfterTouch(index, nowAt);
     return ec && batch_.Failed() ? ec : std::error_code{};
 }
 

@@ -8,6 +8,7 @@
 
 #include <cstddef>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <system_error>
 #include <vector>
@@ -30,7 +31,11 @@ public:
     // After planned file index was changed and is now at nowAt. Only the journal's own failure is an
     // error: a file whose new state cannot be read stays undoable, as the undo compares it with both
     // of its states.
-    std::error_code AfterTouch(std::size_t index, const std::filesystem::path& nowAt);
+    // With after (the state the work handed over), the file is not read again.
+    std::error_code AfterTouch(std::size_t index, const std::filesystem::path& nowAt,
+                               std::optional<JournalFileState> after = std::nullopt);
+    // Whether the run journals at all, so a work need not hand over its after state for nothing.
+    bool Enabled() const { return options_.enabled; }
 
     // The end line; a failure to write it changes nothing of what the run did.
     void End(bool stopped, std::size_t done, std::size_t failed);

@@ -55,11 +55,17 @@ WriteAccessResult WithWriteAccess(const std::filesystem::path& path, bool change
     if (!done.path.empty())
         result.path = std::move(done.path);
     result.error = done.error;
+    result.after = std::move(done.after);
     if (changed) {
         const std::error_code restoreError = RestoreMode(result.path, originalMode);
         if (!result.error)
             result.error = restoreError;
+        // The work saw the file writable for a moment; it ends with the mode it had.
+        if (result.after)
+            result.after->mode = originalMode;
     }
+    if (result.error)
+        result.after.reset();
     return result;
 }
 

@@ -2,8 +2,11 @@
 // The pieces every batch write of the tag pages shares: the write-protection rule around the work
 // on one file, the end-of-run failure message, and the progress position over a file list.
 
+#include "shell/Journal.h"
+
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <string>
 #include <system_error>
 
@@ -15,6 +18,9 @@ struct WriteWorkResult {
     std::filesystem::path path;
     // The work's own failure (a read or write error), to stop the run with.
     std::error_code error;
+    // The file's state after the work when the work could read it on its own descriptor (the
+    // journal's "after" state); nullopt: the journal reads the file itself.
+    std::optional<JournalFileState> after = {};
 };
 
 // The work on one file, given the file's current path.
@@ -28,6 +34,8 @@ struct WriteAccessResult {
     std::filesystem::path path;
     // The work's failure, or a failure to give the file back its mode after the work.
     std::error_code error;
+    // The work's after state, with the mode the file was given back.
+    std::optional<JournalFileState> after = {};
 };
 
 // Runs the work when the file is writable. When it is not and changeAttributes (the setting

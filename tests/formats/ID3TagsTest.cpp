@@ -1,5 +1,6 @@
 #include "formats/ID3Tags.h"
 
+#include "shell/Journal.h"
 #include "shell/Stream.h"
 #include "support/TestSupport.h"
 
@@ -184,6 +185,43 @@ TEST(ID3v1Tag, FileOperationsOnRealFiles)
     const auto empty = CopyFixture("empty.mp3", dir.path());
     ASSERT_FALSE(tag.SaveToFile(empty));
     EXPECT_EQ(ReadBytes(empty).size(), 128u);
+}
+
+// The state a write hands the journal is the file as it stands, without the journal reading it:
+// in place, appended, cut off, on files shorter than a tag and on one that becomes empty.
+TEST(ID3v1Tag, TheStateHandedOverAfterAWriteIsTheFileAsItStands)
+{
+    struct Case {
+        const char* fixture;
+        bool remove;
+    };
+    const Case cases[] = {
+        {"l3-mpeg1-44k-128k-jstereo.mp3", false}, // appended
+        {"tag-v10-comment30-id3tool.mp3", false}, // in place
+        {"tag-v10-comment30-id3tool.mp3", true},  // cut off
+        {"l3-mpeg1-44k-128k-jstereo.mp3", true},  // no tag: left as it was
+        {"tag-only-128-bytes.mp3", true},         // becomes empty
+        {"empty.mp3", false},                     // a tag is all the file holds
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.fixture) + (c.remove ? " remove" : " save"));
+        TempDir dir;
+        const auto path = CopyFixture(c.fixture, dir.path());
+        // A short file without a tag: its tail is shorter than a record and must be read back.
+        WriteBytes(dir / "short.mp3", Bytes(10, 'x'));
+        TID3v1Tag tag;
+        tag.SetText(tfTitle, "Handed over");
+        for (const auto& file : {path, dir / "short.mp3"}) {
+            std::optional<JournalFileState> after;
+            ASSERT_FALSE(c.remove ? tag.RemoveFromFile(file, &after) : tag.SaveToFile(file, &after));
+            ASSERT_TRUE(after.has_value());
+            JournalFileState read;
+            ASSERT_FALSE(ReadJournalFileState(file, std::nullopt, read));
+            read.folder.clear();
+            read.name.clear();
+            EXPECT_EQ(*after, read);
+        }
+    }
 }
 
 TEST(ID3v1Tag, FixturesFromOtherTaggers)

@@ -176,6 +176,40 @@ TEST(JournaledRuns, EveryOperationRecordsItsFilesBeforeAndAfter)
     }
 }
 
+// The after state is the file as the run left it, whether the journal read it, the write handed it
+// over or a rename carried the before state across; read-only files end with their own mode, not
+// the writable one they had during the write.
+TEST(JournaledRuns, EveryAfterStateIsTheFileAsTheRunLeftIt)
+{
+    for (const bool readOnly : {false, true}) {
+        for (const Operation& op : Operations()) {
+            SCOPED_TRACE(std::string(op.name) + (readOnly ? " read-only" : ""));
+            TempDir dir, journal;
+            MakeTree(dir.path());
+            if (readOnly)
+                for (const std::string& name : NamesIn(dir.path()))
+                    fs::permissions(dir / name, fs::perms(0444));
+            BatchRunOptions run = Journaled(journal.path());
+            run.changeAttributes = readOnly;
+            ASSERT_FALSE(op.run(dir.path(), run).stopped);
+
+            const std::vector<fs::path> batches = JournalBatchFiles(journal.path());
+            ASSERT_EQ(batches.size(), 1u);
+            JournalBatchRecord batch;
+            ASSERT_FALSE(ReadJournalBatch(batches[0], batch));
+            ASSERT_EQ(batch.files.size(), op.files);
+            for (const JournalFileRecord& file : batch.files) {
+                SCOPED_TRACE(file.before.name);
+                ASSERT_TRUE(file.after.has_value());
+                JournalFileState now;
+                ASSERT_FALSE(ReadJournalFileState(file.after->Path(), std::nullopt, now));
+                EXPECT_EQ(*file.after, now);
+                EXPECT_EQ(file.after->mode, readOnly ? 0444u : file.before.mode);
+            }
+        }
+    }
+}
+
 TEST(JournaledRuns, AJournalThatCannotBeWrittenStopsEveryOperationBeforeItsFirstFile)
 {
     for (const Operation& op : Operations()) {

@@ -33,12 +33,6 @@ std::string DisplayPath(const std::filesystem::path& path)
     return ToValidUtf8((path.parent_path() == current ? path.filename() : path).string());
 }
 
-bool HasWork(const UndoPlan& plan)
-{
-    return std::any_of(plan.rows.begin(), plan.rows.end(),
-                       [](const UndoRow& row) { return row.verdict != UndoVerdict::Unchanged; });
-}
-
 std::string CatalogNote(const JournalCatalogChange& change, bool appendedAtEnd)
 {
     // A delete's lines go back; an undo of a delete had put lines back, which go out again.
@@ -119,7 +113,7 @@ void TForm1::UndoLastChange()
     if (LED1->IsBusy())
         return; // a run is writing: its own files must not change under it
     for (const BatchSummary& summary : ListBatches(DefaultJournalFolder())) {
-        if (summary.operation == "undo" || summary.state == BatchState::Undone)
+        if (!MayUndoAsLast(summary))
             continue;
         JournalBatchRecord batch;
         if (ReadJournalBatch(summary.file, batch))

@@ -57,12 +57,11 @@ int List(const std::vector<BatchSummary>& batches, bool json, CliContext& ctx)
     return kExitOk;
 }
 
-// Which batch "undo" takes back without an id: the newest that is not an undo and not undone
-// (a partly undone one again, so what was skipped can still go back once it is free).
+// Which batch "undo" takes back without an id: the newest MayUndoAsLast allows.
 const BatchSummary* LastUndoable(const std::vector<BatchSummary>& batches)
 {
     for (const BatchSummary& batch : batches) {
-        if (batch.operation != "undo" && batch.state != BatchState::Undone)
+        if (MayUndoAsLast(batch))
             return &batch;
     }
     return nullptr;

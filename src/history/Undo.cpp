@@ -249,6 +249,17 @@ UndoRow FileRow(const JournalBatchRecord& batch, std::size_t index)
 
 } // namespace
 
+bool MayUndoAsLast(const BatchSummary& batch)
+{
+    return batch.operation != "undo" && batch.state != BatchState::Undone;
+}
+
+bool HasWork(const UndoPlan& plan)
+{
+    return std::any_of(plan.rows.begin(), plan.rows.end(),
+                       [](const UndoRow& row) { return row.verdict != UndoVerdict::Unchanged; });
+}
+
 UndoPlan PlanUndo(const JournalBatchRecord& batch)
 {
     UndoPlan plan{batch, {}};

@@ -35,6 +35,11 @@ struct BatchSummary {
 // back all of it; partly undone: some).
 std::vector<BatchSummary> ListBatches(const std::filesystem::path& folder);
 
+// Whether a batch is a candidate for "take back the last change": not an undo (so asking again goes
+// further back instead of redoing) and not fully undone (a partly undone one is, so what was skipped
+// can still go back once it is free).
+bool MayUndoAsLast(const BatchSummary& batch);
+
 // What the undo would do with one file or one catalog change.
 enum class UndoVerdict {
     Restore,      // will be put back
@@ -64,6 +69,9 @@ struct UndoPlan {
 
 // Reads nothing but the batch and the files' current states; changes nothing.
 UndoPlan PlanUndo(const JournalBatchRecord& batch);
+
+// Some row of the plan would change something (not every file is already as it was).
+bool HasWork(const UndoPlan& plan);
 
 struct UndoRowResult {
     UndoRow row;

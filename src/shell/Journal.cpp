@@ -66,11 +66,17 @@ bool ParseChange(std::string_view code, JournalChange& change)
 }
 
 // The batch id: the UTC start to the microsecond, fixed width, so ids sort by time as text.
-std::string IdFor(int64_t ns)
+std::tm UtcOf(int64_t ns)
 {
     const std::time_t seconds = static_cast<std::time_t>(ns / 1'000'000'000);
     std::tm tm{};
     gmtime_r(&seconds, &tm);
+    return tm;
+}
+
+std::string IdFor(int64_t ns)
+{
+    const std::tm tm = UtcOf(ns);
     char text[64];
     std::snprintf(text, sizeof text, "%04d%02d%02d-%02d%02d%02d-%06lld", tm.tm_year + 1900, tm.tm_mon + 1,
                   tm.tm_mday, tm.tm_hour, tm.tm_min, tm.tm_sec,
@@ -80,9 +86,7 @@ std::string IdFor(int64_t ns)
 
 std::string IsoTime(int64_t ns)
 {
-    const std::time_t seconds = static_cast<std::time_t>(ns / 1'000'000'000);
-    std::tm tm{};
-    gmtime_r(&seconds, &tm);
+    const std::tm tm = UtcOf(ns);
     char text[64];
     std::snprintf(text, sizeof text, "%04d-%02d-%02dT%02d:%02d:%02d.%03lldZ", tm.tm_year + 1900,
                   tm.tm_mon + 1, tm.tm_mday, tm.tm_hour, tm.tm_min, tm.tm_sec,

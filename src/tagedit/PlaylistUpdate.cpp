@@ -219,12 +219,14 @@ PlaylistUpdateReport UpdatePlaylistsAfterRenames(const std::vector<PlaylistRenam
     for (const PlaylistFileUpdate* update : writable)
         planned.push_back({update->path, JournalChange::Whole, {}});
     std::error_code journalError = journal.Begin(std::move(planned));
-    std::size_t failedBefore = report.failed.size();
+    const std::size_t failedBefore = report.failed.size();
+    std::size_t untouched = 0; // the first playlist the run has not tried
     for (size_t i = 0; i < writable.size() && !journalError; ++i) {
         const fs::path& path = writable[i]->path;
         bool touch = true;
         if ((journalError = journal.BeforeTouch(i, touch)))
             break;
+        untouched = i + 1;
         std::error_code ec;
         if (!touch) {
             ec = std::make_error_code(std::errc::no_such_file_or_directory);
@@ -245,8 +247,7 @@ PlaylistUpdateReport UpdatePlaylistsAfterRenames(const std::vector<PlaylistRenam
     }
     if (journalError) {
         // Nothing unrecorded is touched: the playlists not reached stay as they are.
-        for (size_t j = static_cast<size_t>(report.done) + (report.failed.size() - failedBefore);
-             j < writable.size(); ++j)
+        for (size_t j = untouched; j < writable.size(); ++j)
             report.failed.push_back({writable[j]->path, journalError});
     }
     journal.End(static_cast<bool>(journalError), static_cast<std::size_t>(report.done),

@@ -21,6 +21,10 @@ struct PreviewRow {
     // for problems that are not about a name (problem then stays None).
     NameProblem problem = NameProblem::None;
     std::string reason;
+    // Short Czech notes on a row that will be carried out but deserves a look: a value cut at the
+    // field width, letters the code page lacks, a value players will not show. The window marks
+    // the row and lists the notes in its tooltip; unlike a problem, a note stops nothing.
+    std::vector<std::string> notes;
 
     bool Flagged() const { return problem != NameProblem::None || !reason.empty(); }
 };

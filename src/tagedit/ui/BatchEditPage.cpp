@@ -18,6 +18,7 @@
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPushButton>
 #include <QRegularExpressionValidator>
 #include <QVBoxLayout>
@@ -129,11 +130,16 @@ QWidget* BatchEditPage::BuildButtons()
     BitBtn3 = MakeButton("&Uložit", 3, "Uloží tagy do všech\nvybraných souborů", box);
     BitBtn7 = MakeButton("O&dstranit", 7, "Odstraní tagy ze všech\nvybraných souborů", box);
     BitBtn31 = MakeButton("&Playlist", 31, nullptr, box);
+    BitBtn40 = MakeButton("Dal&ší akce", 40, "Další hromadné úpravy\nvybraných souborů", box);
+    actionsMenu_ = new QMenu(BitBtn40);
+    actionsMenu_->setObjectName(QStringLiteral("BatchActionsMenu"));
+    BitBtn40->setMenu(actionsMenu_);
     auto* layout = new QHBoxLayout(box);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(BitBtn3);
     layout->addWidget(BitBtn7);
     layout->addWidget(BitBtn31);
+    layout->addWidget(BitBtn40);
     return box;
 }
 
@@ -156,6 +162,7 @@ void BatchEditPage::UpdateBatchEditButtons()
         anyField = anyField || field.first->isChecked();
     BitBtn3->setEnabled(anyField && count > 0 && list_.AnyFileChecked());
     BitBtn31->setEnabled(count >= 1);
+    BitBtn40->setEnabled(count > 0 && list_.AnyFileChecked() && !actionsMenu_->isEmpty());
 }
 
 void BatchEditPage::FileListsRefreshed()

@@ -13,6 +13,7 @@
 class QCheckBox;
 class QComboBox;
 class QLineEdit;
+class QMenu;
 class QPushButton;
 
 namespace korvan {
@@ -42,6 +43,11 @@ public:
     // After the main window refilled the check lists.
     void FileListsRefreshed();
     void UpdateBatchEditButtons();
+
+    // The menu of "Dal&ší akce" (BitBtn40): the batch actions beyond saving and removing a tag
+    // (fills and conversions that go through the preview). Each adds its QAction here, with an
+    // objectName, and runs on the checked files.
+    QMenu* ActionsMenu() const { return actionsMenu_; }
 
 private slots:
     void BitBtn3Click(); // "&Uložit"
@@ -82,6 +88,8 @@ private:
     QPushButton* BitBtn3 = nullptr;
     QPushButton* BitBtn7 = nullptr;
     QPushButton* BitBtn31 = nullptr;
+    QPushButton* BitBtn40 = nullptr; // "Dal&ší akce", opens actionsMenu_
+    QMenu* actionsMenu_ = nullptr;
 };
 
 } // namespace korvan::ui

@@ -126,6 +126,16 @@ void TForm2::AddRow(const PreviewRow& row)
             item->setForeground(column, QBrush(Qt::red));
             item->setToolTip(column, reason);
         }
+    } else if (!row.notes.empty()) {
+        QStringList notes;
+        for (const std::string& note : row.notes)
+            notes << FromUtf8(note);
+        const QString tip = notes.join(QLatin1Char('\n'));
+        item->setText(1, item->text(1) + QStringLiteral(" !"));
+        for (int column = 0; column < 3; ++column) {
+            item->setForeground(column, QBrush(QColor(0x99, 0x55, 0x00)));
+            item->setToolTip(column, tip);
+        }
     }
 }
 
@@ -160,6 +170,12 @@ QStringList TForm2::RowTexts(int row) const
     if (item == nullptr)
         return {};
     return {item->text(0), item->text(1), item->text(2)};
+}
+
+QString TForm2::RowTip(int row) const
+{
+    const QTreeWidgetItem* item = ListView1->topLevelItem(row);
+    return item == nullptr ? QString() : item->toolTip(0);
 }
 
 bool PreviewRequested(bool fromPreviewButton, const Settings& settings)

@@ -48,6 +48,8 @@ public:
     // The list as it stands (after sorting), for the callers' tests.
     int RowCount() const;
     QStringList RowTexts(int row) const;
+    // The tooltip of a row: its problem's reason or its notes, one a line; empty for a plain row.
+    QString RowTip(int row) const;
 
 private:
     // The captions of columns 1 and 3; anything but two of them gives the window's own.

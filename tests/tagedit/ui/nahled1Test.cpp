@@ -56,8 +56,8 @@ void Nahled1Test::fillsInOrderOrSortedAndMarksRefusedRows()
     const std::vector<PreviewRow> rows = {
         korvan::MakeNameRow("b.mp3", "02 B.mp3", NameProblem::None),
         korvan::MakeNameRow("a.mp3", "01 AC/DC.mp3", NameProblem::InvalidName),
-        {"", "", "", NameProblem::None, ""}, // the blank line between files
-        {"Title: x", "=>", "Title: y", NameProblem::None, "Soubor je chráněn proti zápisu"},
+        {"", "", "", NameProblem::None, "", {}}, // the blank line between files
+        {"Title: x", "=>", "Title: y", NameProblem::None, "Soubor je chráněn proti zápisu", {}},
     };
     int messages = 0;
     form.FillPreview(PreviewSort::None, rows, [&messages] { ++messages; });
@@ -74,6 +74,15 @@ void Nahled1Test::fillsInOrderOrSortedAndMarksRefusedRows()
     QCOMPARE(list->topLevelItem(3)->toolTip(2), QString::fromUtf8("Soubor je chráněn proti zápisu"));
     QVERIFY(list->topLevelItem(0)->toolTip(0).isEmpty());
     QVERIFY(list->topLevelItem(0)->foreground(0).style() == Qt::NoBrush);
+
+    // A noted row is marked, not refused: its notes are its tooltip, one a line.
+    PreviewRow noted = korvan::MakeTextRow("Title: x", "=>", "Title: yyy");
+    noted.notes = {"zkráceno na 30 znaků", "přehrávače ukážou ID3v2"};
+    form.FillPreview(PreviewSort::None, {noted});
+    QCOMPARE(form.RowTip(0), QString::fromUtf8("zkráceno na 30 znaků\npřehrávače ukážou ID3v2"));
+    QVERIFY(list->topLevelItem(0)->foreground(2).color() != QColor(Qt::red));
+    QVERIFY(list->topLevelItem(0)->foreground(2).style() != Qt::NoBrush);
+    form.FillPreview(PreviewSort::None, rows);
 
     // The next caller's rows replace the old ones, sorted by column 1 when asked.
     form.FillPreview(PreviewSort::ByColumn1, {rows[0], rows[1]});

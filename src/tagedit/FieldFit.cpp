@@ -1,0 +1,63 @@
+#include "tagedit/FieldFit.h"
+
+#include "formats/ID3Tags.h"
+#include "shell/Cp1250.h"
+#include "shell/Utf8.h"
+
+namespace korvan {
+
+std::vector<FitNote> FitIntoField(std::string_view field, std::string_view utf8, std::size_t width)
+{
+    std::vector<FitNote> notes;
+    std::string cp1250 = Utf8ToCp1250(utf8);
+    std::string replaced;
+    for (std::size_t i = 0; i < utf8.size();) {
+        char32_t cp = 0;
+        const std::size_t length = DecodeUtf8(utf8, i, cp);
+        if (length == 0) {
+            replaced += "\xEF\xBF\xBD"; // a malformed byte, shown as U+FFFD
+            ++i;
+            continue;
+        }
+        if (cp != 0 && UnicodeToCp1250(cp) == 0)
+            AppendUtf8(replaced, cp);
+        i += length;
+    }
+    if (!replaced.empty())
+        notes.push_back({std::string(field), "replaced", Cp1250ToUtf8(cp1250), replaced});
+    if (cp1250.size() > width) {
+        const std::string left = Cp1250ToUtf8(cp1250.substr(width));
+        cp1250.resize(width);
+        notes.push_back({std::string(field), "cut", Cp1250ToUtf8(cp1250), left});
+    }
+    return notes;
+}
+
+std::string FitNoteCzech(const FitNote& note)
+{
+    if (note.kind == "cut")
+        return note.field + ": zkráceno na " + std::to_string(Utf8ToCp1250(note.stored).size()) +
+               " znaků, vypadne „" + note.detail + "“";
+    return note.field + ": „" + note.detail + "“ nemá znak ve Windows-1250, zapíše se „?“";
+}
+
+std::size_t CommentWidth(bool hasTrack)
+{
+    return static_cast<std::size_t>(hasTrack ? kTrackCommentWidth : TagFieldWidth(tfComment));
+}
+
+bool FileHasTrack(const std::filesystem::path& path)
+{
+    TID3v1Tag tag;
+    return !tag.LoadFromFile(path) && tag.HasTag && !tag.NoTrack;
+}
+
+std::string LettersWithoutCp1250(std::string_view utf8)
+{
+    for (const FitNote& note : FitIntoField({}, utf8, utf8.size()))
+        if (note.kind == "replaced")
+            return note.detail;
+    return {};
+}
+
+} // namespace korvan

@@ -98,16 +98,43 @@ CatalogDeleteResult CatalogDeleter::Delete(const std::vector<std::size_t>& numbe
                                            const std::optional<CatalogFileStamp>& loadedAs,
                                            const CatalogDeleteJournal& journal)
 {
+    const CatalogEditor without = [&numbers](std::string_view data, std::size_t lines, CatalogEdit& edit,
+                                             CatalogDeleteResult& result) {
+        const RecordDeletion deletion = SelectDeletion(numbers, lines - 1);
+        if (deletion.unknown) {
+            result.unknownRecord = *deletion.unknown;
+            return CatalogDeleteStatus::UnknownRecord;
+        }
+        result.removed = deletion.removed;
+        result.remaining = deletion.remaining;
+        // Nothing to take out: the catalog is not touched at all.
+        if (deletion.removed == 0)
+            return CatalogDeleteStatus::Deleted;
+        edit.text = CatalogTextWithout(data, deletion.gone);
+        CatalogLineReader reader(data);
+        std::string_view line;
+        for (std::size_t index = 0; reader.Next(line); ++index)
+            if (index > 0 && index < deletion.gone.size() && deletion.gone[index])
+                edit.removed.push_back({index, std::string(line)});
+        return CatalogDeleteStatus::Deleted;
+    };
+    return Edit(without, loadedAs, journal, "catalog delete");
+}
+
+CatalogDeleteResult CatalogDeleter::Edit(const CatalogEditor& editor,
+                                         const std::optional<CatalogFileStamp>& loadedAs,
+                                         const CatalogDeleteJournal& journal, std::string_view operation)
+{
     if (std::error_code e = Prepare())
         return Failure(CatalogRewriteStep::Check, e);
     // The batch begins before the catalog's lock is taken, in the order an undo takes the two locks.
     JournalBatch batch(journal.options);
     const fs::path folder = journal.options.folder.empty() ? DefaultJournalFolder() : journal.options.folder;
     JournalHeader header = journal.header;
-    header.operation = "catalog delete";
+    header.operation = std::string(operation);
     if (std::error_code e = batch.Begin(header))
         return JournalRefusal(batch, folder, e);
-    // Appenders hold the same lock for every line they add, and other deletions for their whole
+    // Appenders hold the same lock for every line they add, and other rewrites for their whole
     // rewrite: from the read to the rename nothing can change the old file, where the rename would
     // drop it. The lock also makes sure the file read is the one the path names after any wait.
     std::error_code lockError;
@@ -116,16 +143,17 @@ CatalogDeleteResult CatalogDeleter::Delete(const std::vector<std::size_t>& numbe
         batch.End(true, 0, 0);
         return Failure(CatalogRewriteStep::Lock, lockError);
     }
-    CatalogDeleteResult result = Rewrite(lock.Descriptor(), numbers, loadedAs, batch, folder);
-    const bool rewritten = result.status == CatalogDeleteStatus::Deleted && result.removed > 0;
+    bool rewritten = false;
+    CatalogDeleteResult result = Rewrite(lock.Descriptor(), editor, loadedAs, batch, folder, rewritten);
     batch.End(result.status != CatalogDeleteStatus::Deleted, rewritten ? 1 : 0,
               result.status == CatalogDeleteStatus::Failed ? 1 : 0);
     return result;
 }
 
-CatalogDeleteResult CatalogDeleter::Rewrite(int catalogFd, const std::vector<std::size_t>& numbers,
+CatalogDeleteResult CatalogDeleter::Rewrite(int catalogFd, const CatalogEditor& editor,
                                             const std::optional<CatalogFileStamp>& loadedAs,
-                                            JournalBatch& batch, const fs::path& journalFolder)
+                                            JournalBatch& batch, const fs::path& journalFolder,
+                                            bool& rewritten)
 {
     FileStatus status;
     if (std::error_code e = GetFileStatus(catalogFd, status))
@@ -148,46 +176,39 @@ CatalogDeleteResult CatalogDeleter::Rewrite(int catalogFd, const std::vector<std
     }
     if (lines == 0)
         return Refusal(CatalogDeleteStatus::NotCatalog);
-    const RecordDeletion deletion = SelectDeletion(numbers, lines - 1);
-    if (deletion.unknown) {
-        CatalogDeleteResult result = Refusal(CatalogDeleteStatus::UnknownRecord);
-        result.unknownRecord = *deletion.unknown;
-        return result;
+    CatalogDeleteResult counts;
+    CatalogEdit edit;
+    if (const CatalogDeleteStatus verdict = editor(data, lines, edit, counts);
+        verdict != CatalogDeleteStatus::Deleted) {
+        counts.status = verdict;
+        return counts;
     }
     CatalogDeleteResult result;
-    // Nothing to take out: the catalog is not touched at all.
-    if (deletion.removed > 0) {
-        const std::string text = CatalogTextWithout(data, deletion.gone);
+    if (!edit.removed.empty() || !edit.inserted.empty()) {
         // What the undo needs to put the lines back, on disk before the rewrite replaces the catalog.
         JournalCatalogChange change;
         std::error_code absoluteError;
         const fs::path absolute = fs::absolute(catalogPath_, absoluteError);
         change.catalog = (absoluteError ? catalogPath_ : absolute).string();
-        {
-            CatalogLineReader reader(data);
-            std::string_view line;
-            for (std::size_t index = 0; reader.Next(line); ++index)
-                if (index > 0 && index < deletion.gone.size() && deletion.gone[index])
-                    change.removed.push_back({index, std::string(line)});
-        }
+        change.removed = std::move(edit.removed);
+        change.inserted = std::move(edit.inserted);
         change.sizeBefore = data.size();
         change.hashBefore = JournalContentHash(data);
         if (std::error_code e = batch.RecordCatalogChange(change))
             return JournalRefusal(batch, journalFolder, e);
         std::string().swap(data);
-        result = WriteNewCatalog(text);
+        result = WriteNewCatalog(edit.text);
         if (result.status != CatalogDeleteStatus::Deleted)
             return result;
-        change.sizeAfter = text.size();
-        change.hashAfter = JournalContentHash(text);
-        // A lost "after" record leaves the deletion undoable as long as the catalog has not changed
+        rewritten = true;
+        change.sizeAfter = edit.text.size();
+        change.hashAfter = JournalContentHash(edit.text);
+        // A lost "after" record leaves the rewrite undoable as long as the catalog has not changed
         // since: the undo then knows the catalog from the removed lines and the state before.
         batch.RecordCatalogChange(change);
     }
-    result.status = CatalogDeleteStatus::Deleted;
-    result.removed = deletion.removed;
-    result.remaining = deletion.remaining;
-    return result;
+    counts.status = CatalogDeleteStatus::Deleted;
+    return counts;
 }
 
 CatalogDeleteResult CatalogDeleter::WriteNewCatalog(std::string_view text)

@@ -11,6 +11,7 @@
 
 #include <cstddef>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -75,6 +76,19 @@ struct CatalogDeleteJournal {
 // CR LF, then the 0x1A and whatever follows it unchanged.
 std::string CatalogTextWithout(std::string_view data, const std::vector<char>& gone);
 
+// What a rewrite makes of the catalog's bytes, read under the lock after the stamp and line checks:
+// the new bytes and, for the undo, the lines taken out (numbered in the old file, the header being
+// line 0) and put in (numbered in the new file). With neither, the catalog is not touched at all.
+struct CatalogEdit {
+    std::string text;
+    std::vector<JournalCatalogLine> removed;
+    std::vector<JournalCatalogLine> inserted;
+};
+// Gets the whole file and its line count (header included; every line passed IsCatalogLine). A
+// status other than Deleted refuses the rewrite with that status; result carries the counts.
+using CatalogEditor = std::function<CatalogDeleteStatus(std::string_view data, std::size_t lines,
+                                                        CatalogEdit& edit, CatalogDeleteResult& result)>;
+
 // One deletion, in the two steps of the window: Prepare before the question (so that a catalog that
 // cannot be rewritten is reported without asking), Delete after a Yes. Nothing is created before
 // Delete holds the lock, and nothing it created stays when it does not complete.
@@ -95,10 +109,15 @@ public:
                                const std::optional<CatalogFileStamp>& loadedAs,
                                const CatalogDeleteJournal& journal = {});
 
+    // Any other rewrite of the catalog, with every guarantee of Delete: editor decides the new bytes
+    // under the lock; operation names it in the journal ("catalog update").
+    CatalogDeleteResult Edit(const CatalogEditor& editor, const std::optional<CatalogFileStamp>& loadedAs,
+                             const CatalogDeleteJournal& journal, std::string_view operation);
+
 private:
-    CatalogDeleteResult Rewrite(int catalogFd, const std::vector<std::size_t>& numbers,
+    CatalogDeleteResult Rewrite(int catalogFd, const CatalogEditor& editor,
                                 const std::optional<CatalogFileStamp>& loadedAs, JournalBatch& batch,
-                                const std::filesystem::path& journalFolder);
+                                const std::filesystem::path& journalFolder, bool& rewritten);
     CatalogDeleteResult WriteNewCatalog(std::string_view text);
 
     std::filesystem::path catalogPath_; // the file itself, a symbolic link followed

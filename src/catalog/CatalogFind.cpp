@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <optional>
 
 namespace korvan {
 
@@ -92,6 +93,40 @@ std::vector<std::size_t> FindInCatalog(const CatalogTable& table, std::string_vi
         if (matcher.Matches(table, number))
             found.push_back(number);
     return found;
+}
+
+void DiskHitTally::Add(std::string_view label, std::string_view sizeBytes)
+{
+    const auto at =
+        std::lower_bound(index_.begin(), index_.end(), label,
+                         [](const auto& entry, std::string_view key) { return entry.first < key; });
+    std::size_t row = 0;
+    if (at != index_.end() && at->first == label) {
+        row = at->second;
+    } else {
+        row = rows_.size();
+        rows_.push_back({std::string(label), 0, 0});
+        index_.insert(at, {std::string(label), row});
+    }
+    ++rows_[row].hits;
+    if (const std::optional<int64_t> size = ParseDecimalInt64(sizeBytes))
+        rows_[row].bytes += *size;
+}
+
+std::vector<DiskHits> DiskHitTally::Rows() const
+{
+    std::vector<DiskHits> rows = rows_;
+    std::stable_sort(rows.begin(), rows.end(),
+                     [](const DiskHits& a, const DiskHits& b) { return a.hits > b.hits; });
+    return rows;
+}
+
+std::vector<DiskHits> HitsByDisk(const CatalogTable& table, const std::vector<std::size_t>& numbers)
+{
+    DiskHitTally tally;
+    for (const std::size_t number : numbers)
+        tally.Add(table.Field(number, CatalogField::DiskLabel), table.Field(number, CatalogField::SizeBytes));
+    return tally.Rows();
 }
 
 } // namespace korvan

@@ -7,8 +7,10 @@
 #include "catalog/CatalogTable.h"
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace korvan {
@@ -37,5 +39,24 @@ private:
 std::vector<std::size_t> FindInCatalog(const CatalogTable& table, std::string_view keyword,
                                        bool caseSensitive, std::size_t first = 1,
                                        std::size_t last = SIZE_MAX);
+
+// Which disks hold the hits: one row per label with the number of hits and their bytes, most
+// hits first (equal counts in the order the labels first appear). The counts add up to the hits.
+// Labels differing only in case are different disks. Megabytes are shown with FormatMegabytes.
+struct DiskHits {
+    std::string label; // Windows-1250, as the records store it
+    std::size_t hits = 0;
+    int64_t bytes = 0; // the hits' sizes; a size that is not a number adds nothing
+};
+class DiskHitTally {
+public:
+    void Add(std::string_view label, std::string_view sizeBytes);
+    std::vector<DiskHits> Rows() const;
+
+private:
+    std::vector<DiskHits> rows_;
+    std::vector<std::pair<std::string, std::size_t>> index_; // label -> row, sorted by label
+};
+std::vector<DiskHits> HitsByDisk(const CatalogTable& table, const std::vector<std::size_t>& numbers);
 
 } // namespace korvan

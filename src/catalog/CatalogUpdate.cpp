@@ -427,10 +427,12 @@ ClassifyCatalogUpdate(const CatalogTable& table, std::string_view label, std::st
         row.newPath = std::string(field(CatalogField::Path));
         row.newSize = found[f].file.size;
         const bool sameSize = record.SizeBytes() == field(CatalogField::SizeBytes);
-        const bool sameCrc = record.Crc().empty() || record.Crc() == field(CatalogField::Crc);
-        if (sameSize && sameCrc) {
+        const bool sameDate = record.FileDate() == field(CatalogField::FileDate);
+        const bool sameCrc = record.Crc() == field(CatalogField::Crc);
+        if (sameSize && (sameCrc || (record.Crc().empty() && sameDate))) {
+            // Nothing recorded differs; without a recorded checksum, size and date are all there is.
             row.kind = CatalogUpdateClass::Kept;
-            if (record.FileDate() != field(CatalogField::FileDate)) {
+            if (!sameDate) {
                 row.reason = CatalogUpdateReason::DateOnly;
                 row.newLine = found[f].line.text;
             }

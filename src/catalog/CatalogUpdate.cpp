@@ -32,32 +32,6 @@ std::optional<int64_t> SizeOf(std::string_view text)
     return ParseDecimalInt64(text);
 }
 
-// The folder the label's records were taken under: the prefix the most records share with the
-// relative path of a found file. A disk mounted elsewhere than when it was added still matches.
-// Without any such record, the folder walked now.
-std::string RecordedFolder(const std::vector<std::string>& recordPaths,
-                           const std::unordered_map<std::string, std::size_t>& foundKeys,
-                           std::string_view folderText)
-{
-    std::unordered_map<std::string_view, std::size_t> votes;
-    for (const std::string& path : recordPaths) {
-        for (std::size_t slash = path.find('/'); slash != std::string::npos;
-             slash = path.find('/', slash + 1)) {
-            if (foundKeys.count(path.substr(slash + 1)) != 0)
-                ++votes[std::string_view(path).substr(0, slash)];
-        }
-    }
-    std::string best(folderText);
-    std::size_t bestVotes = 0;
-    for (const auto& [prefix, count] : votes) {
-        if (count > bestVotes || (count == bestVotes && prefix == folderText)) {
-            best = std::string(prefix);
-            bestVotes = count;
-        }
-    }
-    return best;
-}
-
 // The path below folder, or nothing when the path is not under it.
 std::optional<std::string> KeyUnder(std::string_view path, std::string_view folder)
 {
@@ -65,6 +39,30 @@ std::optional<std::string> KeyUnder(std::string_view path, std::string_view fold
         path[folder.size()] != '/')
         return std::nullopt;
     return std::string(path.substr(folder.size() + 1));
+}
+
+// The folder the label's records were taken under: the folder walked now when records lie under it;
+// otherwise (a disk mounted elsewhere than when it was added) the prefix that more than half of the
+// records share with the relative path of a found file. A prefix only some records explain (a
+// file name that happens to recur on another disk) is no evidence of a moved disk.
+std::string RecordedFolder(const std::vector<std::string>& recordPaths,
+                           const std::unordered_map<std::string, std::size_t>& foundKeys,
+                           std::string_view folderText)
+{
+    std::unordered_map<std::string_view, std::size_t> votes;
+    for (const std::string& path : recordPaths) {
+        if (KeyUnder(path, folderText))
+            return std::string(folderText);
+        for (std::size_t slash = path.find('/'); slash != std::string::npos;
+             slash = path.find('/', slash + 1)) {
+            if (foundKeys.count(path.substr(slash + 1)) != 0)
+                ++votes[std::string_view(path).substr(0, slash)];
+        }
+    }
+    for (const auto& [prefix, count] : votes)
+        if (count * 2 > recordPaths.size())
+            return std::string(prefix);
+    return std::string(folderText);
 }
 
 // The record's tag fields as they stand in a 128-byte tag, space- or NUL-padded.

@@ -43,8 +43,8 @@ struct UpdateOptions {
 };
 
 constexpr CatalogUpdateClass kReportOrder[] = {
-    CatalogUpdateClass::Kept,      CatalogUpdateClass::Removed,        CatalogUpdateClass::Added,
-    CatalogUpdateClass::Moved,     CatalogUpdateClass::TagEdited,      CatalogUpdateClass::ContentChanged,
+    CatalogUpdateClass::Kept,       CatalogUpdateClass::Removed,   CatalogUpdateClass::Added,
+    CatalogUpdateClass::Moved,      CatalogUpdateClass::TagEdited, CatalogUpdateClass::ContentChanged,
     CatalogUpdateClass::CannotTell,
 };
 
@@ -60,8 +60,10 @@ void PrintUpdateJson(const CatalogUpdateReport& report, bool applied, bool all, 
         nlohmann::ordered_json item;
         item["class"] = CatalogUpdateClassName(row.kind);
         item["record"] = row.record == 0 ? nlohmann::ordered_json() : nlohmann::ordered_json(row.record);
-        item["old_path"] = row.oldPath.empty() ? nlohmann::ordered_json() : Cp1250ToUtf8(row.oldPath);
-        item["new_path"] = row.newPath.empty() ? nlohmann::ordered_json() : Cp1250ToUtf8(row.newPath);
+        item["old_path"] = row.oldPath.empty() ? nlohmann::ordered_json()
+                                               : nlohmann::ordered_json(Cp1250ToUtf8(row.oldPath));
+        item["new_path"] = row.newPath.empty() ? nlohmann::ordered_json()
+                                               : nlohmann::ordered_json(Cp1250ToUtf8(row.newPath));
         item["detail"] = CatalogUpdateDetail(row, false);
         rows.push_back(std::move(item));
     }
@@ -80,8 +82,8 @@ void PrintUpdateText(const CatalogUpdateReport& report, bool applied, bool all, 
     for (const CatalogUpdateRow& row : report.rows) {
         if (row.kind == CatalogUpdateClass::Kept && row.newLine.empty() && !all)
             continue;
-        out << CatalogUpdateClassName(row.kind) << '\t' << Shown(row.oldPath) << '\t' << Shown(row.newPath) << '\t'
-            << CatalogUpdateDetail(row, false) << '\n';
+        out << CatalogUpdateClassName(row.kind) << '\t' << Shown(row.oldPath) << '\t' << Shown(row.newPath)
+            << '\t' << CatalogUpdateDetail(row, false) << '\n';
     }
     bool first = true;
     for (const CatalogUpdateClass kind : kReportOrder) {
@@ -142,17 +144,19 @@ int RunUpdate(const UpdateOptions& options, CliContext& ctx)
                               << ": the catalog changed while the disk was being read; nothing was written\n";
                 return kExitFailed;
             case CatalogDeleteStatus::Failed:
-                Complain(ctx) << EscapeControls(options.catalog) << ": cannot update: " << result.error.message()
+                Complain(ctx) << EscapeControls(options.catalog)
+                              << ": cannot update: " << result.error.message()
                               << "; the catalog is unchanged\n";
                 return kExitFailed;
             case CatalogDeleteStatus::JournalFailed:
-                Complain(ctx) << "catalog update: journal: " << EscapeControls(result.journalPath.string()) << ": "
-                              << result.error.message() << '\n';
+                Complain(ctx) << "catalog update: journal: " << EscapeControls(result.journalPath.string())
+                              << ": " << result.error.message() << '\n';
                 return kExitFailed;
             }
         }
     } else if (options.dryRun && report.MostRemoved()) {
-        Notice(ctx) << "catalog update: " << EscapeControls(CatalogUpdateMostRemovedText(report, false)) << '\n';
+        Notice(ctx) << "catalog update: " << EscapeControls(CatalogUpdateMostRemovedText(report, false))
+                    << '\n';
     }
     if (options.json)
         PrintUpdateJson(report, applied, options.all, ctx.out);
@@ -208,7 +212,8 @@ int RunVerify(const VerifyOptions& options, CliContext& ctx)
                 item["file"] = nullptr;
             else
                 PutPath(item, "file", row.file);
-            item["recorded_crc"] = row.recordedCrc ? nlohmann::ordered_json(CrcText(row.recordedCrc)) : nullptr;
+            item["recorded_crc"] =
+                row.recordedCrc ? nlohmann::ordered_json(CrcText(row.recordedCrc)) : nullptr;
             item["found_crc"] = row.foundCrc ? nlohmann::ordered_json(CrcText(row.foundCrc)) : nullptr;
             item["error"] = row.error ? nlohmann::ordered_json(row.error.message()) : nullptr;
             rows.push_back(std::move(item));
@@ -230,9 +235,10 @@ int RunVerify(const VerifyOptions& options, CliContext& ctx)
         }
         ctx.out << "records: " << result.records << ", good: " << result.good;
         for (const CatalogVerifyProblem problem :
-             {CatalogVerifyProblem::Missing, CatalogVerifyProblem::Unreadable, CatalogVerifyProblem::ChecksumDiffers,
-              CatalogVerifyProblem::NoChecksum})
-            ctx.out << ", " << CatalogVerifyProblemName(problem) << ": " << byProblem[static_cast<int>(problem)];
+             {CatalogVerifyProblem::Missing, CatalogVerifyProblem::Unreadable,
+              CatalogVerifyProblem::ChecksumDiffers, CatalogVerifyProblem::NoChecksum})
+            ctx.out << ", " << CatalogVerifyProblemName(problem) << ": "
+                    << byProblem[static_cast<int>(problem)];
         ctx.out << '\n';
     }
     return result.AnyDiffer() ? kExitFailed : kExitOk;
@@ -254,7 +260,8 @@ int RunMerge(const MergeOptions& options, CliContext& ctx)
     for (const std::string& text : options.renames) {
         CatalogLabelRename rename;
         if (!ParseLabelRename(text, rename)) {
-            Complain(ctx) << "catalog merge: --rename-label wants OLD=NEW, not " << EscapeControls(text) << '\n';
+            Complain(ctx) << "catalog merge: --rename-label wants OLD=NEW, not " << EscapeControls(text)
+                          << '\n';
             return kExitUsage;
         }
         renames.push_back(std::move(rename));
@@ -265,7 +272,8 @@ int RunMerge(const MergeOptions& options, CliContext& ctx)
     case CatalogMergeStatus::Merged:
         break;
     case CatalogMergeStatus::Missing:
-        Complain(ctx) << "catalog merge: " << which << ": " << std::make_error_code(std::errc::no_such_file_or_directory).message() << '\n';
+        Complain(ctx) << "catalog merge: " << which << ": "
+                      << std::make_error_code(std::errc::no_such_file_or_directory).message() << '\n';
         return kExitFailed;
     case CatalogMergeStatus::Unreadable:
         Complain(ctx) << "catalog merge: " << which << ": " << result.error.message() << '\n';
@@ -274,17 +282,19 @@ int RunMerge(const MergeOptions& options, CliContext& ctx)
         Complain(ctx) << "catalog merge: " << which << ": not a catalog file\n";
         return kExitFailed;
     case CatalogMergeStatus::SameFile:
-        Complain(ctx) << "catalog merge: " << which << " is one of the catalogs merged; write the merge elsewhere\n";
+        Complain(ctx) << "catalog merge: " << which
+                      << " is one of the catalogs merged; write the merge elsewhere\n";
         return kExitFailed;
     case CatalogMergeStatus::LabelConflict:
-        Complain(ctx) << "catalog merge: the disk label \"" << Shown(result.label)
-                      << "\" is in both catalogs with different records (labels differing in case would be different "
-                         "disks); --rename-label "
-                      << Shown(result.label) << "=NEW renames it in the second; nothing was written\n";
+        Complain(ctx)
+            << "catalog merge: the disk label \"" << Shown(result.label)
+            << "\" is in both catalogs with different records (labels differing in case would be different "
+               "disks); --rename-label "
+            << Shown(result.label) << "=NEW renames it in the second; nothing was written\n";
         return kExitFailed;
     case CatalogMergeStatus::UnknownRename:
-        Complain(ctx) << "catalog merge: no record of " << EscapeControls(options.b) << " has the disk label \""
-                      << Shown(result.label) << "\"; nothing was written\n";
+        Complain(ctx) << "catalog merge: no record of " << EscapeControls(options.b)
+                      << " has the disk label \"" << Shown(result.label) << "\"; nothing was written\n";
         return kExitFailed;
     case CatalogMergeStatus::WriteFailed:
         Complain(ctx) << "catalog merge: " << which << ": cannot write: " << result.error.message() << '\n';
@@ -342,9 +352,10 @@ void AddCatalogUpdateCommands(CLI::App& catalog, CliContext& ctx)
     verifyCommand->add_option("LABEL", verify->label, "The disk label, exactly as the records carry it")
         ->required();
     verifyCommand->add_option("DIR", verify->folder, "The disk's folder")->required();
-    verifyCommand->add_flag("--json", verify->json,
-                            "One JSON object: label, records, good, rows (problem, record, record_path, file, "
-                            "recorded_crc, found_crc, error)");
+    verifyCommand->add_flag(
+        "--json", verify->json,
+        "One JSON object: label, records, good, rows (problem, record, record_path, file, "
+        "recorded_crc, found_crc, error)");
     verifyCommand->callback([verify, &ctx] { ctx.exitCode = RunVerify(*verify, ctx); });
 
     auto merge = std::make_shared<MergeOptions>();

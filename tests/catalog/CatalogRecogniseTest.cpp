@@ -64,8 +64,7 @@ TEST(CatalogRecognise, TakesADiskForTheLabelWhenFourFifthsOfTheSampleAreItsRecor
         EXPECT_EQ(r.recognised, c.recognised);
         EXPECT_EQ(r.sampled, c.sampled);
         EXPECT_EQ(r.matches, c.matches);
-        if (c.matches > 0)
-            EXPECT_EQ(r.label, "CD07");
+        EXPECT_EQ(r.label, c.matches > 0 ? "CD07" : "");
     }
 }
 
@@ -80,8 +79,10 @@ TEST(CatalogRecognise, NameAndSizeAloneAreNotEnough)
         WriteDiskFile(dir / "now" / (std::to_string(i) + ".mp3"), static_cast<uint32_t>(50 + i));
     CatalogTable table;
     ASSERT_EQ(LoadCatalog(dir / "c.kvk", table).status, CatalogLoadStatus::Loaded);
-    const CatalogRecognition r =
-        RecogniseFolder(table, {.location = (dir / "now").string(), .mask = "*.mp3"});
+    FileSearchOptions walk;
+    walk.location = (dir / "now").string();
+    walk.mask = "*.mp3";
+    const CatalogRecognition r = RecogniseFolder(table, walk);
     EXPECT_FALSE(r.recognised);
     EXPECT_EQ(r.matches, 0u);
     EXPECT_EQ(r.sampled, 5u);

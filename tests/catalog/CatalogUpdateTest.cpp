@@ -68,6 +68,7 @@ TEST(CatalogUpdate, ClassifiesEveryChangeOfADiskAndAppliesOnlyItsLines)
 
     TempDir journal;
     CatalogDeleteJournal journaled;
+    journaled.options.enabled = true;
     journaled.options.folder = journal.path();
     const CatalogDeleteResult applied = ApplyCatalogUpdate(report, journaled);
     ASSERT_EQ(applied.status, CatalogDeleteStatus::Deleted);

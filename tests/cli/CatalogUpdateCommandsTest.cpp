@@ -39,16 +39,18 @@ TEST(CatalogUpdateCommand, ReportsTheChangesOfADiskThenAppliesThem)
     const std::string cat = c.catalog.string();
     ScopedJournalDir journal(c.dir / "journal");
 
-    const CliResult dry = RunCliInProcess({"catalog", "update", cat, "CD07", c.disk.string(), "--dry-run", "--json"});
+    const CliResult dry =
+        RunCliInProcess({"catalog", "update", cat, "CD07", c.disk.string(), "--dry-run", "--json"});
     ASSERT_EQ(dry.code, kExitOk) << dry.err;
     EXPECT_EQ(ReadFileText(c.catalog), before);
     EXPECT_EQ(LineCount(dry.out), 1u);
     const Json report = Json::parse(dry.out);
     EXPECT_EQ(report["label"], "CD07");
     EXPECT_EQ(report["applied"], false);
-    EXPECT_EQ(report["counts"],
-              Json::parse(R"({"kept":280,"removed":5,"added":7,"moved":3,"tag edited":10,"content changed":2,)"
-                          R"("cannot tell":0})"));
+    EXPECT_EQ(
+        report["counts"],
+        Json::parse(R"({"kept":280,"removed":5,"added":7,"moved":3,"tag edited":10,"content changed":2,)"
+                    R"("cannot tell":0})"));
     ASSERT_EQ(report["rows"].size(), 27u); // kept rows only with --all
     const Json& row = report["rows"][0];
     for (const char* key : {"class", "record", "old_path", "new_path", "detail"})
@@ -85,17 +87,30 @@ TEST(CatalogUpdateCommand, WritesNothingWhenItShouldNot)
         const char* says;
     };
     const Case cases[] = {
-        {"a label differing in case", {"catalog", "update", cat, "cd07", c.disk.string()}, kExitFailed,
+        {"a label differing in case",
+         {"catalog", "update", cat, "cd07", c.disk.string()},
+         kExitFailed,
          "labels differing in case are different labels"},
-        {"a label not there", {"catalog", "update", cat, "CD99", c.disk.string()}, kExitFailed, "no disk labelled"},
-        {"another disk's folder", {"catalog", "update", cat, "CD07", (c.dir / "cd02").string()}, kExitFailed,
+        {"a label not there",
+         {"catalog", "update", cat, "CD99", c.disk.string()},
+         kExitFailed,
+         "no disk labelled"},
+        {"another disk's folder",
+         {"catalog", "update", cat, "CD07", (c.dir / "cd02").string()},
+         kExitFailed,
          "most records would be removed"},
-        {"a missing folder", {"catalog", "update", cat, "CD07", (c.dir / "none").string()}, kExitFailed,
+        {"a missing folder",
+         {"catalog", "update", cat, "CD07", (c.dir / "none").string()},
+         kExitFailed,
          "cannot read the folder"},
-        {"not a catalog", {"catalog", "update", (c.disk / "a" / "000.mp3").string(), "CD07", c.disk.string()},
-         kExitFailed, "not a catalog"},
-        {"a dry run of another folder", {"catalog", "update", cat, "CD07", (c.dir / "cd02").string(), "--dry-run"},
-         kExitOk, "most records would be removed"},
+        {"not a catalog",
+         {"catalog", "update", (c.disk / "a" / "000.mp3").string(), "CD07", c.disk.string()},
+         kExitFailed,
+         "not a catalog"},
+        {"a dry run of another folder",
+         {"catalog", "update", cat, "CD07", (c.dir / "cd02").string(), "--dry-run"},
+         kExitOk,
+         "most records would be removed"},
         {"missing arguments", {"catalog", "update", cat, "CD07"}, kExitUsage, ""},
     };
     for (const Case& t : cases) {
@@ -141,7 +156,8 @@ TEST(CatalogAddCommand, RecognisesADiskAlreadyCatalogued)
 {
     Catalogued c(25);
     const std::string before = ReadFileText(c.catalog);
-    const std::vector<std::string> again{"catalog", "add", c.catalog.string(), c.disk.string(), "--label", "CD08"};
+    const std::vector<std::string> again{"catalog",       "add",     c.catalog.string(),
+                                         c.disk.string(), "--label", "CD08"};
     const CliResult plain = RunCliInProcess(again);
     EXPECT_EQ(plain.code, kExitFailed);
     EXPECT_TRUE(Has(plain.err, "already in the catalog as \"CD07\" (20 of 20")) << plain.err;
@@ -150,7 +166,8 @@ TEST(CatalogAddCommand, RecognisesADiskAlreadyCatalogued)
     json.push_back("--json");
     const CliResult facts = RunCliInProcess(json);
     EXPECT_EQ(facts.code, kExitFailed);
-    EXPECT_EQ(Json::parse(facts.out), Json::parse(R"({"already_catalogued_as":"CD07","matches":20,"sampled":20})"));
+    EXPECT_EQ(Json::parse(facts.out),
+              Json::parse(R"({"already_catalogued_as":"CD07","matches":20,"sampled":20})"));
     EXPECT_EQ(ReadFileText(c.catalog), before);
 
     std::vector<std::string> forced = again;
@@ -206,9 +223,12 @@ TEST(CatalogMergeCommand, StopsOnALabelInBothAndRenamesIt)
         RunCliInProcess({"catalog", "merge", a, b, "-o", out, "--rename-label", "CD1=CD1 (B)", "--json"});
     EXPECT_EQ(renamed.code, kExitOk) << renamed.err;
     EXPECT_EQ(Json::parse(renamed.out), Json::parse(R"({"from_a":1,"from_b":1,"dropped":0})"));
-    EXPECT_EQ(ReadFileText(out), header + "a.mp3;CD1;1;;1;;0;;;;;;;\r\n" + "b.mp3;CD1 (B);2;;2;;0;;;;;;;\r\n");
+    EXPECT_EQ(ReadFileText(out),
+              header + "a.mp3;CD1;1;;1;;0;;;;;;;\r\n" + "b.mp3;CD1 (B);2;;2;;0;;;;;;;\r\n");
 
-    EXPECT_EQ(RunCliInProcess({"catalog", "merge", a, b, "-o", a, "--rename-label", "CD1=X"}).code, kExitFailed);
+    EXPECT_EQ(RunCliInProcess({"catalog", "merge", a, b, "-o", a, "--rename-label", "CD1=X"}).code,
+              kExitFailed);
     EXPECT_EQ(ReadFileText(a), header + "a.mp3;CD1;1;;1;;0;;;;;;;\r\n");
-    EXPECT_EQ(RunCliInProcess({"catalog", "merge", a, b, "-o", out, "--rename-label", "CD1"}).code, kExitUsage);
+    EXPECT_EQ(RunCliInProcess({"catalog", "merge", a, b, "-o", out, "--rename-label", "CD1"}).code,
+              kExitUsage);
 }

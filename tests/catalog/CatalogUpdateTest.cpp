@@ -276,3 +276,18 @@ TEST(CatalogUpdate, RecordsWithoutAChecksumAreNeverGuessed)
     EXPECT_EQ(b->reason, CatalogUpdateReason::NoChecksum);
     EXPECT_NE(CatalogUpdateDetail(*b, false).find("no checksum"), std::string::npos);
 }
+
+// Names are matched in the form records store them (Windows-1250, malformed bytes as "?"), so Czech
+// names and names that are not UTF-8 find their records again.
+TEST(CatalogUpdate, CzechAndMalformedNamesFindTheirRecords)
+{
+    TempDir dir;
+    WriteDiskFile(dir / "cd" / "p\xC3\xADse\xC5\x88.mp3", 1);
+    WriteDiskFile(dir / "cd" / "\xFF\xFE.mp3", 2);
+    WriteDiskFile(dir / "cd" / "\xC5\xBElu\xC5\xA5ou\xC4\x8Dk\xC3\xBD" / "a;b.mp3", 3);
+    AddDisk(dir / "c.kvk", dir / "cd", "\x8Eluv");
+    const CatalogUpdateScan scan = Scan(dir / "c.kvk", dir / "cd", "\x8Eluv");
+    ASSERT_EQ(scan.status, CatalogUpdateStatus::Ready) << CatalogUpdateScanMessage(scan, false);
+    EXPECT_EQ(scan.report.Count(CatalogUpdateClass::Kept), 3u);
+    EXPECT_FALSE(scan.report.HasChanges());
+}

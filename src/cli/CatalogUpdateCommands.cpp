@@ -5,6 +5,7 @@
 #include "catalog/CatalogMerge.h"
 #include "catalog/CatalogUpdate.h"
 #include "catalog/CatalogVerify.h"
+#include "cli/CatalogOutput.h"
 #include "cli/JsonText.h"
 #include "cli/TerminalProgress.h"
 #include "cli/TextEscape.h"
@@ -77,14 +78,40 @@ void PrintUpdateJson(const CatalogUpdateReport& report, bool applied, bool all, 
         << '\n';
 }
 
+// A catalog text (Windows-1250) as one tab-separated cell of a terminal row.
+void AppendCell(std::string& out, std::string_view cp1250)
+{
+    const std::size_t start = out.size();
+    AppendAsUtf8(out, cp1250);
+    if (HasControls(std::string_view(out).substr(start))) {
+        const std::string escaped = EscapeControls(out.substr(start));
+        out.resize(start);
+        out += escaped;
+    }
+}
+
 void PrintUpdateText(const CatalogUpdateReport& report, bool applied, bool all, std::ostream& out)
 {
+    // Rows go out in blocks: a report of a whole large disk is printed as fast as "catalog show".
+    std::string buffer;
     for (const CatalogUpdateRow& row : report.rows) {
         if (row.kind == CatalogUpdateClass::Kept && row.newLine.empty() && !all)
             continue;
-        out << CatalogUpdateClassName(row.kind) << '\t' << Shown(row.oldPath) << '\t' << Shown(row.newPath)
-            << '\t' << CatalogUpdateDetail(row, false) << '\n';
+        buffer += CatalogUpdateClassName(row.kind);
+        buffer += '\t';
+        AppendCell(buffer, row.oldPath);
+        buffer += '\t';
+        AppendCell(buffer, row.newPath);
+        buffer += '\t';
+        if (row.reason != CatalogUpdateReason::None || row.oldSize != row.newSize)
+            buffer += CatalogUpdateDetail(row, false);
+        buffer += '\n';
+        if (buffer.size() >= (1 << 16)) {
+            out << buffer;
+            buffer.clear();
+        }
     }
+    out << buffer;
     bool first = true;
     for (const CatalogUpdateClass kind : kReportOrder) {
         out << (first ? "" : ", ") << CatalogUpdateClassName(kind) << ": " << report.Count(kind);

@@ -337,6 +337,16 @@ std::size_t CatalogAdder::AddAll(std::span<const FoundFile> files, const AddedHa
         return done;
     }
 
+    return BuildCatalogLines(files, settings_.diskLabel,
+                             [&](std::size_t index, const CatalogLine& line, const std::error_code& error) {
+                                 return report(index, error ? CatalogAddOutcome::Unreadable : Keep(line),
+                                               error);
+                             });
+}
+
+std::size_t BuildCatalogLines(std::span<const FoundFile> files, std::string_view diskLabel,
+                              const CatalogLineHandler& onLine)
+{
     std::vector<std::string> paths;
     paths.reserve(files.size());
     for (const FoundFile& file : files)
@@ -351,15 +361,11 @@ std::size_t CatalogAdder::AddAll(std::span<const FoundFile> files, const AddedHa
         info.LoadFromStream(stream, stream.Size());
     };
     return ChecksumFiles(paths, options, [&](std::size_t index, const FileChecksum& result) {
-        const std::error_code error = result.error;
-        CatalogAddOutcome outcome = CatalogAddOutcome::Unreadable;
-        if (!error) {
-            CatalogLine line;
-            ComposeCatalogLine(files[index], settings_.diskLabel, infos[index], result.crc, line);
-            outcome = Keep(line);
-        }
+        CatalogLine line;
+        if (!result.error)
+            ComposeCatalogLine(files[index], diskLabel, infos[index], result.crc, line);
         infos[index] = {};
-        return report(index, outcome, error);
+        return onLine(index, line, result.error);
     });
 }
 

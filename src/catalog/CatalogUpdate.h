@@ -57,6 +57,7 @@ enum class CatalogUpdateReason : int {
     CommaInTag,      // a tag field holds ",", which may have been ";" in the tag
     TagNotRebuilt,   // a field the 128-byte tag cannot hold as the record shows it
     AudioUnreadable, // the new file's audio could not be read for the comparison
+    DateOnly,        // kept: the same bytes, only the file's date differs (the line is rebuilt)
 };
 
 // The class's name in the report of the command line and in JSON: "kept", "removed", "added",
@@ -69,7 +70,8 @@ std::string_view CatalogUpdateClassText(CatalogUpdateClass kind);
 std::string_view CatalogUpdateReasonName(CatalogUpdateReason reason);
 std::string_view CatalogUpdateReasonText(CatalogUpdateReason reason);
 
-// One row of the report, in the preview window's form: class, old path, new path, detail.
+// One row of the report, in the preview window's form: class, old path, new path, detail. A kept
+// row carries a new line only when its date alone changed.
 struct CatalogUpdateRow {
     CatalogUpdateClass kind = CatalogUpdateClass::Kept;
     CatalogUpdateReason reason = CatalogUpdateReason::None;
@@ -141,6 +143,20 @@ std::string CatalogUpdateMostRemovedText(const CatalogUpdateReport& report, bool
 // Loads the catalog, walks and reads the disk and classifies. Changes nothing.
 CatalogUpdateScan ScanForCatalogUpdate(const std::filesystem::path& catalog,
                                        const CatalogUpdateOptions& options);
+
+// Pairs the label's records with files found under the disk's folder (folderText: its path as a
+// record writes it) by the path below the folder, a backslash read as "/". The folder the records were
+// taken under is the prefix most of them share with a found file, so a disk mounted elsewhere than
+// when it was added still matches. Per record: the index of its file in filePaths (path texts as
+// records write them), or nothing; each file pairs once.
+std::vector<std::optional<std::size_t>> MatchRecordsToFiles(const CatalogTable& table,
+                                                            const std::vector<std::size_t>& records,
+                                                            std::string_view folderText,
+                                                            std::span<const std::string_view> filePaths);
+
+// A label of the table equal to label but for the case of a to z, or empty: named when label
+// itself is not found, since labels differing in case are different disks.
+std::string LabelDifferingInCase(const CatalogTable& table, std::string_view label);
 
 // The pure part: the label's records (numbers in the table) against the lines built for the files
 // found under folder (CatalogPathText form of the disk's folder, Windows-1250). audioCrc answers,

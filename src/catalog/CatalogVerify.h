@@ -54,6 +54,8 @@ enum class CatalogVerifyStatus {
 struct CatalogVerifyResult {
     CatalogVerifyStatus status = CatalogVerifyStatus::Verified;
     std::error_code error;
+    std::string label;                  // Windows-1250, as the records store it
+    std::string folder;                 // the disk's folder as walked
     std::string sameButCase;            // UnknownLabel: a label differing only in case (Windows-1250)
     std::size_t records = 0;            // records of the label
     std::size_t good = 0;               // read whole with the recorded checksum

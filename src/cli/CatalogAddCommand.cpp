@@ -6,6 +6,7 @@
 
 #include "catalog/CatalogAppend.h"
 #include "catalog/CatalogLoader.h"
+#include "catalog/CatalogRecognise.h"
 #include "shell/Cp1250.h"
 #include "shell/FileSearch.h"
 
@@ -35,6 +36,7 @@ struct AddOptions {
     bool noCrc = false;
     bool keepDuplicates = false;
     bool json = false;
+    bool force = false;
 };
 
 struct AddSummary {
@@ -186,6 +188,29 @@ std::string AddFolder(const std::string& folder, const AddOptions& options, CliC
     return failure;
 }
 
+// A disk already in the catalog (under any label) is not added again unless --force: true when the
+// run may go on, after saying why not otherwise. Recognition reads checksums and looks for
+// duplicates, so a run that reads no audio (--no-crc) or asks for duplicates (--keep-duplicates)
+// is not asked; those are the runs that load the catalog for the duplicate test.
+bool NotCataloguedYet(const std::string& folder, const AddOptions& options, CliContext& ctx,
+                      const CatalogTable& loaded)
+{
+    if (options.force || options.noCrc || options.keepDuplicates || loaded.Count() == 0)
+        return true;
+    const CatalogRecognition recognition = RecogniseFolder(loaded, WalkOptions(folder, options));
+    if (!recognition.recognised)
+        return true;
+    if (options.json)
+        ctx.out << nlohmann::ordered_json{{"already_catalogued_as", Cp1250ToUtf8(recognition.label)},
+                                          {"matches", recognition.matches},
+                                          {"sampled", recognition.sampled}}
+                       .dump()
+                << '\n';
+    Complain(ctx) << "catalog add: " << EscapeControls(options.folder) << ": "
+                  << EscapeControls(RecognitionMessage(recognition)) << "; nothing was written\n";
+    return false;
+}
+
 int RunCatalogAdd(const AddOptions& options, CliContext& ctx)
 {
     const std::string folder = CheckFolder(options, ctx);
@@ -193,6 +218,8 @@ int RunCatalogAdd(const AddOptions& options, CliContext& ctx)
         return kExitFailed;
     CatalogTable loaded;
     if (!PrepareCatalog(options, ctx, loaded))
+        return kExitFailed;
+    if (!NotCataloguedYet(folder, options, ctx, loaded))
         return kExitFailed;
 
     AddSummary summary;
@@ -231,8 +258,11 @@ void AddCatalogAddCommand(CLI::App& catalog, CliContext& ctx)
     auto options = std::make_shared<AddOptions>();
     CLI::App* add = catalog.add_subcommand(
         "add", "Add the MP3 files of a folder (a disk) to a catalog, creating the catalog when it does\n"
-               "not exist. Files whose CRC-32 is already in the catalog are not written.\n"
-               "Exit status: 0 done, 1 the catalog, a file or a folder could not be read or written");
+               "not exist. Files whose CRC-32 is already in the catalog are not written. A disk the catalog\n"
+               "holds already (at least 80 % of up to 20 sampled files are records of one label, by name,\n"
+               "size and checksum) is not added without --force.\n"
+               "Exit status: 0 done, 1 the catalog, a file or a folder could not be read or written, or the\n"
+               "disk is catalogued already");
     add->add_option("CATALOG", options->catalog, "The catalog file (.kvk)")->required();
     add->add_option("DIR", options->folder, "The folder to add")->required();
     add->add_option("--label", options->label, "The disk label every record carries")
@@ -245,7 +275,12 @@ void AddCatalogAddCommand(CLI::App& catalog, CliContext& ctx)
                   "duplicates cannot be recognised)");
     add->add_flag("--keep-duplicates", options->keepDuplicates,
                   "Write files whose checksum is already in the catalog as well");
-    add->add_flag("--json", options->json, "The summary as one JSON object");
+    add->add_flag("--force", options->force,
+                  "Add the disk even when it is recognised as one the catalog holds already (runs with "
+                  "--no-crc or --keep-duplicates are not checked)");
+    add->add_flag("--json", options->json,
+                  "The summary as one JSON object (found, written, duplicates); a disk already catalogued: "
+                  "already_catalogued_as, matches, sampled");
     add->callback([options, &ctx] { ctx.exitCode = RunCatalogAdd(*options, ctx); });
 }
 

@@ -13,6 +13,7 @@
 #include "cli/TerminalProgress.h"
 #include "cli/TextEscape.h"
 #include "shell/Cp1250.h"
+#include "shell/TextHelpers.h"
 
 #include <CLI/CLI.hpp>
 #include <nlohmann/json.hpp>
@@ -42,6 +43,7 @@ struct FindOptions {
     std::string keyword;
     bool caseSensitive = false;
     bool json = false;
+    bool byDisk = false;
 };
 
 // A field as one cell of a tab-separated row: a tab or line end in a tag text must not break it.
@@ -64,6 +66,31 @@ void AppendFoundRow(std::string& out, std::size_t number, const CatalogRecord& r
     out += '\n';
 }
 
+// One row per disk: its label, the number of hits and their megabytes, most hits first.
+void PrintHitsByDisk(const std::vector<DiskHits>& rows, bool json, std::ostream& out)
+{
+    std::string buffer;
+    for (const DiskHits& row : rows) {
+        if (json) {
+            JsonObjectWriter object(buffer);
+            object.String("disk", Cp1250ToUtf8(row.label));
+            object.Int("hits", static_cast<int64_t>(row.hits));
+            object.Int("bytes", row.bytes);
+            object.Raw("megabytes", FormatMegabytes(row.bytes));
+            object.End();
+        } else {
+            AppendCell(buffer, row.label);
+            buffer += '\t';
+            buffer += std::to_string(row.hits);
+            buffer += '\t';
+            buffer += FormatMegabytes(row.bytes);
+            buffer += " MB";
+        }
+        buffer += '\n';
+    }
+    Flush(buffer, out);
+}
+
 // One pass over the mapped file: the catalog is checked whole first, then the records are matched
 // as they stand in it, without a table.
 int RunFind(const FindOptions& options, CliContext& ctx)
@@ -72,6 +99,7 @@ int RunFind(const FindOptions& options, CliContext& ctx)
     constexpr std::size_t kBlock = 1 << 16;
     std::string buffer;
     std::size_t found = 0;
+    DiskHitTally byDisk;
     // Checked first: the scan maps the file, and a FIFO or device would be refused in other words.
     if (!CheckFileArgument(ctx, "catalog find", options.catalog))
         return kExitFailed;
@@ -81,6 +109,10 @@ int RunFind(const FindOptions& options, CliContext& ctx)
                 return;
             ++found;
             const CatalogRecord record{SplitCatalogLine(line)};
+            if (options.byDisk) {
+                byDisk.Add(record.DiskLabel(), record.SizeBytes());
+                return;
+            }
             if (options.json)
                 AppendRecordJson(buffer, number, record);
             else
@@ -92,6 +124,8 @@ int RunFind(const FindOptions& options, CliContext& ctx)
         ReportLoadFailure(ctx, "catalog find", options.catalog, result);
         return kExitFailed;
     }
+    if (options.byDisk)
+        PrintHitsByDisk(byDisk.Rows(), options.json, ctx.out);
     Flush(buffer, ctx.out);
     ctx.out.flush();
     if (found == 0) {
@@ -216,7 +250,11 @@ void AddCatalogReportCommands(CLI::App& catalog, CliContext& ctx)
     findCommand->add_option("KEYWORD", find->keyword, "The text to look for")->required();
     findCommand->add_flag("--case-sensitive", find->caseSensitive, "Compare letters exactly");
     findCommand->add_flag("--json", find->json,
-                          "One JSON object per record, as catalog show --json prints it");
+                          "One JSON object per record, as catalog show --json prints it (with --by-disk: "
+                          "per disk, disk, hits, bytes, megabytes)");
+    findCommand->add_flag("--by-disk", find->byDisk,
+                          "Which disks to fetch: one row per disk label with the number of hits and their "
+                          "megabytes, most hits first, separated by tabs");
     findCommand->callback([find, &ctx] { ctx.exitCode = RunFind(*find, ctx); });
 
     auto stats = std::make_shared<StatsOptions>();

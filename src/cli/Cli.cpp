@@ -38,14 +38,16 @@ int RunCli(int argc, const char* const* argv, std::ostream& out, std::ostream& e
     AddSearchCommands(app, ctx);
     AddDupesCommand(app, ctx);
     AddUndoCommand(app, ctx);
-    CLI::App* catalog = app.add_subcommand(
-        "catalog", "Show, extend, search, summarise, export, prune and compare catalogs of MP3 files");
+    CLI::App* catalog =
+        app.add_subcommand("catalog", "Show, extend, search, summarise, export, prune, compare, update, "
+                                      "verify and merge catalogs of MP3 files");
     catalog->require_subcommand(1);
     AddCatalogShowCommand(*catalog, ctx);
     AddCatalogAddCommand(*catalog, ctx);
     AddCatalogDeleteCommand(*catalog, ctx);
     AddCatalogCompareCommands(*catalog, ctx);
     AddCatalogReportCommands(*catalog, ctx);
+    AddCatalogUpdateCommands(*catalog, ctx);
 
     // Not in --help: the shells' completion scripts, made from the command tree they describe.
     if (argc == 3 && std::string_view(argv[1]) == "--completion") {

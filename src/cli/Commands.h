@@ -43,6 +43,7 @@ void AddCatalogAddCommand(CLI::App& catalog, CliContext& ctx);
 void AddCatalogReportCommands(CLI::App& catalog, CliContext& ctx); // find, stats, export
 void AddCatalogDeleteCommand(CLI::App& catalog, CliContext& ctx);
 void AddCatalogCompareCommands(CLI::App& catalog, CliContext& ctx); // compare, dupes
+void AddCatalogUpdateCommands(CLI::App& catalog, CliContext& ctx);  // update, verify, merge
 
 // The whole command line, in process; argv[0] is the program name.
 int RunCli(int argc, const char* const* argv, std::ostream& out, std::ostream& err,

@@ -16,7 +16,7 @@ std::string ArgumentKind(std::string_view name)
 {
     if (name == "FILE")
         return "mp3";
-    if (name == "CATALOG")
+    if (name == "CATALOG" || name.ends_with(".kvk"))
         return "catalog";
     if (name == "DIR")
         return "dir";

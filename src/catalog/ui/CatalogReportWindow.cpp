@@ -20,6 +20,15 @@ namespace korvan::ui {
 namespace {
 // The catalog tab's own topic: the report belongs to its buttons.
 constexpr int kHelpContext = 10;
+
+// The first column names the class, a "=>" column stands between the old and the new, the others
+// hold paths; the last one takes what is left.
+int ColumnWidth(int column, const QString& caption)
+{
+    if (column == 0)
+        return 150;
+    return caption == QStringLiteral("=>") ? 32 : 300;
+}
 } // namespace
 
 CatalogReportWindow::CatalogReportWindow(IPlatform& platform, QWidget* parent)
@@ -39,6 +48,7 @@ CatalogReportWindow::CatalogReportWindow(IPlatform& platform, QWidget* parent)
     ListView1->setSelectionMode(QAbstractItemView::SingleSelection);
     ListView1->setUniformRowHeights(true);
     ListView1->header()->setStretchLastSection(true);
+    ListView1->header()->setMinimumSectionSize(16); // the "=>" column is narrower than Qt's default
     UseFontRowHeight(*ListView1);
 
     BitBtn1 = Named(new QPushButton(QString::fromUtf8("&Proveď"), this), "BitBtn1");
@@ -53,7 +63,7 @@ CatalogReportWindow::CatalogReportWindow(IPlatform& platform, QWidget* parent)
     layout->addWidget(Label1);
     layout->addWidget(ListView1, 1);
     layout->addLayout(buttons);
-    resize(640, 400);
+    resize(880, 440);
     if (const QScreen* screen = QGuiApplication::primaryScreen())
         move(screen->availableGeometry().center() - rect().center());
 
@@ -90,9 +100,8 @@ void CatalogReportWindow::Fill(Kind kind, const QString& title, const QString& s
         items << item;
     }
     ListView1->addTopLevelItems(items);
-    // The first column names the class, the others hold paths.
     for (int column = 0; column + 1 < ListView1->columnCount(); ++column)
-        ListView1->setColumnWidth(column, column == 0 ? 140 : 230);
+        ListView1->setColumnWidth(column, ColumnWidth(column, columns[column]));
     ListView1->setUpdatesEnabled(true);
 }
 

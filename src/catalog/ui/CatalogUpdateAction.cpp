@@ -194,16 +194,16 @@ QString VerifySummary(const CatalogVerifyResult& result)
 void UpdateSelectedDisk(CatalogPage& page, IPlatform& platform, IBusyIndicator& busy,
                         CatalogReportWindow& report, DiskFolderMemory& folder)
 {
-    const std::optional<DiskChoice> disk = ChooseDisk(
-        page, platform, folder, "Vyberte v seznamu záznam z disku, jehož záznamy chcete aktualizovat.");
-    if (!disk)
-        return;
-    // A catalog that cannot be rewritten is reported before the disk is read, not after.
+    // A catalog that cannot be rewritten is reported before the disk is chosen and read, not after.
     const std::filesystem::path catalog = page.Table().CatalogPath;
     if (CatalogDeleter(catalog).Prepare()) {
         platform.ShowMessage(&page, FromUtf8("Do katalogu nelze zapisovat:\n") + FromPath(catalog));
         return;
     }
+    const std::optional<DiskChoice> disk = ChooseDisk(
+        page, platform, folder, "Vyberte v seznamu záznam z disku, jehož záznamy chcete aktualizovat.");
+    if (!disk)
+        return;
     CatalogUpdateOptions options;
     options.label = disk->label;
     options.folder = ToPath(disk->folder).string();

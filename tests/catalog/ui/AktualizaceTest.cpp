@@ -1,11 +1,13 @@
 // "Aktualizovat..." and "Ověřit" on page 6: the disk of the selected record against its folder, the
 // update's report applied or discarded, the question before a folder that is not the disk, and
 // the check's list of missing and changed files, which never writes.
+#include "support/FailingSystem.h"
 #include "support/TestSupport.h"
 #include "support/ui/CatalogDisk.h"
 #include "support/ui/ScriptedPlatform.h"
 #include "support/ui/WindowTestEnv.h"
 
+#include "catalog/CatalogAppend.h"
 #include "catalog/CatalogFormat.h"
 #include "catalog/CatalogLoader.h"
 #include "catalog/ui/CatalogListModel.h"
@@ -19,7 +21,10 @@
 #include <QTreeView>
 
 #include <algorithm>
+#include <optional>
 #include <set>
+
+#include <sys/stat.h>
 
 using korvan::test::Find;
 using korvan::test::RecordingBusy;
@@ -183,6 +188,55 @@ private slots:
         QCOMPARE(batches, std::size_t{1});
         QCOMPARE(p.page.Table().Count(), std::size_t{5});
         QCOMPARE(p.page.ListModel().rowCount(), 5);
+    }
+
+    // Nothing is written when the catalog cannot be: write-protected (said before the disk is
+    // chosen), changed by another program while the report was shown (reloaded), or a rewrite
+    // that fails at its last step.
+    void aRefusedUpdateLeavesTheCatalog_data()
+    {
+        QTest::addColumn<QString>("fault");
+        QTest::newRow("write-protected") << QStringLiteral("protected");
+        QTest::newRow("changed meanwhile") << QStringLiteral("changed");
+        QTest::newRow("rename fails") << QStringLiteral("rename");
+    }
+    void aRefusedUpdateLeavesTheCatalog()
+    {
+        QFETCH(QString, fault);
+        Page6 p;
+        fs::remove(p.disk / "a.mp3");
+        std::string expected = p.before;
+        QString message =
+            Text("Chyba při zápisu ! Soubor s katalogem je\rpravděpodobně chráněn proti zápisu...");
+        if (fault == QStringLiteral("protected")) {
+            QCOMPARE(::chmod(p.catalog.c_str(), 0444), 0);
+            message = Text("Do katalogu nelze zapisovat:\n") + QString::fromStdString(p.catalog.string());
+        } else {
+            p.platform.directories.push_back(QString::fromStdString(p.disk.string()));
+            p.platform.dialogScripts.push_back([&](QDialog* report) {
+                if (fault == QStringLiteral("changed")) {
+                    QVERIFY(!korvan::AppendCatalogLine(p.catalog, "F:\\d.mp3;CD 4;4;;;;0;;;;;;;"));
+                    expected = ReadText(p.catalog);
+                    message = Text("Katalog byl mezitím změněn jiným programem a byl znovu načten.\r"
+                                   "Aktualizaci disku prosím spusťte znovu.");
+                }
+                QTest::mouseClick(Find<QPushButton>(report, "BitBtn1"), Qt::LeftButton);
+            });
+        }
+        std::optional<korvan::test::FailingSystem> failing;
+        if (fault == QStringLiteral("rename"))
+            failing.emplace(korvan::test::FailingSystem::Faults{korvan::FaultPoint::Rename});
+        p.Click("BitBtn32");
+        failing.reset();
+
+        QCOMPARE(p.platform.messages, QStringList{message});
+        QCOMPARE(ReadText(p.catalog), expected);
+        QVERIFY(!korvan::test::HasTemporary(p.dir));
+        QVERIFY(!p.busy.busy);
+        QVERIFY(p.page.isEnabled());
+        QCOMPARE(p.page.Table().Count(),
+                 fault == QStringLiteral("changed") ? std::size_t{6} : std::size_t{5});
+        QVERIFY(p.platform.unexpected.isEmpty());
     }
 
     // A folder that is not the disk would remove every record: the user is asked before any

@@ -3,6 +3,7 @@
 #include "catalog/CatalogFormat.h"
 #include "catalog/CatalogLoader.h"
 #include "catalog/CatalogRecordTexts.h"
+#include "catalog/ui/BesideWindow.h"
 #include "catalog/ui/CatalogDeleteAction.h"
 #include "catalog/ui/CatalogListModel.h"
 #include "catalog/ui/CatalogReportWindow.h"
@@ -27,7 +28,9 @@
 #include <QTreeView>
 #include <QVBoxLayout>
 
+#include <initializer_list>
 #include <optional>
+#include <vector>
 
 namespace korvan::ui {
 
@@ -418,12 +421,63 @@ void CatalogPage::BitBtn30Click()
 
 void CatalogPage::BitBtn32Click()
 {
+    if (diskRead_ != nullptr) {
+        diskRead_->request_stop();
+        return;
+    }
+    diskReadButton_ = BitBtn32;
     UpdateSelectedDisk(*this, platform_, busy_, *reportWindow_, diskFolder_);
+    diskReadButton_ = nullptr;
 }
 
 void CatalogPage::BitBtn33Click()
 {
-    VerifySelectedDisk(*this, platform_, busy_, *reportWindow_, diskFolder_);
+    if (diskRead_ != nullptr) {
+        diskRead_->request_stop();
+        return;
+    }
+    diskReadButton_ = BitBtn33;
+    VerifySelectedDisk(*this, platform_, *reportWindow_, diskFolder_);
+    diskReadButton_ = nullptr;
+}
+
+void CatalogPage::ReadDisk(const QString& activity, const DiskRead& work)
+{
+    BusyScope scope(busy_, activity);
+    std::stop_source stop;
+    diskRead_ = &stop;
+    // Nothing else may load, change or close the catalog meanwhile; the list keeps its rows.
+    std::vector<QWidget*> off;
+    for (QWidget* w : std::initializer_list<QWidget*>{ListView6, BitBtn24, BitBtn25, BitBtn26, BitBtn27,
+                                                      BitBtn28, BitBtn29, BitBtn30, BitBtn32, BitBtn33}) {
+        if (w != diskReadButton_ && w->isEnabled()) {
+            w->setEnabled(false);
+            off.push_back(w);
+        }
+    }
+    const QString caption = diskReadButton_ != nullptr ? diskReadButton_->text() : QString();
+    if (diskReadButton_ != nullptr)
+        diskReadButton_->setText(QString::fromUtf8("Sto&p"));
+    busy_.ProcessMessages();
+
+    const std::stop_token token = stop.get_token();
+    RunBesideWindow(
+        [&work, &token](const DiskReadProgress& progress) {
+            work(progress, token);
+            return true;
+        },
+        [this](int position) {
+            busy_.SetProgress(position);
+            busy_.ProcessMessages();
+        });
+
+    if (diskReadButton_ != nullptr)
+        diskReadButton_->setText(caption);
+    for (QWidget* w : off)
+        w->setEnabled(true);
+    diskRead_ = nullptr;
+    scope.End();
+    busy_.ProcessMessages();
 }
 
 } // namespace korvan::ui

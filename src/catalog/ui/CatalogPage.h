@@ -23,7 +23,10 @@
 #include <QWidget>
 
 #include <array>
+#include <cstddef>
+#include <functional>
 #include <optional>
+#include <stop_token>
 #include <string>
 
 class QGroupBox;
@@ -73,6 +76,14 @@ public:
     void ClearRecordDetails();
     // The disk label (Windows-1250) of the record selected in the list; none when no row is.
     std::optional<std::string> SelectedDiskLabel() const;
+
+    // Runs a read of a disk (an update's scan, a check) beside the window, in the busy state, with
+    // the percent bar following progress. Meanwhile the page takes no other click than one on the
+    // button that started the read, which reads "Sto&p" and asks work to stop through its token.
+    using DiskReadProgress = std::function<void(std::size_t done, std::size_t total)>;
+    using DiskRead = std::function<void(const DiskReadProgress& progress, std::stop_token stop)>;
+    void ReadDisk(const QString& activity, const DiskRead& work);
+    bool ReadingDisk() const { return diskRead_ != nullptr; }
 
     // The live settings (TForm5's ticks); a deletion journals unless their journal box is off.
     void UseSettings(const Settings& settings) { settings_ = &settings; }
@@ -124,6 +135,9 @@ private:
     TForm10* exportWindow_ = nullptr;
     CatalogReportWindow* reportWindow_ = nullptr; // of a disk's update and check
     DiskFolderMemory diskFolder_;
+    // While a disk is read: the button that started it (its "Sto&p") and what stops the read.
+    QPushButton* diskReadButton_ = nullptr;
+    std::stop_source* diskRead_ = nullptr;
 
     QGroupBox* GroupBox19 = nullptr;
     QTreeView* ListView6 = nullptr;

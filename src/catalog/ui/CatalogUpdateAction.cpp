@@ -5,7 +5,6 @@
 #include "catalog/CatalogLine.h"
 #include "catalog/CatalogUpdate.h"
 #include "catalog/CatalogVerify.h"
-#include "catalog/ui/BesideWindow.h"
 #include "catalog/ui/CatalogPage.h"
 #include "catalog/ui/CatalogReportWindow.h"
 #include "shell/ui/BusyIndicator.h"
@@ -45,23 +44,6 @@ std::optional<DiskChoice> ChooseDisk(CatalogPage& page, IPlatform& platform, Dis
         return std::nullopt;
     memory.last = folder;
     return DiskChoice{*label, folder};
-}
-
-// Runs a read of the disk beside the window: the page takes no other click meanwhile.
-template <typename Work>
-auto ReadDisk(CatalogPage& page, IBusyIndicator& busy, const char* activity, Work&& work)
-{
-    BusyScope scope(busy, FromUtf8(activity));
-    busy.ProcessMessages();
-    page.setEnabled(false);
-    auto result = RunBesideWindow(std::forward<Work>(work), [&busy](int position) {
-        busy.SetProgress(position);
-        busy.ProcessMessages();
-    });
-    page.setEnabled(true);
-    scope.End();
-    busy.ProcessMessages();
-    return result;
 }
 
 // ---- Update ----
@@ -207,12 +189,15 @@ void UpdateSelectedDisk(CatalogPage& page, IPlatform& platform, IBusyIndicator& 
     CatalogUpdateOptions options;
     options.label = disk->label;
     options.folder = ToPath(disk->folder).string();
-    const CatalogUpdateScan scan =
-        ReadDisk(page, busy, "Porovnávám disk s katalogem...", [&](const auto& progress) {
-            CatalogUpdateOptions own = options;
-            own.progress = progress;
-            return ScanForCatalogUpdate(catalog, own);
-        });
+    CatalogUpdateScan scan;
+    page.ReadDisk(FromUtf8("Porovnávám disk s katalogem..."),
+                  [&](const auto& progress, std::stop_token stop) {
+                      options.progress = progress;
+                      options.stop = stop;
+                      scan = ScanForCatalogUpdate(catalog, options);
+                  });
+    if (scan.status == CatalogUpdateStatus::Stopped)
+        return;
     if (scan.status != CatalogUpdateStatus::Ready) {
         platform.ShowMessage(&page, FromUtf8(CatalogUpdateScanMessage(scan, true)));
         return;
@@ -236,8 +221,8 @@ void UpdateSelectedDisk(CatalogPage& page, IPlatform& platform, IBusyIndicator& 
     Apply(page, platform, busy, scan.report);
 }
 
-void VerifySelectedDisk(CatalogPage& page, IPlatform& platform, IBusyIndicator& busy,
-                        CatalogReportWindow& report, DiskFolderMemory& folder)
+void VerifySelectedDisk(CatalogPage& page, IPlatform& platform, CatalogReportWindow& report,
+                        DiskFolderMemory& folder)
 {
     const std::optional<DiskChoice> disk =
         ChooseDisk(page, platform, folder, "Vyberte v seznamu záznam z disku, který chcete ověřit.");
@@ -247,11 +232,14 @@ void VerifySelectedDisk(CatalogPage& page, IPlatform& platform, IBusyIndicator& 
     options.label = disk->label;
     options.folder = ToPath(disk->folder).string();
     const std::filesystem::path catalog = page.Table().CatalogPath;
-    const CatalogVerifyResult result = ReadDisk(page, busy, "Ověřuji disk...", [&](const auto& progress) {
-        CatalogVerifyOptions own = options;
-        own.progress = progress;
-        return VerifyCatalogDisk(catalog, own);
+    CatalogVerifyResult result;
+    page.ReadDisk(FromUtf8("Ověřuji disk..."), [&](const auto& progress, std::stop_token stop) {
+        options.progress = progress;
+        options.stop = stop;
+        result = VerifyCatalogDisk(catalog, options);
     });
+    if (result.status == CatalogVerifyStatus::Stopped)
+        return;
     if (result.status != CatalogVerifyStatus::Verified) {
         platform.ShowMessage(&page, FromUtf8(CatalogVerifyMessage(result, true)));
         return;

@@ -20,7 +20,7 @@ struct DiskFolderMemory {
 
 void UpdateSelectedDisk(CatalogPage& page, IPlatform& platform, IBusyIndicator& busy,
                         CatalogReportWindow& report, DiskFolderMemory& folder);
-void VerifySelectedDisk(CatalogPage& page, IPlatform& platform, IBusyIndicator& busy,
-                        CatalogReportWindow& report, DiskFolderMemory& folder);
+void VerifySelectedDisk(CatalogPage& page, IPlatform& platform, CatalogReportWindow& report,
+                        DiskFolderMemory& folder);
 
 } // namespace korvan::ui

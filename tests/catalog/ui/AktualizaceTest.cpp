@@ -27,7 +27,6 @@
 #include <sys/stat.h>
 
 using korvan::test::Find;
-using korvan::test::RecordingBusy;
 using korvan::test::ScriptedPlatform;
 using korvan::test::WindowTestEnv;
 using korvan::ui::CatalogPage;
@@ -50,6 +49,23 @@ std::string ReadText(const fs::path& path)
     return {bytes.begin(), bytes.end()};
 }
 
+// The busy indicator with a hook where the window would handle its messages: a test clicks there
+// as a user would in the middle of a read.
+class BreathingBusy final : public korvan::ui::IBusyIndicator {
+public:
+    bool busy = false;
+    std::function<void()> onBreath;
+    void BeginBusy(const QString&) override { busy = true; }
+    void SetProgress(int) override {}
+    void SetActivity(const QString&) override {}
+    void EndBusy() override { busy = false; }
+    void ProcessMessages() override
+    {
+        if (onBreath)
+            onBreath();
+    }
+};
+
 // A catalog of another disk's record, disk CD07 (a.mp3, b.mp3, c.mp3 as catalogued from its
 // folder), and a record of a disk whose label differs from CD07 in case alone; the catalog tab
 // with it loaded and a record of CD07 selected.
@@ -59,7 +75,7 @@ struct Page6 {
     fs::path disk = dir / "disk";
     fs::path catalog = dir / "cat.kvk";
     ScriptedPlatform platform;
-    RecordingBusy busy;
+    BreathingBusy busy;
     CatalogPage page{platform, busy};
     std::string before;
 
@@ -291,6 +307,52 @@ private slots:
         QCOMPARE(seen.rows[1][0], Text("jiný kontrolní součet"));
         QVERIFY(seen.rows[1][1].endsWith(QStringLiteral("c.mp3")));
         QVERIFY2(seen.summary.contains(Text("v pořádku: 1")), qPrintable(seen.summary));
+        QCOMPARE(ReadText(p.catalog), p.before);
+        QVERIFY(p.platform.unexpected.isEmpty());
+    }
+
+    // The button that started a read reads "Sto&p" meanwhile, the others and the list are off;
+    // pressed, it ends the read: nothing is shown or written, and the page is as it was.
+    void stopEndsARead_data()
+    {
+        QTest::addColumn<QString>("button");
+        QTest::addColumn<QString>("caption");
+        QTest::newRow("update") << QStringLiteral("BitBtn32") << Text("&Aktualizovat...");
+        QTest::newRow("check") << QStringLiteral("BitBtn33") << Text("O&věřit");
+    }
+    void stopEndsARead()
+    {
+        QFETCH(QString, button);
+        QFETCH(QString, caption);
+        Page6 p;
+        fs::remove(p.disk / "a.mp3"); // something to report, were the read not stopped
+        auto* started = p.page.findChild<QPushButton*>(button);
+        QCOMPARE(started->text(), caption);
+        QStringList captions;
+        bool othersOff = false;
+        bool pressed = false;
+        p.busy.onBreath = [&] {
+            if (pressed || !p.page.ReadingDisk())
+                return;
+            pressed = true;
+            captions << started->text();
+            othersOff = !Find<QPushButton>(&p.page, "BitBtn24")->isEnabled() &&
+                        !Find<QPushButton>(&p.page, "BitBtn29")->isEnabled() &&
+                        !p.page.ListView()->isEnabled();
+            QTest::mouseClick(started, Qt::LeftButton);
+        };
+        p.platform.directories.push_back(QString::fromStdString(p.disk.string()));
+        QTest::mouseClick(started, Qt::LeftButton);
+
+        QCOMPARE(captions, QStringList{Text("Sto&p")});
+        QVERIFY(othersOff);
+        QVERIFY(p.platform.messages.isEmpty());
+        QVERIFY(p.platform.dialogsShown.isEmpty());
+        QCOMPARE(started->text(), caption);
+        QVERIFY(Find<QPushButton>(&p.page, "BitBtn24")->isEnabled());
+        QVERIFY(Find<QPushButton>(&p.page, "BitBtn29")->isEnabled());
+        QVERIFY(p.page.ListView()->isEnabled());
+        QVERIFY(!p.busy.busy);
         QCOMPARE(ReadText(p.catalog), p.before);
         QVERIFY(p.platform.unexpected.isEmpty());
     }

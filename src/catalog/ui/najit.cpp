@@ -11,6 +11,7 @@
 #include "catalog/ui/CatalogPage.h"
 #include "shell/TextHelpers.h"
 #include "shell/ui/FindAnimation.h"
+#include "shell/ui/FontRows.h"
 #include "shell/ui/Help.h"
 #include "shell/ui/Platform.h"
 #include "shell/ui/QtText.h"
@@ -225,6 +226,7 @@ void TForm7::BuildControls()
     ListView2->setHeaderLabels({FromUtf8("disk"), FromUtf8("nálezů"), FromUtf8("MB")});
     ListView2->setRootIsDecorated(false);
     ListView2->setUniformRowHeights(true);
+    UseFontRowHeight(*ListView2);
     ListView2->setEditTriggers(QAbstractItemView::NoEditTriggers);
     ListView2->setSelectionMode(QAbstractItemView::SingleSelection);
     ListView2->setColumnWidth(0, 300);

@@ -7,8 +7,9 @@
 # 3. the report of a disk of 100 000 records (`catalog update --dry-run --all` against an empty
 #    folder: every record is reported removed) beside `catalog show` of the same catalog.
 # One warm-up round, then alternating runs; medians; the ratios last.
-# The tree is the one bench/info.sh uses (bench/info-make-tree.py, lame, deterministic); the large
-# catalog is bench/catalog-gen.py's with every record given one label.
+# The tree is made as bench/info.sh makes its own (bench/info-make-tree.py, lame, deterministic),
+# kept apart because it is larger; the large catalog is bench/catalog-gen.py's with every record
+# given one label.
 #
 # Environment: KORVAN_BENCH_BUILD (build folder, default build-bench), KORVAN_BENCH_DATA (default
 # /tmp/korvan-bench), KORVAN_INFO_FILES (default 5000), KORVAN_BENCH_RECORDS (default 100000),
@@ -42,8 +43,8 @@ if ! cmake --build "$build" --target korvan2-cli > "$build/catalog-update-build.
 fi
 cli=$build/korvan2-cli
 
-# --- the tree (shared with bench/info.sh) and the large catalog --------------------------------
-tree=$data/info-tree
+# --- the tree and the large catalog --------------------------------------------------------------
+tree=$data/update-tree
 stamp="$(sha256sum bench/info-make-tree.py | cut -c1-16) $count $(lame --version | head -n 1)"
 if [ "$(cat "$tree.stamp" 2> /dev/null)" != "$stamp" ]; then
     echo "Making the tree ($count files) in $tree ..."

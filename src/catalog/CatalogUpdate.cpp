@@ -45,18 +45,20 @@ std::optional<std::string> KeyUnder(std::string_view path, std::string_view fold
 // otherwise (a disk mounted elsewhere than when it was added) the prefix that more than half of the
 // records share with the relative path of a found file. A prefix only some records explain (a
 // file name that happens to recur on another disk) is no evidence of a moved disk.
-std::string RecordedFolder(const std::vector<std::string>& recordPaths,
+std::string RecordedFolder(const std::vector<std::string_view>& recordPaths,
                            const std::unordered_map<std::string, std::size_t>& foundKeys,
                            std::string_view folderText)
 {
     std::unordered_map<std::string_view, std::size_t> votes;
-    for (const std::string& path : recordPaths) {
+    if (foundKeys.empty())
+        return std::string(folderText);
+    for (const std::string_view path : recordPaths) {
         if (KeyUnder(path, folderText))
             return std::string(folderText);
         for (std::size_t slash = path.find('/'); slash != std::string::npos;
              slash = path.find('/', slash + 1)) {
-            if (foundKeys.count(path.substr(slash + 1)) != 0)
-                ++votes[std::string_view(path).substr(0, slash)];
+            if (foundKeys.count(std::string(path.substr(slash + 1))) != 0)
+                ++votes[path.substr(0, slash)];
         }
     }
     for (const auto& [prefix, count] : votes)
@@ -145,10 +147,24 @@ std::vector<std::optional<std::size_t>> MatchRecordsToFiles(const CatalogTable& 
     for (std::size_t i = 0; i < filePaths.size(); ++i)
         if (std::optional<std::string> key = KeyUnder(Normalized(filePaths[i]), folder))
             byKey.emplace(std::move(*key), i);
-    std::vector<std::string> recordPaths;
-    recordPaths.reserve(records.size());
+    // The paths as views: into the table, or into one pool for the few written with backslashes.
+    std::string pool;
     for (const std::size_t number : records)
-        recordPaths.push_back(Normalized(table.Field(number, CatalogField::Path)));
+        if (table.Field(number, CatalogField::Path).find('\\') != std::string_view::npos)
+            pool += table.Field(number, CatalogField::Path);
+    std::replace(pool.begin(), pool.end(), '\\', '/');
+    std::vector<std::string_view> recordPaths;
+    recordPaths.reserve(records.size());
+    std::size_t pooled = 0;
+    for (const std::size_t number : records) {
+        const std::string_view path = table.Field(number, CatalogField::Path);
+        if (path.find('\\') == std::string_view::npos) {
+            recordPaths.push_back(path);
+        } else {
+            recordPaths.push_back(std::string_view(pool).substr(pooled, path.size()));
+            pooled += path.size();
+        }
+    }
     const std::string recordedFolder = RecordedFolder(recordPaths, byKey, folder);
 
     std::vector<std::optional<std::size_t>> matches(records.size());
@@ -393,6 +409,7 @@ ClassifyCatalogUpdate(const CatalogTable& table, std::string_view label, std::st
     report.label = std::string(label);
     report.found = found.size();
     const std::vector<std::size_t> records = RecordsOfDisk(table, label);
+    report.rows.reserve(records.size() + found.size());
     report.labelRecords = records.size();
 
     std::vector<CatalogFields> foundFields(found.size());

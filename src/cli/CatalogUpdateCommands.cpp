@@ -5,6 +5,7 @@
 #include "catalog/CatalogMerge.h"
 #include "catalog/CatalogUpdate.h"
 #include "catalog/CatalogVerify.h"
+#include "cli/CatalogOutput.h"
 #include "cli/JsonText.h"
 #include "cli/TerminalProgress.h"
 #include "cli/TextEscape.h"
@@ -77,14 +78,40 @@ void PrintUpdateJson(const CatalogUpdateReport& report, bool applied, bool all, 
         << '\n';
 }
 
+// A catalog text (Windows-1250) as one tab-separated cell of a terminal row.
+void AppendCell(std::string& out, std::string_view cp1250)
+{
+    const std::size_t start = out.size();
+    AppendAsUtf8(out, cp1250);
+    if (HasControls(std::string_view(out).substr(start))) {
+        const std::string escaped = EscapeControls(out.substr(start));
+        out.resize(start);
+        out += escaped;
+    }
+}
+
 void PrintUpdateText(const CatalogUpdateReport& report, bool applied, bool all, std::ostream& out)
 {
+    // Rows go out in blocks: a report of a whole large disk is printed as fast as "catalog show".
+    std::string buffer;
     for (const CatalogUpdateRow& row : report.rows) {
         if (row.kind == CatalogUpdateClass::Kept && row.newLine.empty() && !all)
             continue;
-        out << CatalogUpdateClassName(row.kind) << '\t' << Shown(row.oldPath) << '\t' << Shown(row.newPath)
-            << '\t' << CatalogUpdateDetail(row, false) << '\n';
+        buffer += CatalogUpdateClassName(row.kind);
+        buffer += '\t';
+        AppendCell(buffer, row.oldPath);
+        buffer += '\t';
+        AppendCell(buffer, row.newPath);
+        buffer += '\t';
+        if (row.reason != CatalogUpdateReason::None || row.oldSize != row.newSize)
+            buffer += CatalogUpdateDetail(row, false);
+        buffer += '\n';
+        if (buffer.size() >= (1 << 16)) {
+            out << buffer;
+            buffer.clear();
+        }
     }
+    out << buffer;
     bool first = true;
     for (const CatalogUpdateClass kind : kReportOrder) {
         out << (first ? "" : ", ") << CatalogUpdateClassName(kind) << ": " << report.Count(kind);
@@ -317,14 +344,14 @@ void AddCatalogUpdateCommands(CLI::App& catalog, CliContext& ctx)
     auto update = std::make_shared<UpdateOptions>();
     CLI::App* updateCommand = catalog.add_subcommand(
         "update",
-        "Bring the records of one disk up to date with its folder. The folder is read as \"catalog add\"\n"
-        "reads it, and each record and file is reported as kept, removed, added, moved (same checksum,\n"
-        "other path), \"tag edited\" (same audio, the ID3v1 tag differs), \"content changed\" or \"cannot\n"
-        "tell\" (a \";\" stored as \",\", no checksum recorded). Then only that disk's lines are rewritten:\n"
-        "kept lines keep their bytes and order, changed ones are rebuilt in place, added ones go at the\n"
-        "end; the rewrite is locked, atomic and journaled (\"undo\" takes it back), and refused when the\n"
+        "Bring the records of one disk up to date with its folder. The folder is read as \"catalog add\" "
+        "reads it, and each record and file is reported as kept, removed, added, moved (same checksum, "
+        "other path), \"tag edited\" (same audio, the ID3v1 tag differs), \"content changed\" or \"cannot "
+        "tell\" (a \";\" stored as \",\", no checksum recorded). Then only that disk's lines are rewritten: "
+        "kept lines keep their bytes and order, changed ones are rebuilt in place, added ones go at the "
+        "end; the rewrite is locked, atomic and journaled (\"undo\" takes it back), and refused when the "
         "catalog changed meanwhile. Labels differing only in case are different disks.\n"
-        "Exit status: 0 updated or reported, 1 nothing was written (unknown label, unreadable catalog,\n"
+        "Exit status: 0 updated or reported, 1 nothing was written (unknown label, unreadable catalog, "
         "folder or file, most records would be removed without --force), 2 usage error");
     updateCommand->add_option("CATALOG", update->catalog, "The catalog file (.kvk)")->required();
     updateCommand->add_option("LABEL", update->label, "The disk label, exactly as the records carry it")
@@ -344,7 +371,7 @@ void AddCatalogUpdateCommands(CLI::App& catalog, CliContext& ctx)
     auto verify = std::make_shared<VerifyOptions>();
     CLI::App* verifyCommand = catalog.add_subcommand(
         "verify",
-        "Re-read every recorded file of one disk and list those missing, unreadable or whose CRC-32 differs\n"
+        "Re-read every recorded file of one disk and list those missing, unreadable or whose CRC-32 differs "
         "from the record (old CDs, failing drives). The catalog is not changed.\n"
         "Exit status: 0 every file as recorded, 1 some differ or the check could not be made, 2 usage "
         "error");
@@ -361,9 +388,9 @@ void AddCatalogUpdateCommands(CLI::App& catalog, CliContext& ctx)
     auto merge = std::make_shared<MergeOptions>();
     CLI::App* mergeCommand = catalog.add_subcommand(
         "merge",
-        "Merge two catalogs into a third: the first's header, then every record line of both once, byte for\n"
-        "byte; identical lines are dropped. A disk label in both with different records stops the merge\n"
-        "(--rename-label renames it in the second). The output is written atomically and never over an\n"
+        "Merge two catalogs into a third: the first's header, then every record line of both once, byte for "
+        "byte; identical lines are dropped. A disk label in both with different records stops the merge "
+        "(--rename-label renames it in the second). The output is written atomically and never over an "
         "input, whatever name or link leads to it.\n"
         "Exit status: 0 merged, 1 nothing was written, 2 usage error");
     mergeCommand->add_option("A.kvk", merge->a, "The first catalog")->required();

@@ -276,3 +276,35 @@ TEST(CatalogUpdate, RecordsWithoutAChecksumAreNeverGuessed)
     EXPECT_EQ(b->reason, CatalogUpdateReason::NoChecksum);
     EXPECT_NE(CatalogUpdateDetail(*b, false).find("no checksum"), std::string::npos);
 }
+
+// Names are matched in the form records store them (Windows-1250, malformed bytes as "?"), so Czech
+// names and names that are not UTF-8 find their records again.
+TEST(CatalogUpdate, CzechAndMalformedNamesFindTheirRecords)
+{
+    TempDir dir;
+    WriteDiskFile(dir / "cd" / "p\xC3\xADse\xC5\x88.mp3", 1);
+    WriteDiskFile(dir / "cd" / "\xFF\xFE.mp3", 2);
+    WriteDiskFile(dir / "cd" / "\xC5\xBElu\xC5\xA5ou\xC4\x8Dk\xC3\xBD" / "a;b.mp3", 3);
+    AddDisk(dir / "c.kvk", dir / "cd", "\x8Eluv");
+    const CatalogUpdateScan scan = Scan(dir / "c.kvk", dir / "cd", "\x8Eluv");
+    ASSERT_EQ(scan.status, CatalogUpdateStatus::Ready) << CatalogUpdateScanMessage(scan, false);
+    EXPECT_EQ(scan.report.Count(CatalogUpdateClass::Kept), 3u);
+    EXPECT_FALSE(scan.report.HasChanges());
+}
+
+// Records written on another system (a drive letter, backslashes) pair with the files below the
+// folder walked now; a folder holding only a few names of the disk pairs nothing.
+TEST(CatalogUpdate, PairsRecordsWithFilesBelowTheDisksFolder)
+{
+    CatalogTable table;
+    for (const char* path : {"E:\\CD\\a.mp3", "/old/x.mp3", "E:\\CD\\sub\\b.mp3", "E:\\CD\\gone.mp3"})
+        ASSERT_TRUE(table.AddLine(std::string(path) + ";CD;1;;;;0;;;;;;;"));
+    const std::vector<std::size_t> cd{1, 3, 4};
+    const std::vector<std::string_view> files{"/mnt/cd/new.mp3", "/mnt/cd/sub/b.mp3", "/mnt/cd/a.mp3"};
+    using Matches = std::vector<std::optional<std::size_t>>;
+    EXPECT_EQ(MatchRecordsToFiles(table, cd, "/mnt/cd", files), (Matches{2, 1, std::nullopt}));
+    EXPECT_EQ(MatchRecordsToFiles(table, {2}, "/mnt/cd", files), (Matches{std::nullopt}));
+    const std::vector<std::string_view> few{"/other/a.mp3", "/other/c.mp3", "/other/d.mp3"};
+    EXPECT_EQ(MatchRecordsToFiles(table, cd, "/other", few),
+              (Matches{std::nullopt, std::nullopt, std::nullopt}));
+}

@@ -170,10 +170,12 @@ TEST(CatalogAddCommand, RecognisesADiskAlreadyCatalogued)
               Json::parse(R"({"already_catalogued_as":"CD07","matches":20,"sampled":20})"));
     EXPECT_EQ(ReadFileText(c.catalog), before);
 
+    // Forced, the run goes on to the duplicate test, which keeps the files out one by one.
     std::vector<std::string> forced = again;
     forced.push_back("--force");
-    EXPECT_EQ(RunCliInProcess(forced).code, kExitOk);
-    EXPECT_NE(ReadFileText(c.catalog), before);
+    const CliResult run = RunCliInProcess(forced);
+    EXPECT_EQ(run.code, kExitOk) << run.err;
+    EXPECT_EQ(run.out, "files found: 25, written: 0, skipped as duplicates: 25\n");
 }
 
 TEST(CatalogFindCommand, ByDiskCountsAddUpToThePlainFind)

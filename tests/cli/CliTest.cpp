@@ -47,7 +47,10 @@ TEST(Cli, EveryHelpIsEnglishAndFitsEightyColumns)
                                                             {"catalog", "dupes"},
                                                             {"catalog", "find"},
                                                             {"catalog", "stats"},
-                                                            {"catalog", "export"}};
+                                                            {"catalog", "export"},
+                                                            {"catalog", "update"},
+                                                            {"catalog", "verify"},
+                                                            {"catalog", "merge"}};
     for (std::vector<std::string> args : commands) {
         args.push_back("--help");
         const CliResult help = RunCliInProcess(args);

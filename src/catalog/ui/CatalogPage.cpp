@@ -3,8 +3,11 @@
 #include "catalog/CatalogFormat.h"
 #include "catalog/CatalogLoader.h"
 #include "catalog/CatalogRecordTexts.h"
+#include "catalog/ui/BesideWindow.h"
 #include "catalog/ui/CatalogDeleteAction.h"
 #include "catalog/ui/CatalogListModel.h"
+#include "catalog/ui/CatalogReportWindow.h"
+#include "catalog/ui/CatalogUpdateAction.h"
 #include "catalog/ui/export.h"
 #include "catalog/ui/informace.h"
 #include "catalog/ui/najit.h"
@@ -25,7 +28,9 @@
 #include <QTreeView>
 #include <QVBoxLayout>
 
+#include <initializer_list>
 #include <optional>
+#include <vector>
 
 namespace korvan::ui {
 
@@ -108,6 +113,7 @@ void CatalogPage::BuildWindows()
     statisticsWindow_ = new TForm8(platform_, *this, this);
     compareWindow_ = new TForm9(platform_, table_, this);
     exportWindow_ = new TForm10(platform_, *this, this);
+    reportWindow_ = new CatalogReportWindow(platform_, this);
 }
 
 CatalogPage::~CatalogPage()
@@ -190,7 +196,16 @@ QWidget* CatalogPage::BuildButtons()
     BitBtn29 = MakeButton("BitBtn29", kOpenCaption, kOpenHint, panel);
     BitBtn30 =
         MakeButton("BitBtn30", "&Export", "Data z katalogu uloží\r\ndo formátu HTML nebo\r\nCSV...", panel);
-    for (QPushButton* b : {BitBtn24, BitBtn25, BitBtn26, BitBtn27, BitBtn28, BitBtn29, BitBtn30})
+    BitBtn32 = MakeButton("BitBtn32", "&Aktualizovat...",
+                          "Porovná disk vybraného záznamu\r\ns jeho adresářem a po potvrzení\r\nzměn "
+                          "upraví jeho záznamy",
+                          panel);
+    BitBtn33 = MakeButton("BitBtn33", "O&věřit",
+                          "Znovu přečte soubory disku\r\nvybraného záznamu a vypíše\r\nchybějící, "
+                          "nečitelné a změněné",
+                          panel);
+    for (QPushButton* b :
+         {BitBtn24, BitBtn25, BitBtn26, BitBtn27, BitBtn28, BitBtn29, BitBtn30, BitBtn32, BitBtn33})
         layout->addWidget(b);
     layout->addStretch(1);
     connect(BitBtn24, &QPushButton::clicked, this, &CatalogPage::BitBtn24Click);
@@ -200,6 +215,8 @@ QWidget* CatalogPage::BuildButtons()
     connect(BitBtn28, &QPushButton::clicked, this, &CatalogPage::BitBtn28Click);
     connect(BitBtn29, &QPushButton::clicked, this, &CatalogPage::BitBtn29Click);
     connect(BitBtn30, &QPushButton::clicked, this, &CatalogPage::BitBtn30Click);
+    connect(BitBtn32, &QPushButton::clicked, this, &CatalogPage::BitBtn32Click);
+    connect(BitBtn33, &QPushButton::clicked, this, &CatalogPage::BitBtn33Click);
     return panel;
 }
 
@@ -270,7 +287,7 @@ void CatalogPage::NactiKatalog(const QString& path)
 void CatalogPage::SetButtonsByCount()
 {
     const bool open = table_.Count() > 0;
-    for (QPushButton* b : {BitBtn25, BitBtn26, BitBtn27, BitBtn28, BitBtn30})
+    for (QPushButton* b : {BitBtn25, BitBtn26, BitBtn27, BitBtn28, BitBtn30, BitBtn32, BitBtn33})
         b->setEnabled(open);
     // The caption follows Count both ways: a reload that ends with no records must not leave
     // "&Zavřít" on a button that now opens.
@@ -299,6 +316,17 @@ void CatalogPage::ShowRecordDetails(std::size_t number)
         if (texts[i])
             details_[i]->setText(QLatin1Char(' ') + FromCp1250(*texts[i]));
     }
+}
+
+std::optional<std::string> CatalogPage::SelectedDiskLabel() const
+{
+    const QModelIndexList rows = ListView6->selectionModel()->selectedRows();
+    if (rows.isEmpty())
+        return std::nullopt;
+    const std::size_t number = model_->RecordNumberAt(rows.front().row());
+    if (number < 1 || number > table_.Count())
+        return std::nullopt;
+    return std::string(table_.Field(number, CatalogField::DiskLabel));
 }
 
 void CatalogPage::ListView6SelectItem()
@@ -348,7 +376,7 @@ void CatalogPage::BitBtn29Click()
         ClearRecordDetails();
         BitBtn29->setText(QString::fromUtf8(kOpenCaption));
         BitBtn29->setToolTip(QString::fromUtf8(kOpenHint));
-        for (QPushButton* b : {BitBtn25, BitBtn26, BitBtn27, BitBtn28, BitBtn30})
+        for (QPushButton* b : {BitBtn25, BitBtn26, BitBtn27, BitBtn28, BitBtn30, BitBtn32, BitBtn33})
             b->setEnabled(false);
         model_->Empty();
         table_.Clear();
@@ -389,6 +417,67 @@ void CatalogPage::BitBtn28Click()
 void CatalogPage::BitBtn30Click()
 {
     exportWindow_->ShowForCatalog();
+}
+
+void CatalogPage::BitBtn32Click()
+{
+    if (diskRead_ != nullptr) {
+        diskRead_->request_stop();
+        return;
+    }
+    diskReadButton_ = BitBtn32;
+    UpdateSelectedDisk(*this, platform_, busy_, *reportWindow_, diskFolder_);
+    diskReadButton_ = nullptr;
+}
+
+void CatalogPage::BitBtn33Click()
+{
+    if (diskRead_ != nullptr) {
+        diskRead_->request_stop();
+        return;
+    }
+    diskReadButton_ = BitBtn33;
+    VerifySelectedDisk(*this, platform_, *reportWindow_, diskFolder_);
+    diskReadButton_ = nullptr;
+}
+
+void CatalogPage::ReadDisk(const QString& activity, const DiskRead& work)
+{
+    BusyScope scope(busy_, activity);
+    std::stop_source stop;
+    diskRead_ = &stop;
+    // Nothing else may load, change or close the catalog meanwhile; the list keeps its rows.
+    std::vector<QWidget*> off;
+    for (QWidget* w : std::initializer_list<QWidget*>{ListView6, BitBtn24, BitBtn25, BitBtn26, BitBtn27,
+                                                      BitBtn28, BitBtn29, BitBtn30, BitBtn32, BitBtn33}) {
+        if (w != diskReadButton_ && w->isEnabled()) {
+            w->setEnabled(false);
+            off.push_back(w);
+        }
+    }
+    const QString caption = diskReadButton_ != nullptr ? diskReadButton_->text() : QString();
+    if (diskReadButton_ != nullptr)
+        diskReadButton_->setText(QString::fromUtf8("Sto&p"));
+    busy_.ProcessMessages();
+
+    const std::stop_token token = stop.get_token();
+    RunBesideWindow(
+        [&work, &token](const DiskReadProgress& progress) {
+            work(progress, token);
+            return true;
+        },
+        [this](int position) {
+            busy_.SetProgress(position);
+            busy_.ProcessMessages();
+        });
+
+    if (diskReadButton_ != nullptr)
+        diskReadButton_->setText(caption);
+    for (QWidget* w : off)
+        w->setEnabled(true);
+    diskRead_ = nullptr;
+    scope.End();
+    busy_.ProcessMessages();
 }
 
 } // namespace korvan::ui

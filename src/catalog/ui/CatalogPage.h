@@ -2,7 +2,8 @@
 // Page 6 of the main window, "Katalog": the loaded catalog's records in ListView6 (check boxes,
 // sorting by a clicked column), the details panel of the selected record, and the buttons that
 // open, close and work on the catalog. The page owns the CatalogTable and the windows of the other
-// catalog operations (add, find, information, compare, export) and the deletion; the windows reach
+// catalog operations (add, find, information, compare, export, a disk's update and check) and the
+// deletion; the windows reach
 // the table through Table(), ListModel() and NactiKatalog(), and are shown through the platform's
 // ExecDialog, so that tests answer them without a modal loop.
 //
@@ -16,11 +17,17 @@
 
 #include "catalog/CatalogRecordTexts.h"
 #include "catalog/CatalogTable.h"
+#include "catalog/ui/CatalogUpdateAction.h"
 #include "shell/Settings.h"
 
 #include <QWidget>
 
 #include <array>
+#include <cstddef>
+#include <functional>
+#include <optional>
+#include <stop_token>
+#include <string>
 
 class QGroupBox;
 class QLineEdit;
@@ -32,6 +39,7 @@ namespace korvan::ui {
 class IBusyIndicator;
 class IPlatform;
 class CatalogListModel;
+class CatalogReportWindow;
 class TForm6;
 class TForm7;
 class TForm8;
@@ -66,6 +74,16 @@ public:
     void UpdateDeleteButton();
     void ShowRecordDetails(std::size_t number);
     void ClearRecordDetails();
+    // The disk label (Windows-1250) of the record selected in the list; none when no row is.
+    std::optional<std::string> SelectedDiskLabel() const;
+
+    // Runs a read of a disk (an update's scan, a check) beside the window, in the busy state, with
+    // the percent bar following progress. Meanwhile the page takes no other click than one on the
+    // button that started the read, which reads "Sto&p" and asks work to stop through its token.
+    using DiskReadProgress = std::function<void(std::size_t done, std::size_t total)>;
+    using DiskRead = std::function<void(const DiskReadProgress& progress, std::stop_token stop)>;
+    void ReadDisk(const QString& activity, const DiskRead& work);
+    bool ReadingDisk() const { return diskRead_ != nullptr; }
 
     // The live settings (TForm5's ticks); a deletion journals unless their journal box is off.
     void UseSettings(const Settings& settings) { settings_ = &settings; }
@@ -85,6 +103,8 @@ private slots:
     void BitBtn28Click();
     void BitBtn29Click();
     void BitBtn30Click();
+    void BitBtn32Click(); // "Aktualizovat..."
+    void BitBtn33Click(); // "Ověřit"
     void ListView6SelectItem();
     void ListView6ColumnClick(int column);
 
@@ -113,6 +133,11 @@ private:
     TForm8* statisticsWindow_ = nullptr;
     TForm9* compareWindow_ = nullptr;
     TForm10* exportWindow_ = nullptr;
+    CatalogReportWindow* reportWindow_ = nullptr; // of a disk's update and check
+    DiskFolderMemory diskFolder_;
+    // While a disk is read: the button that started it (its "Sto&p") and what stops the read.
+    QPushButton* diskReadButton_ = nullptr;
+    std::stop_source* diskRead_ = nullptr;
 
     QGroupBox* GroupBox19 = nullptr;
     QTreeView* ListView6 = nullptr;
@@ -127,6 +152,8 @@ private:
     QPushButton* BitBtn28 = nullptr;
     QPushButton* BitBtn29 = nullptr;
     QPushButton* BitBtn30 = nullptr;
+    QPushButton* BitBtn32 = nullptr;
+    QPushButton* BitBtn33 = nullptr;
 };
 
 } // namespace korvan::ui

@@ -9,7 +9,9 @@
 #include "catalog/CatalogRecordTexts.h"
 #include "catalog/ui/CatalogListModel.h"
 #include "catalog/ui/CatalogPage.h"
+#include "shell/TextHelpers.h"
 #include "shell/ui/FindAnimation.h"
+#include "shell/ui/FontRows.h"
 #include "shell/ui/Help.h"
 #include "shell/ui/Platform.h"
 #include "shell/ui/QtText.h"
@@ -32,6 +34,7 @@
 #include <QSignalBlocker>
 #include <QStyle>
 #include <QTreeView>
+#include <QTreeWidget>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -144,6 +147,7 @@ TForm7::TForm7(IPlatform& platform, CatalogPage& page, QWidget* parent)
     });
     connect(BitBtn26, &QPushButton::clicked, this, &TForm7::BitBtn26Click);
     connect(BitBtn1, &QPushButton::clicked, this, &TForm7::BitBtn1Click);
+    connect(CheckBox2, &QCheckBox::toggled, this, &TForm7::CheckBox2Click);
     connect(ListView1->header(), &QHeaderView::sectionClicked, this, &TForm7::ListView1ColumnClick);
     connect(ListView1->selectionModel(), &QItemSelectionModel::selectionChanged, this,
             &TForm7::ListView1SelectItem);
@@ -166,6 +170,10 @@ void TForm7::BuildControls()
     group1->addWidget(Edit1);
     CheckBox1 = Named(new QCheckBox(FromUtf8("Rozlišovat velká písmena")), "CheckBox1");
     group1->addWidget(CheckBox1);
+    CheckBox2 = Named(new QCheckBox(FromUtf8("Po discích (které disky nálezy obsahují)")), "CheckBox2");
+    CheckBox2->setToolTip(
+        Hint("Místo jednotlivých souborů ukáže disky\r\ns počtem nálezů a jejich velikostí v MB"));
+    group1->addWidget(CheckBox2);
 
     auto* top = new QHBoxLayout;
     top->addWidget(GroupBox1, 1);
@@ -214,7 +222,20 @@ void TForm7::BuildControls()
     ListView1->setColumnHidden(FindResultModel::kNumberColumn, true);
     ListView1->setMinimumSize(560, 260);
     ListView1->setEnabled(false);
-    (new QVBoxLayout(GroupBox2))->addWidget(ListView1);
+    ListView2 = Named(new QTreeWidget, "ListView2");
+    ListView2->setHeaderLabels({FromUtf8("disk"), FromUtf8("nálezů"), FromUtf8("MB")});
+    ListView2->setRootIsDecorated(false);
+    ListView2->setUniformRowHeights(true);
+    UseFontRowHeight(*ListView2);
+    ListView2->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    ListView2->setSelectionMode(QAbstractItemView::SingleSelection);
+    ListView2->setColumnWidth(0, 300);
+    ListView2->setColumnWidth(1, 100);
+    ListView2->setMinimumSize(ListView1->minimumSize());
+    ListView2->hide();
+    auto* group2 = new QVBoxLayout(GroupBox2);
+    group2->addWidget(ListView1);
+    group2->addWidget(ListView2);
     layout->addWidget(GroupBox2, 1);
     // The fixed size follows the controls; the caption must still show whole.
     ReserveTitleWidth(*this, *layout);
@@ -255,11 +276,46 @@ void TForm7::FormActivate()
     ListView1->setEnabled(results_->rowCount() > 0);
 }
 
+bool TForm7::ByDisk() const
+{
+    return CheckBox2->isChecked();
+}
+
+void TForm7::CheckBox2Click()
+{
+    ListView1->setVisible(!ByDisk());
+    ListView2->setVisible(ByDisk());
+    // Mid-search the rows come when it ends.
+    if (!searching_)
+        FillDiskRows();
+}
+
+void TForm7::FillDiskRows()
+{
+    ListView2->clear();
+    if (!ByDisk())
+        return;
+    // In record order, so that disks with equal hits stand as the catalog first names them,
+    // whatever column the record rows are sorted by.
+    std::vector<std::size_t> numbers = results_->Numbers();
+    std::sort(numbers.begin(), numbers.end());
+    QList<QTreeWidgetItem*> rows;
+    for (const DiskHits& disk : HitsByDisk(page_.Table(), numbers)) {
+        auto* row = new QTreeWidgetItem(
+            {FromCp1250(disk.label), QString::number(disk.hits), FromUtf8(FormatMegabytes(disk.bytes))});
+        row->setTextAlignment(1, Qt::AlignRight | Qt::AlignVCenter);
+        row->setTextAlignment(2, Qt::AlignRight | Qt::AlignVCenter);
+        rows << row;
+    }
+    ListView2->addTopLevelItems(rows);
+}
+
 void TForm7::ClearResults()
 {
     if (searching_)
         stopRequested_ = true;
     results_->Clear();
+    ListView2->clear();
     Label1->setText(QStringLiteral("0"));
     ListView1->setEnabled(false);
 }
@@ -282,6 +338,7 @@ void TForm7::BitBtn26Click()
         const QSignalBlocker block(ListView1->selectionModel());
         results_->Clear();
     }
+    ListView2->clear();
     // A new search comes in record number order; a column click sorts it again.
     ListView1->header()->setSortIndicatorShown(false);
     Animate1->Play();
@@ -312,6 +369,7 @@ void TForm7::BitBtn26Click()
     BitBtn26->setEnabled(!Edit1->text().isEmpty());
     ALProgressBar1->SetPosition(0);
     Animate1->Stop();
+    FillDiskRows();
     if (results_->rowCount() > 0)
         ListView1->setEnabled(true);
     else

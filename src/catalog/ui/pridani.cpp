@@ -5,6 +5,8 @@
 
 #include "catalog/CatalogFormat.h"
 #include "catalog/CatalogLoader.h"
+#include "catalog/CatalogRecognise.h"
+#include "catalog/ui/BesideWindow.h"
 #include "catalog/ui/CatalogPage.h"
 #include "catalog/ui/FolderChoice.h"
 #include "shell/ui/FileSearchThread.h"
@@ -182,7 +184,7 @@ void TForm6::changeEvent(QEvent* event)
 void TForm6::FormActivate()
 {
     // Mid-run the counters are the run's own: the total must survive a trip to another window.
-    if (Running())
+    if (Running() || recognising_)
         return;
     Label1->clear();
     counted_ = handled_ = 0;
@@ -260,9 +262,37 @@ void TForm6::BitBtn1Click()
     options.location = ToPath(Edit15->text()).string();
     options.mask = "*.mp3";
     options.subfolders = CheckBox1->isChecked();
+    if (!AddingAccepted(options))
+        return;
     Label1->setText(FromUtf8("Začíná prohledávání..."));
     SetIdleControls(false);
     FindFile1->Start(options);
+}
+
+// A disk the catalog already holds (under this label or another) would be there twice: the user
+// is asked first. Reading the sampled files may take a while on a slow disk, so it runs beside the
+// window, with every control but the title bar's close off.
+bool TForm6::AddingAccepted(const FileSearchOptions& walk)
+{
+    if (table_.Count() == 0)
+        return true;
+    Label1->setText(FromUtf8("Zjišťuji, zda disk už není v katalogu..."));
+    SetIdleControls(false);
+    BitBtn2->setEnabled(false);
+    recognising_ = true;
+    // The worker reads a copy: the table is the catalog tab's, which reloads when this window is
+    // closed meanwhile.
+    const CatalogTable loaded = table_;
+    const CatalogRecognition recognition =
+        RunBesideWindow([&loaded, &walk](const auto&) { return RecogniseFolder(loaded, walk); },
+                        [](int) { QCoreApplication::processEvents(); });
+    recognising_ = false;
+    Label1->clear();
+    SetIdleControls(true);
+    // Closed meanwhile by the title bar: nothing is added.
+    if (closing_)
+        return false;
+    return !recognition.recognised || platform_.Potvrzeni(this, FromUtf8(RecognitionQuestion(recognition)));
 }
 
 void TForm6::FindFile1Found()

@@ -5,6 +5,7 @@
 
 #include "catalog/CatalogAppend.h"
 #include "catalog/CatalogTable.h"
+#include "shell/FileSearch.h"
 
 #include <QDialog>
 
@@ -76,6 +77,8 @@ private:
     void BuildControls();
     void SetIdleControls(bool idle);
     bool CatalogUsable();
+    // False when the folder holds a disk the catalog already has and the user does not want it twice.
+    bool AddingAccepted(const FileSearchOptions& walk);
     bool Running() const;
     // A walk has ended: a close that came during it now lets the owner reload.
     void WalkEnded();
@@ -91,6 +94,7 @@ private:
     bool written_ = false;
     bool closing_ = false;
     bool reloadWhenEnded_ = false;
+    bool recognising_ = false; // a disk's files are being looked up in the catalog
 
     QGroupBox* GroupBox1 = nullptr;
     QLineEdit* Edit15 = nullptr;

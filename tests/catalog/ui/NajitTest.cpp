@@ -18,6 +18,7 @@
 #include <QTest>
 #include <QTimer>
 #include <QTreeView>
+#include <QTreeWidget>
 
 using korvan::test::RecordingBusy;
 using korvan::test::ScriptedPlatform;
@@ -125,6 +126,57 @@ private slots:
         // A new search comes in record order again.
         f.Search("jazz");
         QCOMPARE(f.Column(3), (QStringList{Text("2"), Text("3")}));
+    }
+
+    // One row per disk: hits and their megabytes, most hits first, disks with equal hits in the
+    // order the catalog first names them, labels differing in case apart. The hits add up to the
+    // plain find's, and a new search or a reload refills or empties the rows.
+    void byDiskRowsAddUpToThePlainFind()
+    {
+        Fixture f;
+        const std::string catalog = kHeader + "\r\n" +
+                                    "E:\\1.mp3;CD 1;1048576;;;;0;;;;;;;\r\n"
+                                    "E:\\2.mp3;CD 2;1048576;;;;0;;;;;;;\r\n"
+                                    "E:\\3.mp3;cd 2;100;;;;0;;;;;;;\r\n"
+                                    "E:\\4.mp3;CD 2;524288;;;;0;;;;;;;\r\n"
+                                    "E:\\x.wav;CD 3;7;;;;0;;;;;;;\r\n"
+                                    "E:\\5.mp3;CD 2;x;;;;0;;;;;;;\r\n";
+        korvan::test::WriteText(f.dir / "cd.kvk", catalog);
+        f.page.NactiKatalog(f.page.CatalogPath());
+        f.Search("mp3");
+        QCOMPARE(f.Count(), Text("5"));
+        auto* byDisk = f.Child<QCheckBox>("CheckBox2");
+        auto* disks = f.Child<QTreeWidget>("ListView2");
+        byDisk->click();
+        QVERIFY(f.form.ByDisk());
+        QVERIFY(disks->isVisibleTo(&f.form));
+        QVERIFY(!f.Results()->isVisibleTo(&f.form));
+        const auto rows = [disks] {
+            QList<QStringList> texts;
+            for (int i = 0; i < disks->topLevelItemCount(); ++i)
+                texts << QStringList{disks->topLevelItem(i)->text(0), disks->topLevelItem(i)->text(1),
+                                     disks->topLevelItem(i)->text(2)};
+            return texts;
+        };
+        const QList<QStringList> expected{{Text("CD 2"), Text("3"), Text("1.5")},
+                                          {Text("CD 1"), Text("1"), Text("1.0")},
+                                          {Text("cd 2"), Text("1"), Text("0.0")}};
+        QCOMPARE(rows(), expected);
+        // Searched again with the toggle on, and with the record rows sorted by another column.
+        korvan::test::ClickHeader(&f.form, "ListView1", 2);
+        f.Search("mp3");
+        QCOMPARE(rows(), expected);
+        int sum = 0;
+        for (const QStringList& row : rows())
+            sum += row[1].toInt();
+        QCOMPARE(sum, f.Count().toInt());
+
+        byDisk->click();
+        QVERIFY(f.Results()->isVisibleTo(&f.form));
+        QVERIFY(!disks->isVisibleTo(&f.form));
+        byDisk->click();
+        f.page.NactiKatalog(f.page.CatalogPath());
+        QCOMPARE(disks->topLevelItemCount(), 0);
     }
 
     void nothingFoundSaysSo_data()

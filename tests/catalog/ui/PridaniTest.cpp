@@ -6,6 +6,7 @@
 #include "shell/ui/FileSearchThread.h"
 #include "shell/ui/StatusIndicators.h"
 #include "support/TestSupport.h"
+#include "support/ui/CatalogDisk.h"
 #include "support/ui/ScriptedPlatform.h"
 #include "support/ui/WindowTestEnv.h"
 
@@ -311,6 +312,64 @@ private slots:
                    RecordsOnDisk() == 3 && platform_.messages.isEmpty();
         });
         QVERIFY(ok);
+    }
+
+    // The loaded catalog holds the folder's three files as disk "CD07": Start asks before adding
+    // them again under another label, and No leaves the catalog as it was. The same names and sizes
+    // with other checksums are another disk: no question.
+    void ADiskAlreadyCataloguedIsAskedAbout_data()
+    {
+        QTest::addColumn<bool>("sameFiles");
+        QTest::addColumn<bool>("answer");
+        QTest::addColumn<size_t>("records");
+        QTest::newRow("recognised, no") << true << false << size_t{3};
+        QTest::newRow("recognised, yes") << true << true << size_t{6};
+        QTest::newRow("same names, other files") << false << false << size_t{6};
+    }
+    void ADiskAlreadyCataloguedIsAskedAbout()
+    {
+        QFETCH(bool, sameFiles);
+        QFETCH(bool, answer);
+        QFETCH(size_t, records);
+        QVERIFY(korvan::test::CatalogueDisk(catalog_, music_, "CD07"));
+        if (!sameFiles) {
+            // Every checksum other than recorded: the names and sizes match, the contents do not.
+            std::string text;
+            for (char c : korvan::test::ReadBytes(catalog_))
+                text += c;
+            CatalogTable recorded;
+            QVERIFY(recorded.Assign(text));
+            text = std::string(kCatalogHeader) + "\r\n";
+            for (size_t n = 1; n <= recorded.Count(); ++n) {
+                std::string line(recorded.Line(n));
+                const std::string crc(recorded.Record(n).Crc());
+                line.replace(line.find(";" + crc + ";"), crc.size() + 2, ";12345;");
+                text += line + "\r\n";
+            }
+            korvan::test::WriteText(catalog_, text);
+        }
+        const korvan::test::Bytes before = korvan::test::ReadBytes(catalog_);
+        QCOMPARE(LoadCatalog(catalog_, table_).status, CatalogLoadStatus::Loaded);
+        table_.CatalogPath = catalog_;
+
+        if (sameFiles)
+            platform_.answers.push_back(answer);
+        ChooseMusicAndLabel(QStringLiteral("CD08"));
+        Box("CheckBox3")->click(); // files the catalog holds are written again once the user says so
+        if (records == 3) {
+            Button("BitBtn1")->click();
+            QVERIFY(Button("BitBtn1")->isEnabled());
+            QVERIFY(!Find<FileSearchThread>(form_.get(), "FindFile1")->IsRunning());
+        } else {
+            RunToEnd();
+        }
+        QCOMPARE(platform_.questions,
+                 sameFiles ? QStringList{QString::fromUtf8(
+                                 "Tento disk už je v katalogu jako „CD07“ (3 z 3). Přesto přidat?")}
+                           : QStringList{});
+        QCOMPARE(RecordsOnDisk(), records);
+        if (records == 3)
+            QVERIFY(korvan::test::ReadBytes(catalog_) == before);
     }
 
     void PrepareAsksForACatalogOnlyWhenNoneIsOpen_data()

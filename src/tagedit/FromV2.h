@@ -38,6 +38,7 @@ void ApplyId3v2Fields(TID3v1Tag& tag, const Id3v2Fields& v2, const std::vector<i
 struct FromV2Entry {
     std::filesystem::path path;
     bool hasV2 = false; // without an ID3v2 tag nothing is written
+    Id3v2Fields v2;     // its values as read
     TID3v1Tag old;      // the file's ID3v1 tag as read (HasTag false without one)
     TID3v1Tag values;   // what the tag will hold
     std::vector<FitNote> notes;

@@ -147,4 +147,18 @@ std::optional<Id3v2Fields> ReadId3v2(const std::filesystem::path& path, std::err
     return ReadId3v2(bytes);
 }
 
+bool FillTagFromId3v2(const std::filesystem::path& path, TID3v1Tag& tag)
+{
+    if (tag.HasTag)
+        return false;
+    std::error_code error;
+    const std::optional<Id3v2Fields> v2 = ReadId3v2(path, error);
+    if (!v2)
+        return false;
+    ResetWorkingTag(tag);
+    SetFieldsFromId3v2(tag, *v2, kId3v2FieldOrder);
+    tag.HasTag = true;
+    return true;
+}
+
 } // namespace korvan

@@ -55,6 +55,25 @@ std::string_view Id3v2FieldName(int field);
 // The number for a name of Id3v2FieldName; 0 when unknown.
 int Id3v2FieldNumber(std::string_view name);
 
+// Every field number, in the order SetFieldsFromId3v2 sets them: title, artist, album, year,
+// track, comment, genre (the comment after the track, so its width follows the track).
+inline constexpr int kId3v2FieldOrder[] = {tfTitle,      tfArtist,  tfAlbum,     tfYear,
+                                           kShadowTrack, tfComment, kShadowGenre};
+
+// The from-v2 conversion, one rule for "tag from-v2", the shadowed marks and the fallback: sets
+// the chosen fields (numbers as above, any order) of tag from v2. A text goes in as Windows-1250
+// ("?" for letters it lacks) cut at the field width; the year as its first four digits; the track
+// as the number before "/"; the genre by number or name, 255 when unknown. A field whose ID3v2
+// value is empty (or gives no year, no track number) keeps what the tag holds: the conversion
+// fills, it does not wipe. A track number set on a tag that had none cuts the comment to 28.
+void SetFieldsFromId3v2(TID3v1Tag& tag, const Id3v2Fields& v2, std::span<const int> fields);
+
+// The fallback read where a file has no ID3v1 tag: when tag has none (HasTag false) and the file
+// at path has an ID3v2 tag, tag is emptied (ResetWorkingTag), gets every field by
+// SetFieldsFromId3v2 and counts as present; returns whether it did. A tag the file has is left as
+// it is. Rename, list, search and catalog add read files this way with their ID3v2 fallback on.
+bool FillTagFromId3v2(const std::filesystem::path& path, TID3v1Tag& tag);
+
 // The ID3v2 value of a field in the form the ID3v1 tag takes it. Texts: Windows-1250 bytes,
 // not yet cut. Track: the number before "/", 0 when there is none or it is past 255. Genre: the
 // list number by "(17)", "17" or the name (letter case ignored), 255 when unknown or empty.

@@ -24,23 +24,6 @@ bool Chosen(const std::vector<int>& fields, int field)
     return std::find(fields.begin(), fields.end(), field) != fields.end();
 }
 
-void AddNotes(std::vector<FitNote>* notes, std::vector<FitNote> more)
-{
-    if (notes)
-        notes->insert(notes->end(), std::make_move_iterator(more.begin()),
-                      std::make_move_iterator(more.end()));
-}
-
-void SetTextField(TID3v1Tag& tag, int field, std::string_view utf8, std::vector<FitNote>* notes)
-{
-    if (Blank(utf8))
-        return;
-    const std::size_t width =
-        field == tfComment ? CommentWidth(!tag.NoTrack) : std::size_t(TagFieldWidth(field));
-    AddNotes(notes, FitIntoField(Id3v2FieldName(field), utf8, width));
-    tag.SetText(field, Id3v2TextAsCp1250(utf8));
-}
-
 bool SameValues(const TID3v1Tag& a, const TID3v1Tag& b)
 {
     return a.HasTag == b.HasTag && a.Title == b.Title && a.Artist == b.Artist && a.Album == b.Album &&
@@ -82,7 +65,7 @@ void Advance(const BatchRunOptions& run, int k, int n)
 
 std::vector<int> AllFromV2Fields()
 {
-    return {tfTitle, tfArtist, tfAlbum, tfYear, kShadowTrack, tfComment, kShadowGenre};
+    return {std::begin(kId3v2FieldOrder), std::end(kId3v2FieldOrder)};
 }
 
 bool ParseFromV2Fields(std::string_view list, std::vector<int>& fields, std::string& unknown)
@@ -103,7 +86,7 @@ bool ParseFromV2Fields(std::string_view list, std::vector<int>& fields, std::str
         }
         named.push_back(field);
     }
-    for (const int field : AllFromV2Fields())
+    for (const int field : kId3v2FieldOrder)
         if (Chosen(named, field))
             fields.push_back(field);
     return true;
@@ -112,48 +95,30 @@ bool ParseFromV2Fields(std::string_view list, std::vector<int>& fields, std::str
 void ApplyId3v2Fields(TID3v1Tag& tag, const Id3v2Fields& v2, const std::vector<int>& fields,
                       std::vector<FitNote>* notes)
 {
-    for (const int field : AllFromV2Fields()) {
-        if (!Chosen(fields, field))
-            continue;
-        switch (field) {
-        case tfTitle:
-            SetTextField(tag, field, v2.title, notes);
-            break;
-        case tfArtist:
-            SetTextField(tag, field, v2.artist, notes);
-            break;
-        case tfAlbum:
-            SetTextField(tag, field, v2.album, notes);
-            break;
-        case tfYear:
-            if (const std::string year = Id3v2Year(v2.year); !year.empty())
-                tag.SetText(tfYear, year);
-            break;
-        case tfComment:
-            SetTextField(tag, field, v2.comment, notes);
-            break;
-        case kShadowTrack:
-            if (const int track = Id3v2TrackNumber(v2.track); track != 0) {
-                const bool hadTrack = !tag.NoTrack;
-                tag.SetTrack(track);
-                // A track number takes the comment's last two bytes: say what that cuts.
-                if (!hadTrack && tag.Comment.size() > kTrackCommentWidth) {
-                    AddNotes(notes, FitIntoField(Id3v2FieldName(tfComment), Cp1250ToUtf8(tag.Comment),
-                                                 kTrackCommentWidth));
-                    tag.SetText(tfComment, std::string(tag.Comment));
-                }
-            }
-            break;
-        case kShadowGenre:
-            if (!Blank(v2.genre)) {
-                tag.SetGenre(Id3v2GenreNumber(v2.genre));
-                tag.GenreName = std::string(GenreNameOf(tag.Genre));
-            }
-            break;
-        default:
-            break;
-        }
-    }
+    const bool hadTrack = !tag.NoTrack;
+    const std::string oldComment = tag.Comment;
+    SetFieldsFromId3v2(tag, v2, fields);
+    if (!notes)
+        return;
+    const auto fit = [&](int field, std::string_view utf8, std::size_t width) {
+        std::vector<FitNote> more = FitIntoField(Id3v2FieldName(field), utf8, width);
+        notes->insert(notes->end(), std::make_move_iterator(more.begin()),
+                      std::make_move_iterator(more.end()));
+    };
+    const auto text = [&](int field, const std::string& value) {
+        if (Chosen(fields, field) && !Blank(value))
+            fit(field, value,
+                field == tfComment ? CommentWidth(!tag.NoTrack)
+                                   : static_cast<std::size_t>(TagFieldWidth(field)));
+    };
+    text(tfTitle, v2.title);
+    text(tfArtist, v2.artist);
+    text(tfAlbum, v2.album);
+    text(tfComment, v2.comment);
+    // A new track number took the last two letters of a comment that came from the tag itself.
+    const bool commentFromV2 = Chosen(fields, tfComment) && !Blank(v2.comment);
+    if (!hadTrack && !tag.NoTrack && !commentFromV2)
+        fit(tfComment, Cp1250ToUtf8(oldComment), CommentWidth(true));
 }
 
 bool FromV2Entry::Writes() const

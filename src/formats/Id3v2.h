@@ -15,6 +15,8 @@
 
 namespace korvan {
 
+class Stream;
+
 struct Id3v2Fields {
     std::string version; // "2.2", "2.3" or "2.4"
     // The frames' texts in UTF-8, as the tag holds them (empty when the frame is missing): title
@@ -34,6 +36,8 @@ bool StartsWithId3v2(std::span<const std::uint8_t> head);
 // cannot make sense of (truncated, sizes past the end) reads as far as it can; only a file that
 // cannot be read is an error. The file is opened for reading only.
 std::optional<Id3v2Fields> ReadId3v2(const std::filesystem::path& path, std::error_code& error);
+// The same from the start of a stream (its position is kept); errors are the stream's.
+std::optional<Id3v2Fields> ReadId3v2(Stream& stream, std::error_code& error);
 // The same over bytes in memory (the start of a file).
 std::optional<Id3v2Fields> ReadId3v2(std::span<const std::uint8_t> bytes);
 
@@ -73,6 +77,7 @@ void SetFieldsFromId3v2(TID3v1Tag& tag, const Id3v2Fields& v2, std::span<const i
 // SetFieldsFromId3v2 and counts as present; returns whether it did. A tag the file has is left as
 // it is. Rename, list, search and catalog add read files this way with their ID3v2 fallback on.
 bool FillTagFromId3v2(const std::filesystem::path& path, TID3v1Tag& tag);
+bool FillTagFromId3v2(Stream& stream, TID3v1Tag& tag);
 
 // The ID3v2 value of a field in the form the ID3v1 tag takes it. Texts: Windows-1250 bytes,
 // not yet cut. Track: the number before "/", 0 when there is none or it is past 255. Genre: the

@@ -160,7 +160,7 @@ TEST(FromV2, PlansShowsAndWritesOnlyTheId3v1Tag)
         "|=>|genre: Rock",
         "||",
         "tag-v11-id3tool.mp3||",
-        " (soubor nemá ID3v2 tag)||flagged",
+        " (soubor nemá ID3v2 tag)|||flagged",
         "||",
         "in-step.mp3||",
         " (ID3v1 tag už odpovídá ID3v2 tagu)||",

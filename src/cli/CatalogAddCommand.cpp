@@ -37,6 +37,7 @@ struct AddOptions {
     bool keepDuplicates = false;
     bool json = false;
     bool force = false;
+    bool v2Fallback = false;
 };
 
 struct AddSummary {
@@ -235,8 +236,10 @@ int RunCatalogAdd(const AddOptions& options, CliContext& ctx)
                 if (!std::exchange(toldWaiting, true))
                     progress.Message(options.catalog + ": waiting for another program writing the catalog");
             };
-        CatalogAdder adder(loaded, options.catalog,
-                           {Utf8ToCp1250(options.label), !options.noCrc, !options.keepDuplicates}, waiting);
+        CatalogAdder adder(
+            loaded, options.catalog,
+            {Utf8ToCp1250(options.label), !options.noCrc, !options.keepDuplicates, options.v2Fallback},
+            waiting);
         failure = AddFolder(folder, options, ctx, adder, progress, summary);
         if (const std::error_code closeError = adder.Finish(); closeError && failure.empty())
             failure = options.catalog + ": cannot write the catalog: " + closeError.message();
@@ -278,6 +281,9 @@ void AddCatalogAddCommand(CLI::App& catalog, CliContext& ctx)
     add->add_flag("--force", options->force,
                   "Add the disk even when it is recognised as one the catalog holds already (runs with "
                   "--no-crc or --keep-duplicates are not checked)");
+    add->add_flag("--v2-fallback", options->v2Fallback,
+                  "A file without an ID3v1 tag is recorded with its ID3v2 values, converted as tag from-v2 "
+                  "converts them");
     add->add_flag("--json", options->json,
                   "The summary as one JSON object (found, written, duplicates); a disk already catalogued: "
                   "already_catalogued_as, matches, sampled");

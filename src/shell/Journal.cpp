@@ -17,6 +17,7 @@
 #include <mutex>
 #include <pwd.h>
 #include <set>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <unordered_map>
@@ -238,31 +239,41 @@ std::filesystem::path JournalFileState::Path() const
     return std::filesystem::path(folder) / name;
 }
 
-std::error_code ReadJournalFileState(const std::filesystem::path& path, std::optional<JournalChange> change,
-                                     JournalFileState& state)
+namespace {
+
+// The state of the file path names, read through kept when the run holds it open (its status the
+// one taken at opening), else from a descriptor opened here for the purpose.
+std::error_code ReadFileState(const std::filesystem::path& path, std::optional<JournalChange> change,
+                              JournalFileState& state, const JournalKeptFile* kept)
 {
     state = {};
     std::error_code ec;
     struct stat opened {};
-    // Reading a state is no use of the file: with O_NOATIME the read does not dirty the inode
-    // (allowed on files of our own; others are opened the plain way).
-    UniqueFd fd(OpenRegularFile(path, O_RDONLY | O_NONBLOCK | O_NOATIME, ec, 0, &opened));
-    if (!fd && ec == std::errc::operation_not_permitted)
-        fd = UniqueFd(OpenRegularFile(path, O_RDONLY | O_NONBLOCK, ec, 0, &opened));
-    if (!fd)
-        return ec;
+    UniqueFd own;
+    if (kept == nullptr) {
+        // Reading a state is no use of the file: with O_NOATIME the read does not dirty the inode
+        // (allowed on files of our own; others are opened the plain way).
+        own = UniqueFd(OpenRegularFile(path, O_RDONLY | O_NONBLOCK | O_NOATIME, ec, 0, &opened));
+        if (!own && ec == std::errc::operation_not_permitted)
+            own = UniqueFd(OpenRegularFile(path, O_RDONLY | O_NONBLOCK, ec, 0, &opened));
+        if (!own)
+            return ec;
+        SetStateStatus(state, opened);
+    } else {
+        state = kept->opened;
+    }
     SetStatePath(state, path);
-    SetStateStatus(state, opened);
+    const int fd = kept != nullptr ? kept->fd.Get() : own.Get();
 
     auto readAt = [&](uint64_t offset, std::size_t size, std::string& out) -> std::error_code {
         out.assign(size, '\0');
         std::size_t done = 0;
-        if (auto readError = ReadFully(fd.Get(), out.data(), size, static_cast<int64_t>(offset), done))
+        if (auto readError = ReadFully(fd, out.data(), size, static_cast<int64_t>(offset), done))
             return readError;
         out.resize(done);
         return {};
     };
-    if (auto readError = ReadTail(fd.Get(), state))
+    if (auto readError = ReadTail(fd, state))
         return readError;
     if (!change)
         return {};
@@ -286,6 +297,14 @@ std::error_code ReadJournalFileState(const std::filesystem::path& path, std::opt
     return {};
 }
 
+} // namespace
+
+std::error_code ReadJournalFileState(const std::filesystem::path& path, std::optional<JournalChange> change,
+                                     JournalFileState& state)
+{
+    return ReadFileState(path, change, state, nullptr);
+}
+
 std::error_code ReadJournalFileStateOf(int fd, std::string_view writtenTail, JournalFileState& state)
 {
     state = {};
@@ -299,6 +318,79 @@ std::error_code ReadJournalFileStateOf(int fd, std::string_view writtenTail, Jou
         return {};
     }
     return ReadTail(fd, state);
+}
+
+JournalKeptFiles::JournalKeptFiles() : limit_(256)
+{
+    rlimit allowed{};
+    if (::getrlimit(RLIMIT_NOFILE, &allowed) == 0 && allowed.rlim_cur != RLIM_INFINITY)
+        limit_ = static_cast<std::size_t>(std::clamp<rlim_t>(allowed.rlim_cur / 4, 16, 1024));
+}
+
+bool JournalKeptFiles::Keep(std::size_t index, const std::filesystem::path& path)
+{
+    if (files_.count(index) > 0)
+        return true;
+    if (Full())
+        return false;
+    std::error_code ec;
+    struct stat opened {};
+    UniqueFd fd(OpenRegularFile(path, O_RDWR, ec, 0, &opened));
+    if (!fd)
+        return false;
+    JournalKeptFile& file = files_[index];
+    file.fd = std::move(fd);
+    SetStateStatus(file.opened, opened);
+    file.uid = opened.st_uid;
+    file.gid = opened.st_gid;
+    return true;
+}
+
+const JournalKeptFile* JournalKeptFiles::Find(std::size_t index) const
+{
+    const auto it = files_.find(index);
+    return it == files_.end() ? nullptr : &it->second;
+}
+
+std::optional<JournalKeptFile> JournalKeptFiles::Take(std::size_t index)
+{
+    const auto it = files_.find(index);
+    if (it == files_.end())
+        return std::nullopt;
+    std::optional<JournalKeptFile> file(std::move(it->second));
+    files_.erase(it);
+    return file;
+}
+
+std::error_code ClaimKeptFile(const std::filesystem::path& path, JournalKeptFile& file, uint64_t device,
+                              uint64_t inode)
+{
+    const auto gone = std::make_error_code(std::errc::no_such_file_or_directory);
+    if (file.opened.device != device || file.opened.inode != inode)
+        return gone;
+    // Locked first, checked after: a writer that replaced the file while we waited is seen.
+    const bool locked = !FileLock::LockDescriptor(
+        file.fd.Get(), FileLock::Options{.writable = false, .wait = true, .unlockedWhereUnsupported = true});
+    struct stat named {};
+    if (::stat(path.c_str(), &named) != 0 || static_cast<uint64_t>(named.st_dev) != device ||
+        static_cast<uint64_t>(named.st_ino) != inode) {
+        if (locked)
+            FileLock::Unlock(file.fd.Get());
+        return gone;
+    }
+    SetStateStatus(file.opened, named);
+    file.uid = named.st_uid;
+    file.gid = named.st_gid;
+    return {};
+}
+
+std::error_code ReleaseKeptFile(JournalKeptFile& file)
+{
+    if (!file.fd)
+        return {};
+    // Unlocked explicitly: a child forked meanwhile shares the descriptor and would keep it.
+    FileLock::Unlock(file.fd.Get());
+    return file.fd.Close();
 }
 
 std::string JournalContentHash(std::string_view bytes)
@@ -326,6 +418,9 @@ struct JournalBatch::State {
     std::error_code failed; // the first failure of the journal itself; sticks
     std::vector<JournalPlannedFile> planned;
     std::vector<bool> recorded; // a before line is on disk (written and flushed)
+    // The device and inode each before line on disk recorded, by index: which file a change through
+    // a descriptor must still find under the planned path.
+    std::vector<std::pair<uint64_t, uint64_t>> identities;
     FolderText folderText;
     // The before states of renames not yet after: what their after lines are made of.
     std::unordered_map<std::size_t, JournalFileState> nameBefores;
@@ -572,10 +667,31 @@ void JournalBatch::Plan(std::vector<JournalPlannedFile> files)
         }
         s.planned.push_back(std::move(file));
         s.recorded.push_back(false);
+        s.identities.emplace_back(0, 0);
     }
 }
 
 std::error_code JournalBatch::BeforeTouch(std::size_t index)
+{
+    return BeforeTouch(index, nullptr);
+}
+
+std::error_code JournalBatch::BeforeTouch(std::size_t index, JournalKeptFiles& kept)
+{
+    return BeforeTouch(index, &kept);
+}
+
+bool JournalBatch::RecordedIdentity(std::size_t index, uint64_t& device, uint64_t& inode) const
+{
+    const State& s = *state_;
+    if (!s.options.enabled || !s.begun || index >= s.planned.size() || !s.recorded[index])
+        return false;
+    device = s.identities[index].first;
+    inode = s.identities[index].second;
+    return true;
+}
+
+std::error_code JournalBatch::BeforeTouch(std::size_t index, JournalKeptFiles* open)
 {
     State& s = *state_;
     if (!s.options.enabled || !s.begun)
@@ -592,14 +708,24 @@ std::error_code JournalBatch::BeforeTouch(std::size_t index)
     std::set<std::pair<uint64_t, uint64_t>> seen;
     std::vector<std::size_t> members;
     std::vector<std::pair<std::size_t, JournalFileState>> kept;
+    std::vector<std::pair<std::size_t, std::pair<uint64_t, uint64_t>>> identities;
     std::string group;
     std::error_code own;
     for (std::size_t i = index; i < s.planned.size() && members.size() < s.group; ++i) {
         if (s.recorded[i])
             continue;
         const JournalPlannedFile& file = s.planned[i];
+        // The descriptors' limit ends the group, except for the file about to be touched, which is
+        // then read by path.
+        const JournalKeptFile* held = nullptr;
+        if (open != nullptr) {
+            if (i != index && open->Find(i) == nullptr && open->Full())
+                break;
+            if (open->Keep(i, file.path))
+                held = open->Find(i);
+        }
         JournalFileState before;
-        if (auto ec = ReadJournalFileState(file.path, file.change, before)) {
+        if (auto ec = ReadFileState(file.path, file.change, before, held)) {
             if (i == index)
                 own = ec;
             break; // a later unreadable file waits for its own turn
@@ -631,6 +757,7 @@ std::error_code JournalBatch::BeforeTouch(std::size_t index)
         group += line;
         group += "}\n";
         members.push_back(i);
+        identities.emplace_back(i, std::pair{before.device, before.inode});
         if (file.change == JournalChange::Name)
             kept.emplace_back(i, std::move(before));
     }
@@ -645,6 +772,8 @@ std::error_code JournalBatch::BeforeTouch(std::size_t index)
         return ec;
     for (const std::size_t i : members)
         s.recorded[i] = true;
+    for (const auto& [i, identity] : identities)
+        s.identities[i] = identity;
     for (auto& [i, before] : kept)
         s.nameBefores.insert_or_assign(i, std::move(before));
     s.group = std::min(kLargestGroup, s.group * 2);

@@ -186,6 +186,50 @@ void SetStatePath(JournalFileState& state, const fs::path& path)
     state.name = absolute.filename().native();
 }
 
+// The folder and name of the paths a run gives. Its files mostly share a folder or a few: the last
+// folder is made absolute and normal once, and a path in that folder is cut at its last separator,
+// instead of being normalized component by component once a line.
+class PathNames {
+public:
+    void Set(JournalFileState& state, const fs::path& path)
+    {
+        const std::string_view text = path.native();
+        const std::size_t slash = text.rfind('/');
+        const std::string_view name = slash == std::string_view::npos ? text : text.substr(slash + 1);
+        // The separator stays in the prefix: "/a" and "a" lie in different folders.
+        const std::string_view prefix =
+            slash == std::string_view::npos ? std::string_view() : text.substr(0, slash + 1);
+        if (name.empty() || name == "." || name == ".." || !known_ || prefix != prefix_) {
+            SetStatePath(state, Absolute(path));
+            // Only a plain last name leaves the folder of the normal form to the prefix alone.
+            known_ = !name.empty() && name != "." && name != "..";
+            if (known_) {
+                prefix_ = prefix;
+                folder_ = state.folder;
+            }
+            return;
+        }
+        state.folder = folder_;
+        state.name = name;
+    }
+
+    // A path of the run against the working folder asked once.
+    fs::path Absolute(const fs::path& path)
+    {
+        if (path.is_absolute())
+            return path;
+        if (workingFolder_.empty())
+            workingFolder_ = fs::current_path();
+        return workingFolder_ / path;
+    }
+
+private:
+    fs::path workingFolder_; // asked once, when a relative path first needs it
+    bool known_ = false;
+    std::string prefix_; // the last folder as the run wrote it, up to its last separator
+    std::string folder_; // that folder, absolute and normal
+};
+
 void SetStateStatus(JournalFileState& state, const struct stat& st)
 {
     state.device = static_cast<uint64_t>(st.st_dev);
@@ -244,7 +288,8 @@ namespace {
 // The state of the file path names, read through kept when the run holds it open (its status the
 // one taken at opening), else from a descriptor opened here for the purpose.
 std::error_code ReadFileState(const std::filesystem::path& path, std::optional<JournalChange> change,
-                              JournalFileState& state, const JournalKeptFile* kept)
+                              JournalFileState& state, const JournalKeptFile* kept,
+                              PathNames* names = nullptr)
 {
     state = {};
     std::error_code ec;
@@ -262,7 +307,10 @@ std::error_code ReadFileState(const std::filesystem::path& path, std::optional<J
     } else {
         state = kept->opened;
     }
-    SetStatePath(state, path);
+    if (names != nullptr)
+        names->Set(state, path);
+    else
+        SetStatePath(state, path);
     const int fd = kept != nullptr ? kept->fd.Get() : own.Get();
 
     auto readAt = [&](uint64_t offset, std::size_t size, std::string& out) -> std::error_code {
@@ -428,14 +476,16 @@ struct JournalBatch::State {
     std::size_t afters = 0;
     std::string pendingAfters; // after lines not yet written
     std::size_t pendingCount = 0;
-    fs::path workingFolder; // asked once, when a relative path first needs it
+    PathNames names;
+    std::string lineBuffer; // one line being made, its room kept from line to line
     uint64_t goodSize = 0;  // the file's length up to the last whole line
 
     // After lines are not flushed anyway; gathering a few into one write spares a write a file.
     // What a crash loses of them the undo makes up by comparing the file with both states.
     std::error_code WriteAfter(std::size_t index, const JournalFileState& after)
     {
-        std::string line;
+        std::string& line = lineBuffer;
+        line.clear();
         AppendField(line, "type", "after");
         AppendNumber(line, "index", index);
         AppendState(line, after, folderText);
@@ -448,14 +498,7 @@ struct JournalBatch::State {
     }
 
     // A path of the run against the working folder asked once.
-    fs::path Absolute(const fs::path& path)
-    {
-        if (path.is_absolute())
-            return path;
-        if (workingFolder.empty())
-            workingFolder = fs::current_path();
-        return workingFolder / path;
-    }
+    fs::path Absolute(const fs::path& path) { return names.Absolute(path); }
 
     std::error_code FlushAfters()
     {
@@ -658,13 +701,9 @@ void JournalBatch::Plan(std::vector<JournalPlannedFile> files)
     State& s = *state_;
     if (!s.options.enabled)
         return;
-    // A run's relative paths are taken against the working folder asked once, not once a file.
+    // Paths stay as the run gave them, so that opening one walks no more folders than the run's own
+    // open would; a line names the file by the folder made absolute once (PathNames).
     for (auto& file : files) {
-        if (file.path.is_relative()) {
-            if (s.workingFolder.empty())
-                s.workingFolder = fs::current_path();
-            file.path = s.workingFolder / file.path;
-        }
         s.planned.push_back(std::move(file));
         s.recorded.push_back(false);
         s.identities.emplace_back(0, 0);
@@ -725,14 +764,15 @@ std::error_code JournalBatch::BeforeTouch(std::size_t index, JournalKeptFiles* o
                 held = open->Find(i);
         }
         JournalFileState before;
-        if (auto ec = ReadFileState(file.path, file.change, before, held)) {
+        if (auto ec = ReadFileState(file.path, file.change, before, held, &s.names)) {
             if (i == index)
                 own = ec;
             break; // a later unreadable file waits for its own turn
         }
         if (!seen.insert({before.device, before.inode}).second)
             break;
-        std::string line;
+        std::string& line = s.lineBuffer;
+        line.clear();
         AppendField(line, "type", "before");
         AppendNumber(line, "index", i);
         AppendField(line, "change", ChangeCode(file.change));
@@ -789,16 +829,16 @@ std::error_code JournalBatch::AfterTouch(std::size_t index, const std::filesyste
         return s.failed;
     if (index >= s.planned.size() || !s.recorded[index])
         return std::make_error_code(std::errc::invalid_argument);
-    const fs::path at = s.Absolute(nowAt);
     // A rename changes no byte, size, time or mode of the file: its after state is its before state
     // under the new name, with no second read of the file.
     if (const auto kept = s.nameBefores.find(index); kept != s.nameBefores.end()) {
         JournalFileState after = std::move(kept->second);
         s.nameBefores.erase(kept);
         after.regions.clear();
-        SetStatePath(after, at);
+        s.names.Set(after, nowAt);
         return s.WriteAfter(index, after);
     }
+    const fs::path at = s.Absolute(nowAt);
     JournalFileState after;
     if (auto ec = ReadJournalFileState(at, std::nullopt, after))
         return ec; // the file's own trouble: the undo compares it with both states
@@ -815,9 +855,10 @@ std::error_code JournalBatch::AfterTouch(std::size_t index, const std::filesyste
         return s.failed;
     if (index >= s.planned.size() || !s.recorded[index])
         return std::make_error_code(std::errc::invalid_argument);
-    s.nameBefores.erase(index);
+    if (!s.nameBefores.empty())
+        s.nameBefores.erase(index);
     after.regions.clear();
-    SetStatePath(after, s.Absolute(nowAt));
+    s.names.Set(after, nowAt);
     return s.WriteAfter(index, after);
 }
 

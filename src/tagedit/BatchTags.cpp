@@ -85,7 +85,8 @@ BatchReport RunBatch(const std::vector<BatchFile>& files, const BatchRunOptions&
                 break;
             } else {
                 ++report.done;
-                if (const std::error_code ec = journal.AfterTouch(index, result.path, result.after)) {
+                if (const std::error_code ec =
+                        journal.AfterTouch(index, result.path, std::move(result.after))) {
                     journal.Stop(report.journal, ec);
                     break;
                 }

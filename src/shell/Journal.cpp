@@ -286,10 +286,11 @@ std::filesystem::path JournalFileState::Path() const
 namespace {
 
 // The state of the file path names, read through kept when the run holds it open (its status the
-// one taken at opening), else from a descriptor opened here for the purpose.
+// one taken at opening, or asked again when stale), else from a descriptor opened here for the
+// purpose.
 std::error_code ReadFileState(const std::filesystem::path& path, std::optional<JournalChange> change,
                               JournalFileState& state, const JournalKeptFile* kept,
-                              PathNames* names = nullptr)
+                              PathNames* names = nullptr, bool stale = false)
 {
     state = {};
     std::error_code ec;
@@ -303,6 +304,10 @@ std::error_code ReadFileState(const std::filesystem::path& path, std::optional<J
             own = UniqueFd(OpenRegularFile(path, O_RDONLY | O_NONBLOCK, ec, 0, &opened));
         if (!own)
             return ec;
+        SetStateStatus(state, opened);
+    } else if (stale) {
+        if (::fstat(kept->fd.Get(), &opened) != 0)
+            return LastErrno();
         SetStateStatus(state, opened);
     } else {
         state = kept->opened;
@@ -757,14 +762,18 @@ std::error_code JournalBatch::BeforeTouch(std::size_t index, JournalKeptFiles* o
         // The descriptors' limit ends the group, except for the file about to be touched, which is
         // then read by path.
         const JournalKeptFile* held = nullptr;
+        // Kept since an earlier group (it ended there, met a second time): changes made since may
+        // have moved its size and time, so its status is asked again.
+        bool stale = false;
         if (open != nullptr) {
-            if (i != index && open->Find(i) == nullptr && open->Full())
+            stale = open->Find(i) != nullptr;
+            if (i != index && !stale && open->Full())
                 break;
             if (open->Keep(i, file.path))
                 held = open->Find(i);
         }
         JournalFileState before;
-        if (auto ec = ReadFileState(file.path, file.change, before, held, &s.names)) {
+        if (auto ec = ReadFileState(file.path, file.change, before, held, &s.names, stale)) {
             if (i == index)
                 own = ec;
             break; // a later unreadable file waits for its own turn

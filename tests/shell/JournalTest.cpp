@@ -553,3 +553,30 @@ TEST(JournalKeptFiles, AClaimHoldsOnlyWhileThePathNamesThePlannedFile)
         EXPECT_FALSE(held->fd.Valid());
     }
 }
+
+// A file met a second time ends its group with its descriptor already open; by its own turn the
+// first change has moved its size and time, and its before line must say so.
+TEST(JournalKeptFiles, AFileMetAgainIsRecordedAsTheFirstChangeLeftIt)
+{
+    TempDir dir;
+    const fs::path file = dir / "twice.mp3";
+    WriteText(file, std::string(500, 'a'));
+    JournalKeptFiles kept;
+    JournalBatch batch(JournalOptions{.folder = dir / "journal"});
+    ASSERT_FALSE(batch.Begin(Header("tag set")));
+    batch.Plan({{file, JournalChange::Tail, {}}, {file, JournalChange::Tail, {}}});
+    ASSERT_FALSE(batch.BeforeTouch(0, kept));
+    EXPECT_EQ(Lines(batch.File()).size(), 2u);
+    ASSERT_TRUE(kept.Take(0).has_value());
+    WriteText(file, std::string(500, 'a') + Tag("First")); // the first change appends a tag
+    JournalFileState now;
+    ASSERT_FALSE(ReadJournalFileState(file, JournalChange::Tail, now));
+    ASSERT_FALSE(batch.BeforeTouch(1, kept));
+    ASSERT_FALSE(batch.End(false, 0, 0));
+
+    JournalBatchRecord record;
+    ASSERT_FALSE(ReadJournalBatch(batch.File(), record));
+    ASSERT_EQ(record.files.size(), 2u);
+    EXPECT_EQ(record.files[1].before, now);
+    EXPECT_EQ(record.files[1].before.regions, (std::vector<JournalRegion>{{500, Tag("First")}}));
+}

@@ -9,6 +9,7 @@
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
+#include <charconv>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -117,21 +118,27 @@ int64_t IdTimeNs(const std::string& id)
 
 // The lines written by the thousand (before, after) are put together by hand: they hold only
 // numbers, fixed words and base64, so nothing needs escaping, and a run pays no JSON tree per file.
+// A line may be made straight into a text of whole lines: its first field follows a line end.
+void AppendKey(std::string& out, std::string_view key)
+{
+    out += out.empty() || out.back() == '\n' ? std::string_view("{\"") : std::string_view(",\"");
+    out += key;
+}
+
 void AppendField(std::string& out, std::string_view key, std::string_view text)
 {
-    out += out.empty() ? "{\"" : ",\"";
-    out += key;
-    out += "\":\"";
+    AppendKey(out, key);
+    out += std::string_view("\":\"");
     out += text;
     out += '"';
 }
 
 template <typename Number> void AppendNumber(std::string& out, std::string_view key, Number value)
 {
-    out += out.empty() ? "{\"" : ",\"";
-    out += key;
-    out += "\":";
-    out += std::to_string(value);
+    AppendKey(out, key);
+    out += std::string_view("\":");
+    char digits[24];
+    out.append(digits, std::to_chars(digits, digits + sizeof digits, value).ptr);
 }
 
 // The folder of a run's files is mostly one and the same: its base64 is made once, not once a line.
@@ -482,20 +489,17 @@ struct JournalBatch::State {
     std::string pendingAfters; // after lines not yet written
     std::size_t pendingCount = 0;
     PathNames names;
-    std::string lineBuffer; // one line being made, its room kept from line to line
-    uint64_t goodSize = 0;  // the file's length up to the last whole line
+    uint64_t goodSize = 0; // the file's length up to the last whole line
 
     // After lines are not flushed anyway; gathering a few into one write spares a write a file.
     // What a crash loses of them the undo makes up by comparing the file with both states.
     std::error_code WriteAfter(std::size_t index, const JournalFileState& after)
     {
-        std::string& line = lineBuffer;
-        line.clear();
+        std::string& line = pendingAfters; // made in place
         AppendField(line, "type", "after");
         AppendNumber(line, "index", index);
         AppendState(line, after, folderText);
         line += "}\n";
-        pendingAfters += line;
         ++afters;
         if (++pendingCount >= kAftersPerWrite)
             return FlushAfters();
@@ -780,8 +784,7 @@ std::error_code JournalBatch::BeforeTouch(std::size_t index, JournalKeptFiles* o
         }
         if (!seen.insert({before.device, before.inode}).second)
             break;
-        std::string& line = s.lineBuffer;
-        line.clear();
+        std::string& line = group; // made in place
         AppendField(line, "type", "before");
         AppendNumber(line, "index", i);
         AppendField(line, "change", ChangeCode(file.change));
@@ -789,7 +792,8 @@ std::error_code JournalBatch::BeforeTouch(std::size_t index, JournalKeptFiles* o
         line += ",\"regions\":[";
         for (std::size_t r = 0; r < before.regions.size(); ++r) {
             line += r == 0 ? "{\"offset\":" : ",{\"offset\":";
-            line += std::to_string(before.regions[r].offset);
+            char digits[24];
+            line.append(digits, std::to_chars(digits, digits + sizeof digits, before.regions[r].offset).ptr);
             // A tag to keep is the tail already on the line: said once, it keeps the journal
             // small, and its flushes short.
             if (before.regions[r].bytes == before.tail &&
@@ -803,8 +807,7 @@ std::error_code JournalBatch::BeforeTouch(std::size_t index, JournalKeptFiles* o
         }
         line += ']';
         AppendField(line, "planned_name", Base64(file.plannedName));
-        group += line;
-        group += "}\n";
+        line += "}\n";
         members.push_back(i);
         identities.emplace_back(i, std::pair{before.device, before.inode});
         if (file.change == JournalChange::Name)

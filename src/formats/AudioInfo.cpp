@@ -253,4 +253,20 @@ std::error_code TAudioInfo::LoadFromFile(const std::filesystem::path& path)
     return {};
 }
 
+std::error_code TAudioInfo::LoadFromDescriptor(int fd, const std::filesystem::path& path)
+{
+    Reset();
+    FileStatus status;
+    if (const std::error_code ec = GetFileStatus(fd, status))
+        return ec;
+    auto file = FileStream::Borrow(fd);
+    const bool ok = LoadFromStream(*file, status.size);
+    FileSize = status.size;
+    if (!ok)
+        return file->Error() ? file->Error() : std::make_error_code(std::errc::io_error);
+    FileAge = static_cast<int32_t>(DosDateTime::FromTime(static_cast<std::time_t>(status.mtime)).Pack());
+    FileAttr = FileAttributesOf(path.filename().native(), status.mode, status.uid, status.gid);
+    return {};
+}
+
 } // namespace korvan

@@ -27,6 +27,8 @@ public:
 
     void Reset();
     std::error_code LoadFromFile(const std::filesystem::path& path);
+    // The same on a file the caller holds open (and keeps open); path names it for its attributes.
+    std::error_code LoadFromDescriptor(int fd, const std::filesystem::path& path);
     // Examines size bytes from the stream's position; false when reading failed on the way.
     bool LoadFromStream(Stream& stream, int64_t size);
 };

@@ -283,6 +283,31 @@ std::error_code TID3v1Tag::LoadFromFile(const std::filesystem::path& path)
     return file->Close();
 }
 
+namespace {
+
+std::error_code SaveOn(FileStream& file, TID3v1Tag& tag, std::optional<JournalFileState>* after)
+{
+    TagRecord record{};
+    if (const std::error_code storeError = StoreRecord(file, tag, record))
+        return storeError;
+    // The record just written is the file's last 128 bytes.
+    HandOverState(file, std::string_view(reinterpret_cast<const char*>(record.data()), record.size()), after);
+    return {};
+}
+
+std::error_code RemoveOn(FileStream& file, std::optional<JournalFileState>* after)
+{
+    const int64_t size = file.Size();
+    if (StreamEndsWithTag(file, size))
+        file.SetSize(size - TID3v1Tag::RecordSize);
+    if (file.Error())
+        return file.Error();
+    HandOverState(file, {}, after);
+    return {};
+}
+
+} // namespace
+
 std::error_code TID3v1Tag::SaveToFile(const std::filesystem::path& path,
                                       std::optional<JournalFileState>* after)
 {
@@ -292,13 +317,16 @@ std::error_code TID3v1Tag::SaveToFile(const std::filesystem::path& path,
     auto file = FileStream::Open(path, OpenMode::ReadWrite, ec);
     if (!file)
         return ec;
-    TagRecord record{};
-    if (const std::error_code storeError = StoreRecord(*file, *this, record))
-        return storeError;
-    // The record just written is the file's last 128 bytes.
-    HandOverState(*file, std::string_view(reinterpret_cast<const char*>(record.data()), record.size()),
-                  after);
+    if (const std::error_code saveError = SaveOn(*file, *this, after))
+        return saveError;
     return file->Close();
+}
+
+std::error_code TID3v1Tag::SaveToDescriptor(int fd, std::optional<JournalFileState>* after)
+{
+    if (after != nullptr)
+        after->reset();
+    return SaveOn(*FileStream::Borrow(fd), *this, after);
 }
 
 std::error_code TID3v1Tag::StoreInStream(Stream& stream)
@@ -316,12 +344,17 @@ std::error_code TID3v1Tag::RemoveFromFile(const std::filesystem::path& path,
     auto file = FileStream::Open(path, OpenMode::ReadWrite, ec);
     if (!file)
         return ec;
-    const int64_t size = file->Size();
-    if (StreamEndsWithTag(*file, size))
-        file->SetSize(size - RecordSize);
-    if (!file->Error())
-        HandOverState(*file, {}, after);
-    return file->Close();
+    // A failed cut still closes the file; its error is the one reported.
+    const std::error_code removeError = RemoveOn(*file, after);
+    const std::error_code closeError = file->Close();
+    return removeError ? removeError : closeError;
+}
+
+std::error_code TID3v1Tag::RemoveFromDescriptor(int fd, std::optional<JournalFileState>* after)
+{
+    if (after != nullptr)
+        after->reset();
+    return RemoveOn(*FileStream::Borrow(fd), after);
 }
 
 } // namespace korvan

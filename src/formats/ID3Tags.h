@@ -104,6 +104,10 @@ public:
     // after as with SaveToFile.
     std::error_code RemoveFromFile(const std::filesystem::path& path,
                                    std::optional<JournalFileState>* after = nullptr);
+    // SaveToFile and RemoveFromFile on a file the caller holds open for reading and writing (and
+    // closes itself).
+    std::error_code SaveToDescriptor(int fd, std::optional<JournalFileState>* after = nullptr);
+    std::error_code RemoveFromDescriptor(int fd, std::optional<JournalFileState>* after = nullptr);
 };
 
 // Empties a tag object that is reused from file to file (the working tag of the batch operations,

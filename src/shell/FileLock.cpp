@@ -23,6 +23,25 @@ bool LockUnsupported(int error)
     return error == ENOLCK || error == EOPNOTSUPP || error == EINVAL;
 }
 
+// The lock on an open descriptor; told says whether the waiting hook was called already.
+std::error_code LockOpen(int fd, const FileLock::Options& options, const FileLock::WaitHook& waiting,
+                         bool& told)
+{
+    if (Flock(fd, LOCK_EX | LOCK_NB) == 0)
+        return {};
+    const int busy = errno;
+    if (busy == EWOULDBLOCK && options.wait) {
+        if (waiting && !told)
+            waiting();
+        told = true;
+        if (Flock(fd, LOCK_EX) != 0 && !(options.unlockedWhereUnsupported && LockUnsupported(errno)))
+            return LastErrno();
+    } else if (!(options.unlockedWhereUnsupported && LockUnsupported(busy))) {
+        return {busy, std::generic_category()};
+    }
+    return {};
+}
+
 } // namespace
 
 FileLock::FileLock(const std::filesystem::path& path, const Options& options, std::error_code& ec,
@@ -37,22 +56,8 @@ FileLock::FileLock(const std::filesystem::path& path, const Options& options, st
         UniqueFd fd(OpenRegularFile(path, flags, ec));
         if (!fd)
             return;
-        if (Flock(fd.Get(), LOCK_EX | LOCK_NB) != 0) {
-            const int busy = errno;
-            if (busy == EWOULDBLOCK && options.wait) {
-                if (waiting && !told)
-                    waiting();
-                told = true;
-                if (Flock(fd.Get(), LOCK_EX) != 0 &&
-                    !(options.unlockedWhereUnsupported && LockUnsupported(errno))) {
-                    ec = LastErrno();
-                    return;
-                }
-            } else if (!(options.unlockedWhereUnsupported && LockUnsupported(busy))) {
-                ec = {busy, std::generic_category()};
-                return;
-            }
-        }
+        if ((ec = LockOpen(fd.Get(), options, waiting, told)))
+            return;
         // Still the file the path names? A rewrite may have renamed a new file over it, or a
         // deletion removed it, while we waited.
         FileStatus locked, named;
@@ -91,6 +96,17 @@ std::error_code FileLock::Release()
 bool FileLock::TryLock(int fd)
 {
     return Flock(fd, LOCK_EX | LOCK_NB) == 0;
+}
+
+std::error_code FileLock::LockDescriptor(int fd, const Options& options, const WaitHook& waiting)
+{
+    bool told = false;
+    return LockOpen(fd, options, waiting, told);
+}
+
+void FileLock::Unlock(int fd)
+{
+    Flock(fd, LOCK_UN);
 }
 
 } // namespace korvan

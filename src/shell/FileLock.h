@@ -47,6 +47,12 @@ public:
     // Takes the lock on an open descriptor without waiting: true when it is ours now; false when
     // another holder has it or the file system cannot lock.
     static bool TryLock(int fd);
+    // Takes the lock on a descriptor its caller keeps open, by the rules of the constructor
+    // (options.wait, options.unlockedWhereUnsupported; create and writable are the opener's):
+    // no error when it is held now, or the file system cannot lock and that is allowed. Given back
+    // by Unlock (or by closing the descriptor). The caller checks whether its path still names it.
+    static std::error_code LockDescriptor(int fd, const Options& options, const WaitHook& waiting = {});
+    static void Unlock(int fd);
 
 private:
     UniqueFd fd_;

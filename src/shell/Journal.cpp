@@ -9,6 +9,7 @@
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
+#include <charconv>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -17,6 +18,7 @@
 #include <mutex>
 #include <pwd.h>
 #include <set>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <unordered_map>
@@ -116,21 +118,27 @@ int64_t IdTimeNs(const std::string& id)
 
 // The lines written by the thousand (before, after) are put together by hand: they hold only
 // numbers, fixed words and base64, so nothing needs escaping, and a run pays no JSON tree per file.
+// A line may be made straight into a text of whole lines: its first field follows a line end.
+void AppendKey(std::string& out, std::string_view key)
+{
+    out += out.empty() || out.back() == '\n' ? std::string_view("{\"") : std::string_view(",\"");
+    out += key;
+}
+
 void AppendField(std::string& out, std::string_view key, std::string_view text)
 {
-    out += out.empty() ? "{\"" : ",\"";
-    out += key;
-    out += "\":\"";
+    AppendKey(out, key);
+    out += std::string_view("\":\"");
     out += text;
     out += '"';
 }
 
 template <typename Number> void AppendNumber(std::string& out, std::string_view key, Number value)
 {
-    out += out.empty() ? "{\"" : ",\"";
-    out += key;
-    out += "\":";
-    out += std::to_string(value);
+    AppendKey(out, key);
+    out += std::string_view("\":");
+    char digits[24];
+    out.append(digits, std::to_chars(digits, digits + sizeof digits, value).ptr);
 }
 
 // The folder of a run's files is mostly one and the same: its base64 is made once, not once a line.
@@ -185,6 +193,50 @@ void SetStatePath(JournalFileState& state, const fs::path& path)
     state.name = absolute.filename().native();
 }
 
+// The folder and name of the paths a run gives. Its files mostly share a folder or a few: the last
+// folder is made absolute and normal once, and a path in that folder is cut at its last separator,
+// instead of being normalized component by component once a line.
+class PathNames {
+public:
+    void Set(JournalFileState& state, const fs::path& path)
+    {
+        const std::string_view text = path.native();
+        const std::size_t slash = text.rfind('/');
+        const std::string_view name = slash == std::string_view::npos ? text : text.substr(slash + 1);
+        // The separator stays in the prefix: "/a" and "a" lie in different folders.
+        const std::string_view prefix =
+            slash == std::string_view::npos ? std::string_view() : text.substr(0, slash + 1);
+        if (name.empty() || name == "." || name == ".." || !known_ || prefix != prefix_) {
+            SetStatePath(state, Absolute(path));
+            // Only a plain last name leaves the folder of the normal form to the prefix alone.
+            known_ = !name.empty() && name != "." && name != "..";
+            if (known_) {
+                prefix_ = prefix;
+                folder_ = state.folder;
+            }
+            return;
+        }
+        state.folder = folder_;
+        state.name = name;
+    }
+
+    // A path of the run against the working folder asked once.
+    fs::path Absolute(const fs::path& path)
+    {
+        if (path.is_absolute())
+            return path;
+        if (workingFolder_.empty())
+            workingFolder_ = fs::current_path();
+        return workingFolder_ / path;
+    }
+
+private:
+    fs::path workingFolder_; // asked once, when a relative path first needs it
+    bool known_ = false;
+    std::string prefix_; // the last folder as the run wrote it, up to its last separator
+    std::string folder_; // that folder, absolute and normal
+};
+
 void SetStateStatus(JournalFileState& state, const struct stat& st)
 {
     state.device = static_cast<uint64_t>(st.st_dev);
@@ -238,31 +290,50 @@ std::filesystem::path JournalFileState::Path() const
     return std::filesystem::path(folder) / name;
 }
 
-std::error_code ReadJournalFileState(const std::filesystem::path& path, std::optional<JournalChange> change,
-                                     JournalFileState& state)
+namespace {
+
+// The state of the file path names, read through kept when the run holds it open (its status the
+// one taken at opening, or asked again when stale), else from a descriptor opened here for the
+// purpose.
+std::error_code ReadFileState(const std::filesystem::path& path, std::optional<JournalChange> change,
+                              JournalFileState& state, const JournalKeptFile* kept,
+                              PathNames* names = nullptr, bool stale = false)
 {
     state = {};
     std::error_code ec;
     struct stat opened {};
-    // Reading a state is no use of the file: with O_NOATIME the read does not dirty the inode
-    // (allowed on files of our own; others are opened the plain way).
-    UniqueFd fd(OpenRegularFile(path, O_RDONLY | O_NONBLOCK | O_NOATIME, ec, 0, &opened));
-    if (!fd && ec == std::errc::operation_not_permitted)
-        fd = UniqueFd(OpenRegularFile(path, O_RDONLY | O_NONBLOCK, ec, 0, &opened));
-    if (!fd)
-        return ec;
-    SetStatePath(state, path);
-    SetStateStatus(state, opened);
+    UniqueFd own;
+    if (kept == nullptr) {
+        // Reading a state is no use of the file: with O_NOATIME the read does not dirty the inode
+        // (allowed on files of our own; others are opened the plain way).
+        own = UniqueFd(OpenRegularFile(path, O_RDONLY | O_NONBLOCK | O_NOATIME, ec, 0, &opened));
+        if (!own && ec == std::errc::operation_not_permitted)
+            own = UniqueFd(OpenRegularFile(path, O_RDONLY | O_NONBLOCK, ec, 0, &opened));
+        if (!own)
+            return ec;
+        SetStateStatus(state, opened);
+    } else if (stale) {
+        if (::fstat(kept->fd.Get(), &opened) != 0)
+            return LastErrno();
+        SetStateStatus(state, opened);
+    } else {
+        state = kept->opened;
+    }
+    if (names != nullptr)
+        names->Set(state, path);
+    else
+        SetStatePath(state, path);
+    const int fd = kept != nullptr ? kept->fd.Get() : own.Get();
 
     auto readAt = [&](uint64_t offset, std::size_t size, std::string& out) -> std::error_code {
         out.assign(size, '\0');
         std::size_t done = 0;
-        if (auto readError = ReadFully(fd.Get(), out.data(), size, static_cast<int64_t>(offset), done))
+        if (auto readError = ReadFully(fd, out.data(), size, static_cast<int64_t>(offset), done))
             return readError;
         out.resize(done);
         return {};
     };
-    if (auto readError = ReadTail(fd.Get(), state))
+    if (auto readError = ReadTail(fd, state))
         return readError;
     if (!change)
         return {};
@@ -286,6 +357,14 @@ std::error_code ReadJournalFileState(const std::filesystem::path& path, std::opt
     return {};
 }
 
+} // namespace
+
+std::error_code ReadJournalFileState(const std::filesystem::path& path, std::optional<JournalChange> change,
+                                     JournalFileState& state)
+{
+    return ReadFileState(path, change, state, nullptr);
+}
+
 std::error_code ReadJournalFileStateOf(int fd, std::string_view writtenTail, JournalFileState& state)
 {
     state = {};
@@ -299,6 +378,79 @@ std::error_code ReadJournalFileStateOf(int fd, std::string_view writtenTail, Jou
         return {};
     }
     return ReadTail(fd, state);
+}
+
+JournalKeptFiles::JournalKeptFiles() : limit_(256)
+{
+    rlimit allowed{};
+    if (::getrlimit(RLIMIT_NOFILE, &allowed) == 0 && allowed.rlim_cur != RLIM_INFINITY)
+        limit_ = static_cast<std::size_t>(std::clamp<rlim_t>(allowed.rlim_cur / 4, 16, 1024));
+}
+
+bool JournalKeptFiles::Keep(std::size_t index, const std::filesystem::path& path)
+{
+    if (files_.count(index) > 0)
+        return true;
+    if (Full())
+        return false;
+    std::error_code ec;
+    struct stat opened {};
+    UniqueFd fd(OpenRegularFile(path, O_RDWR, ec, 0, &opened));
+    if (!fd)
+        return false;
+    JournalKeptFile& file = files_[index];
+    file.fd = std::move(fd);
+    SetStateStatus(file.opened, opened);
+    file.uid = opened.st_uid;
+    file.gid = opened.st_gid;
+    return true;
+}
+
+const JournalKeptFile* JournalKeptFiles::Find(std::size_t index) const
+{
+    const auto it = files_.find(index);
+    return it == files_.end() ? nullptr : &it->second;
+}
+
+std::optional<JournalKeptFile> JournalKeptFiles::Take(std::size_t index)
+{
+    const auto it = files_.find(index);
+    if (it == files_.end())
+        return std::nullopt;
+    std::optional<JournalKeptFile> file(std::move(it->second));
+    files_.erase(it);
+    return file;
+}
+
+std::error_code ClaimKeptFile(const std::filesystem::path& path, JournalKeptFile& file, uint64_t device,
+                              uint64_t inode)
+{
+    const auto gone = std::make_error_code(std::errc::no_such_file_or_directory);
+    if (file.opened.device != device || file.opened.inode != inode)
+        return gone;
+    // Locked first, checked after: a writer that replaced the file while we waited is seen.
+    const bool locked = !FileLock::LockDescriptor(
+        file.fd.Get(), FileLock::Options{.writable = false, .wait = true, .unlockedWhereUnsupported = true});
+    struct stat named {};
+    if (::stat(path.c_str(), &named) != 0 || static_cast<uint64_t>(named.st_dev) != device ||
+        static_cast<uint64_t>(named.st_ino) != inode) {
+        if (locked)
+            FileLock::Unlock(file.fd.Get());
+        return gone;
+    }
+    SetStateStatus(file.opened, named);
+    file.uid = named.st_uid;
+    file.gid = named.st_gid;
+    return {};
+}
+
+std::error_code ReleaseKeptFile(JournalKeptFile& file)
+{
+    if (!file.fd)
+        return {};
+    // Unlocked explicitly: a child forked meanwhile shares the descriptor and would keep it.
+    FileLock::Unlock(file.fd.Get());
+    return file.fd.Close();
 }
 
 std::string JournalContentHash(std::string_view bytes)
@@ -326,6 +478,9 @@ struct JournalBatch::State {
     std::error_code failed; // the first failure of the journal itself; sticks
     std::vector<JournalPlannedFile> planned;
     std::vector<bool> recorded; // a before line is on disk (written and flushed)
+    // The device and inode each before line on disk recorded, by index: which file a change through
+    // a descriptor must still find under the planned path.
+    std::vector<std::pair<uint64_t, uint64_t>> identities;
     FolderText folderText;
     // The before states of renames not yet after: what their after lines are made of.
     std::unordered_map<std::size_t, JournalFileState> nameBefores;
@@ -333,19 +488,18 @@ struct JournalBatch::State {
     std::size_t afters = 0;
     std::string pendingAfters; // after lines not yet written
     std::size_t pendingCount = 0;
-    fs::path workingFolder; // asked once, when a relative path first needs it
-    uint64_t goodSize = 0;  // the file's length up to the last whole line
+    PathNames names;
+    uint64_t goodSize = 0; // the file's length up to the last whole line
 
     // After lines are not flushed anyway; gathering a few into one write spares a write a file.
     // What a crash loses of them the undo makes up by comparing the file with both states.
     std::error_code WriteAfter(std::size_t index, const JournalFileState& after)
     {
-        std::string line;
+        std::string& line = pendingAfters; // made in place
         AppendField(line, "type", "after");
         AppendNumber(line, "index", index);
         AppendState(line, after, folderText);
         line += "}\n";
-        pendingAfters += line;
         ++afters;
         if (++pendingCount >= kAftersPerWrite)
             return FlushAfters();
@@ -353,14 +507,7 @@ struct JournalBatch::State {
     }
 
     // A path of the run against the working folder asked once.
-    fs::path Absolute(const fs::path& path)
-    {
-        if (path.is_absolute())
-            return path;
-        if (workingFolder.empty())
-            workingFolder = fs::current_path();
-        return workingFolder / path;
-    }
+    fs::path Absolute(const fs::path& path) { return names.Absolute(path); }
 
     std::error_code FlushAfters()
     {
@@ -563,19 +710,36 @@ void JournalBatch::Plan(std::vector<JournalPlannedFile> files)
     State& s = *state_;
     if (!s.options.enabled)
         return;
-    // A run's relative paths are taken against the working folder asked once, not once a file.
+    // Paths stay as the run gave them, so that opening one walks no more folders than the run's own
+    // open would; a line names the file by the folder made absolute once (PathNames).
     for (auto& file : files) {
-        if (file.path.is_relative()) {
-            if (s.workingFolder.empty())
-                s.workingFolder = fs::current_path();
-            file.path = s.workingFolder / file.path;
-        }
         s.planned.push_back(std::move(file));
         s.recorded.push_back(false);
+        s.identities.emplace_back(0, 0);
     }
 }
 
 std::error_code JournalBatch::BeforeTouch(std::size_t index)
+{
+    return BeforeTouch(index, nullptr);
+}
+
+std::error_code JournalBatch::BeforeTouch(std::size_t index, JournalKeptFiles& kept)
+{
+    return BeforeTouch(index, &kept);
+}
+
+bool JournalBatch::RecordedIdentity(std::size_t index, uint64_t& device, uint64_t& inode) const
+{
+    const State& s = *state_;
+    if (!s.options.enabled || !s.begun || index >= s.planned.size() || !s.recorded[index])
+        return false;
+    device = s.identities[index].first;
+    inode = s.identities[index].second;
+    return true;
+}
+
+std::error_code JournalBatch::BeforeTouch(std::size_t index, JournalKeptFiles* open)
 {
     State& s = *state_;
     if (!s.options.enabled || !s.begun)
@@ -592,21 +756,35 @@ std::error_code JournalBatch::BeforeTouch(std::size_t index)
     std::set<std::pair<uint64_t, uint64_t>> seen;
     std::vector<std::size_t> members;
     std::vector<std::pair<std::size_t, JournalFileState>> kept;
+    std::vector<std::pair<std::size_t, std::pair<uint64_t, uint64_t>>> identities;
     std::string group;
     std::error_code own;
     for (std::size_t i = index; i < s.planned.size() && members.size() < s.group; ++i) {
         if (s.recorded[i])
             continue;
         const JournalPlannedFile& file = s.planned[i];
+        // The descriptors' limit ends the group, except for the file about to be touched, which is
+        // then read by path.
+        const JournalKeptFile* held = nullptr;
+        // Kept since an earlier group (it ended there, met a second time): changes made since may
+        // have moved its size and time, so its status is asked again.
+        bool stale = false;
+        if (open != nullptr) {
+            stale = open->Find(i) != nullptr;
+            if (i != index && !stale && open->Full())
+                break;
+            if (open->Keep(i, file.path))
+                held = open->Find(i);
+        }
         JournalFileState before;
-        if (auto ec = ReadJournalFileState(file.path, file.change, before)) {
+        if (auto ec = ReadFileState(file.path, file.change, before, held, &s.names, stale)) {
             if (i == index)
                 own = ec;
             break; // a later unreadable file waits for its own turn
         }
         if (!seen.insert({before.device, before.inode}).second)
             break;
-        std::string line;
+        std::string& line = group; // made in place
         AppendField(line, "type", "before");
         AppendNumber(line, "index", i);
         AppendField(line, "change", ChangeCode(file.change));
@@ -614,7 +792,8 @@ std::error_code JournalBatch::BeforeTouch(std::size_t index)
         line += ",\"regions\":[";
         for (std::size_t r = 0; r < before.regions.size(); ++r) {
             line += r == 0 ? "{\"offset\":" : ",{\"offset\":";
-            line += std::to_string(before.regions[r].offset);
+            char digits[24];
+            line.append(digits, std::to_chars(digits, digits + sizeof digits, before.regions[r].offset).ptr);
             // A tag to keep is the tail already on the line: said once, it keeps the journal
             // small, and its flushes short.
             if (before.regions[r].bytes == before.tail &&
@@ -628,9 +807,9 @@ std::error_code JournalBatch::BeforeTouch(std::size_t index)
         }
         line += ']';
         AppendField(line, "planned_name", Base64(file.plannedName));
-        group += line;
-        group += "}\n";
+        line += "}\n";
         members.push_back(i);
+        identities.emplace_back(i, std::pair{before.device, before.inode});
         if (file.change == JournalChange::Name)
             kept.emplace_back(i, std::move(before));
     }
@@ -645,6 +824,8 @@ std::error_code JournalBatch::BeforeTouch(std::size_t index)
         return ec;
     for (const std::size_t i : members)
         s.recorded[i] = true;
+    for (const auto& [i, identity] : identities)
+        s.identities[i] = identity;
     for (auto& [i, before] : kept)
         s.nameBefores.insert_or_assign(i, std::move(before));
     s.group = std::min(kLargestGroup, s.group * 2);
@@ -660,16 +841,16 @@ std::error_code JournalBatch::AfterTouch(std::size_t index, const std::filesyste
         return s.failed;
     if (index >= s.planned.size() || !s.recorded[index])
         return std::make_error_code(std::errc::invalid_argument);
-    const fs::path at = s.Absolute(nowAt);
     // A rename changes no byte, size, time or mode of the file: its after state is its before state
     // under the new name, with no second read of the file.
     if (const auto kept = s.nameBefores.find(index); kept != s.nameBefores.end()) {
         JournalFileState after = std::move(kept->second);
         s.nameBefores.erase(kept);
         after.regions.clear();
-        SetStatePath(after, at);
+        s.names.Set(after, nowAt);
         return s.WriteAfter(index, after);
     }
+    const fs::path at = s.Absolute(nowAt);
     JournalFileState after;
     if (auto ec = ReadJournalFileState(at, std::nullopt, after))
         return ec; // the file's own trouble: the undo compares it with both states
@@ -686,9 +867,10 @@ std::error_code JournalBatch::AfterTouch(std::size_t index, const std::filesyste
         return s.failed;
     if (index >= s.planned.size() || !s.recorded[index])
         return std::make_error_code(std::errc::invalid_argument);
-    s.nameBefores.erase(index);
+    if (!s.nameBefores.empty())
+        s.nameBefores.erase(index);
     after.regions.clear();
-    SetStatePath(after, s.Absolute(nowAt));
+    s.names.Set(after, nowAt);
     return s.WriteAfter(index, after);
 }
 

@@ -15,6 +15,8 @@
 //   end     the batch is over: "done" or "stopped", files done and failed
 // A batch with no end line was cut short; its files are judged against both of their states.
 
+#include "shell/UniqueFd.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
@@ -24,6 +26,7 @@
 #include <string>
 #include <string_view>
 #include <system_error>
+#include <unordered_map>
 #include <vector>
 
 namespace korvan {
@@ -82,6 +85,52 @@ std::error_code ReadJournalFileState(const std::filesystem::path& path, std::opt
 // read. writtenTail: bytes the change just wrote that end at the file's end; when they cover the
 // last min(kJournalTailBytes, size) bytes they are the tail, otherwise the tail is read from fd.
 std::error_code ReadJournalFileStateOf(int fd, std::string_view writtenTail, JournalFileState& state);
+
+// A planned file a run holds open from its before state to its after state, so that neither the
+// journal nor the change opens it again by path.
+struct JournalKeptFile {
+    UniqueFd fd; // open for reading and writing
+    // Its status when it was opened (ClaimKeptFile refreshes it): device, inode, size, mtime and
+    // mode; no folder, name or tail.
+    JournalFileState opened;
+    uint32_t uid = 0;
+    uint32_t gid = 0;
+};
+
+// The planned files of a run held open, at most Limit() at once: a group of the journal ends where
+// the limit is reached, however long groups grow, so a run never nears the process's allowance of
+// descriptors.
+class JournalKeptFiles {
+public:
+    // A quarter of the process's allowance of descriptors, between 16 and 1024.
+    JournalKeptFiles();
+    explicit JournalKeptFiles(std::size_t limit) : limit_(limit) {}
+
+    // Opens path for reading and writing (a regular file, symbolic links followed) and keeps it as
+    // planned file index, unless it is kept already. False when the limit is reached or the file
+    // cannot be opened so (missing, not writable for us, not a regular file): the caller goes by
+    // path then.
+    bool Keep(std::size_t index, const std::filesystem::path& path);
+    const JournalKeptFile* Find(std::size_t index) const;
+    // Hands kept file index over (nullopt when it is not kept), freeing its place.
+    std::optional<JournalKeptFile> Take(std::size_t index);
+    bool Full() const { return files_.size() >= limit_; }
+    std::size_t Limit() const { return limit_; }
+
+private:
+    std::size_t limit_;
+    std::unordered_map<std::size_t, JournalKeptFile> files_;
+};
+
+// Before a change through a kept file: takes the file's lock (FileLock's rule: waits while another
+// run holds it; a file system that cannot lock, or a lock that fails, leaves it unlocked as a
+// by-path writer would go on) and makes sure the kept file is the planned one (device and inode)
+// and path still names it, refreshing file.opened from the path's status. A file replaced, moved
+// or removed since it was planned gives no_such_file_or_directory and is not locked.
+std::error_code ClaimKeptFile(const std::filesystem::path& path, JournalKeptFile& file, uint64_t device,
+                              uint64_t inode);
+// Gives the lock back and closes the file; the close error (a deferred write error).
+std::error_code ReleaseKeptFile(JournalKeptFile& file);
 
 struct JournalHeader {
     std::string operation; // "tag set", "tag remove", "rename", "fill", "replace names",
@@ -174,6 +223,13 @@ public:
     // the next group of planned files (this one first), growing groups as the run goes, and flushes
     // them with one fdatasync. An error means: do not touch the file; stop the run.
     std::error_code BeforeTouch(std::size_t index);
+    // The same for a run that changes its files through descriptors: each file of the group is
+    // opened once in kept, its before state read from that descriptor, and the group ends where
+    // kept is full. A file kept cannot hold (not writable for us) is read by path.
+    std::error_code BeforeTouch(std::size_t index, JournalKeptFiles& kept);
+    // The device and inode the before line of planned file index recorded; false when it has none
+    // on disk (or the journal is off).
+    bool RecordedIdentity(std::size_t index, uint64_t& device, uint64_t& inode) const;
 
     // After planned file index was changed and now is at nowAt: its "after" line, written at once
     // but flushed only with the next group (a later crash can lose it; undo then compares the file
@@ -200,6 +256,8 @@ public:
     void UseSystemForTests(const JournalSystem* system);
 
 private:
+    std::error_code BeforeTouch(std::size_t index, JournalKeptFiles* open);
+
     struct State;
     std::unique_ptr<State> state_;
 };

@@ -32,15 +32,20 @@ void ApplyBatchFields(TID3v1Tag& tag, const BatchTagFields& fields)
 
 namespace {
 
+// The work on one file: through fd when the run holds it open (>= 0), else by path.
+using BatchWork =
+    std::function<std::error_code(const std::filesystem::path&, int fd, std::optional<JournalFileState>*)>;
+
 // Goes through the list, runs the work on every checked file under the write-protection rule and
 // keeps the report, the progress and the journal (every checked file is planned: its tag may change).
-BatchReport
-RunBatch(const std::vector<BatchFile>& files, const BatchRunOptions& options, const char* operation,
-         const std::function<std::error_code(const std::filesystem::path&, std::optional<JournalFileState>*)>&
-             work)
+// Each file is opened once: the journal reads its before state through the descriptor the work
+// then writes through and takes its after state from.
+BatchReport RunBatch(const std::vector<BatchFile>& files, const BatchRunOptions& options,
+                     const char* operation, const BatchWork& work)
 {
     BatchReport report;
     RunJournal journal(options, operation);
+    journal.KeepFilesOpen();
     std::vector<JournalPlannedFile> planned;
     for (const BatchFile& file : files)
         if (file.checked)
@@ -59,15 +64,19 @@ RunBatch(const std::vector<BatchFile>& files, const BatchRunOptions& options, co
                 journal.Stop(report.journal, ec);
                 break;
             }
-            const WriteAccessResult result =
-                touch
-                    ? WithWriteAccess(file.path, options.changeAttributes,
-                                      [&](const std::filesystem::path& path) {
-                                          WriteWorkResult done{path, {}};
-                                          done.error = work(path, journal.Enabled() ? &done.after : nullptr);
-                                          return done;
-                                      })
-                    : WriteAccessResult{};
+            WriteAccessResult result;
+            if (touch) {
+                uint64_t device = 0;
+                uint64_t inode = 0;
+                std::optional<JournalKeptFile> kept = journal.TakeOpen(index, file.path, device, inode);
+                result = WithWriteAccess(file.path, options.changeAttributes, std::move(kept), device, inode,
+                                         [&](const std::filesystem::path& path, int fd) {
+                                             WriteWorkResult done{path, {}};
+                                             done.error =
+                                                 work(path, fd, journal.Enabled() ? &done.after : nullptr);
+                                             return done;
+                                         });
+            }
             if (!result.ran) {
                 report.failed.push_back(file.path);
             } else if (result.error) {
@@ -76,7 +85,8 @@ RunBatch(const std::vector<BatchFile>& files, const BatchRunOptions& options, co
                 break;
             } else {
                 ++report.done;
-                if (const std::error_code ec = journal.AfterTouch(index, result.path, result.after)) {
+                if (const std::error_code ec =
+                        journal.AfterTouch(index, result.path, std::move(result.after))) {
                     journal.Stop(report.journal, ec);
                     break;
                 }
@@ -95,25 +105,27 @@ BatchReport SaveBatchTags(const std::vector<BatchFile>& files, const BatchTagFie
                           TAudioInfo& workingInfo, const BatchRunOptions& options)
 {
     return RunBatch(files, options, "tag set",
-                    [&](const std::filesystem::path& path, std::optional<JournalFileState>* after) {
+                    [&](const std::filesystem::path& path, int fd, std::optional<JournalFileState>* after) {
                         TID3v1Tag& tag = workingInfo.Tag;
                         ResetWorkingTag(tag);
-                        if (const std::error_code ec = workingInfo.LoadFromFile(path))
+                        if (const std::error_code ec = fd >= 0 ? workingInfo.LoadFromDescriptor(fd, path)
+                                                               : workingInfo.LoadFromFile(path))
                             return ec;
                         if (!tag.HasTag)
                             ResetWorkingTag(tag);
                         ApplyBatchFields(tag, fields);
-                        return tag.SaveToFile(path, after);
+                        return fd >= 0 ? tag.SaveToDescriptor(fd, after) : tag.SaveToFile(path, after);
                     });
 }
 
 BatchReport RemoveBatchTags(const std::vector<BatchFile>& files, const BatchRunOptions& options)
 {
     TID3v1Tag tag;
-    return RunBatch(files, options, "tag remove",
-                    [&tag](const std::filesystem::path& path, std::optional<JournalFileState>* after) {
-                        return tag.RemoveFromFile(path, after);
-                    });
+    return RunBatch(
+        files, options, "tag remove",
+        [&tag](const std::filesystem::path& path, int fd, std::optional<JournalFileState>* after) {
+            return fd >= 0 ? tag.RemoveFromDescriptor(fd, after) : tag.RemoveFromFile(path, after);
+        });
 }
 
 std::string JournalStopText(const JournalStop& stop)

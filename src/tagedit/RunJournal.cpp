@@ -19,7 +19,7 @@ std::error_code RunJournal::Begin(std::vector<JournalPlannedFile> files)
 
 std::error_code RunJournal::BeforeTouch(std::size_t index, bool& touch)
 {
-    const std::error_code ec = batch_.BeforeTouch(index);
+    const std::error_code ec = keepOpen_ ? batch_.BeforeTouch(index, kept_) : batch_.BeforeTouch(index);
     touch = !ec;
     // Before the journal itself failed, an error is the file's own.
     return ec && batch_.Failed() ? ec : std::error_code{};
@@ -31,6 +31,22 @@ std::error_code RunJournal::AfterTouch(std::size_t index, const std::filesystem:
     const std::error_code ec =
         after ? batch_.AfterTouch(index, nowAt, std::move(*after)) : batch_.AfterTouch(index, nowAt);
     return ec && batch_.Failed() ? ec : std::error_code{};
+}
+
+std::optional<JournalKeptFile> RunJournal::TakeOpen(std::size_t index, const std::filesystem::path& path,
+                                                    uint64_t& device, uint64_t& inode)
+{
+    std::optional<JournalKeptFile> file = kept_.Take(index);
+    if (!file && kept_.Keep(index, path))
+        file = kept_.Take(index);
+    if (!file)
+        return std::nullopt;
+    // The file the before line names; without one (no journal), the file just opened.
+    if (!batch_.RecordedIdentity(index, device, inode)) {
+        device = file->opened.device;
+        inode = file->opened.inode;
+    }
+    return file;
 }
 
 void RunJournal::End(bool stopped, std::size_t done, std::size_t failed)

@@ -7,6 +7,7 @@
 #include "tagedit/BatchTags.h"
 
 #include <cstddef>
+#include <cstdint>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -37,6 +38,16 @@ public:
     // Whether the run journals at all, so a work need not hand over its after state for nothing.
     bool Enabled() const { return options_.enabled; }
 
+    // For a run whose work goes through descriptors: from now on the journal reads each file's
+    // before state through a descriptor the run then changes it through (JournalKeptFiles).
+    void KeepFilesOpen() { keepOpen_ = true; }
+    // Planned file index held open for its change, with the device and inode it must still have:
+    // the descriptor the journal read its before state from or, when the journal read it by path
+    // or does not journal, one opened now. nullopt when it cannot be opened for writing: the work
+    // then goes by path.
+    std::optional<JournalKeptFile> TakeOpen(std::size_t index, const std::filesystem::path& path,
+                                            uint64_t& device, uint64_t& inode);
+
     // The end line; a failure to write it changes nothing of what the run did.
     void End(bool stopped, std::size_t done, std::size_t failed);
 
@@ -49,6 +60,8 @@ private:
     JournalOptions options_;
     JournalHeader header_;
     JournalBatch batch_;
+    bool keepOpen_ = false;
+    JournalKeptFiles kept_;
 };
 
 } // namespace korvan

@@ -69,6 +69,35 @@ WriteAccessResult WithWriteAccess(const std::filesystem::path& path, bool change
     return result;
 }
 
+WriteAccessResult WithWriteAccess(const std::filesystem::path& path, bool changeAttributes,
+                                  std::optional<JournalKeptFile> kept, uint64_t device, uint64_t inode,
+                                  const WriteWorkOn& work)
+{
+    if (kept) {
+        WriteAccessResult result;
+        result.path = path;
+        if (ClaimKeptFile(path, *kept, device, inode))
+            return result;
+        // Writable as it is (the open for writing succeeded, and the owner's write bit is set): no
+        // mode to change around the work. Otherwise the path way decides, as for any file.
+        const JournalFileState& now = kept->opened;
+        if ((FileAttributesOf(path.filename().native(), now.mode, kept->uid, kept->gid) & faReadOnly) == 0) {
+            WriteWorkResult done = work(path, kept->fd.Get());
+            const std::error_code closing = ReleaseKeptFile(*kept);
+            result.ran = true;
+            if (!done.path.empty())
+                result.path = std::move(done.path);
+            result.error = done.error ? done.error : closing;
+            if (!result.error)
+                result.after = std::move(done.after);
+            return result;
+        }
+        ReleaseKeptFile(*kept);
+    }
+    return WithWriteAccess(path, changeAttributes,
+                           [&work](const std::filesystem::path& at) { return work(at, -1); });
+}
+
 std::string ReportWriteErrorsText(int count)
 {
     constexpr const char* kTail = "Odstraňte problém a akci zopakujte.";

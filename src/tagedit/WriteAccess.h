@@ -48,6 +48,19 @@ struct WriteAccessResult {
 WriteAccessResult WithWriteAccess(const std::filesystem::path& path, bool changeAttributes,
                                   const WriteWork& work);
 
+// A work that runs on the file's descriptor, open for reading and writing, when it is given one
+// (fd >= 0), and by the file's path otherwise (fd -1).
+using WriteWorkOn = std::function<WriteWorkResult(const std::filesystem::path& path, int fd)>;
+
+// WithWriteAccess for a file the run holds open since its before state was recorded (kept). When its
+// mode lets us write it as it is, the work runs on that descriptor under the file's lock, once it
+// is sure that path still names the planned file (device and inode): one replaced, moved or removed
+// since is refused (ran false) and left alone. A file write-protected for us, or none held open,
+// goes the path way above: the same checks, mode changes and lock as ever.
+WriteAccessResult WithWriteAccess(const std::filesystem::path& path, bool changeAttributes,
+                                  std::optional<JournalKeptFile> kept, uint64_t device, uint64_t inode,
+                                  const WriteWorkOn& work);
+
 // The activity line while the failure message is shown.
 inline constexpr const char* kWriteErrorActivity = "Chyba při zápisu !";
 

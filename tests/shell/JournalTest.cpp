@@ -10,6 +10,7 @@
 
 #include <cstdlib>
 #include <ctime>
+#include <fcntl.h>
 #include <fstream>
 #include <functional>
 #include <map>
@@ -446,4 +447,136 @@ TEST(JournalRetention, KeepsTheNewestBatchesWithinTheDaysAndAnyHeldByAnotherProg
     ASSERT_FALSE(fewDays.Begin(Header("tag set")));
     // Everything older than now goes; the batch still being written stays.
     EXPECT_EQ(JournalBatchFiles(folder), (std::vector<fs::path>{fewDays.File(), batch.File()}));
+}
+
+// A run that writes through descriptors has each file of a group opened once: the before state is
+// read through it, as a read by path would give it, and a group ends where the descriptors' limit
+// is reached (except for the file about to be touched, then read by path).
+TEST(JournalKeptFiles, BeforeStatesComeThroughTheKeptDescriptorsAndTheLimitEndsAGroup)
+{
+    TempDir dir;
+    const std::string audio(500, 'a');
+    std::vector<JournalPlannedFile> planned;
+    for (int i = 0; i < 5; ++i) {
+        const fs::path path = dir / ("f" + std::to_string(i) + ".mp3");
+        WriteText(path, audio + (i % 2 == 0 ? Tag("T" + std::to_string(i)) : std::string("no tag")));
+        planned.push_back({path, JournalChange::Tail, {}});
+    }
+    JournalKeptFiles kept(2);
+    JournalBatch batch(JournalOptions{.folder = dir / "journal"});
+    ASSERT_FALSE(batch.Begin(Header("tag set")));
+    batch.Plan(planned);
+
+    ASSERT_FALSE(batch.BeforeTouch(0, kept));
+    EXPECT_EQ(Lines(batch.File()).size(), 3u); // the header and a group of two
+    ASSERT_NE(kept.Find(0), nullptr);
+    ASSERT_NE(kept.Find(1), nullptr);
+    EXPECT_TRUE(kept.Full());
+    uint64_t device = 0, inode = 0;
+    EXPECT_FALSE(batch.RecordedIdentity(2, device, inode));
+    ASSERT_TRUE(batch.RecordedIdentity(1, device, inode));
+    EXPECT_EQ(inode, kept.Find(1)->opened.inode);
+
+    // Neither kept file taken yet: the next file is read by path, alone.
+    ASSERT_FALSE(batch.BeforeTouch(2, kept));
+    EXPECT_EQ(Lines(batch.File()).size(), 4u);
+    EXPECT_EQ(kept.Find(2), nullptr);
+    ASSERT_TRUE(kept.Take(0).has_value());
+    ASSERT_TRUE(kept.Take(1).has_value());
+    EXPECT_FALSE(kept.Take(1).has_value());
+    ASSERT_FALSE(batch.BeforeTouch(3, kept));
+    EXPECT_EQ(Lines(batch.File()).size(), 6u);
+    ASSERT_FALSE(batch.End(false, 0, 0));
+
+    JournalBatchRecord record;
+    ASSERT_FALSE(ReadJournalBatch(batch.File(), record));
+    ASSERT_EQ(record.files.size(), 5u);
+    for (const JournalFileRecord& file : record.files) {
+        SCOPED_TRACE(file.index);
+        JournalFileState byPath;
+        ASSERT_FALSE(ReadJournalFileState(planned[file.index].path, JournalChange::Tail, byPath));
+        EXPECT_EQ(file.before, byPath);
+    }
+}
+
+// Before a change through a kept descriptor: the path must still name the file the before line
+// recorded; a file replaced, moved or removed since is not claimed, and its lock stays free.
+TEST(JournalKeptFiles, AClaimHoldsOnlyWhileThePathNamesThePlannedFile)
+{
+    struct Case {
+        const char* name;
+        std::function<void(const fs::path& file, const fs::path& dir)> meanwhile;
+        bool claimed;
+        bool otherIdentity = false; // the before line recorded another file
+    };
+    const std::vector<Case> cases = {
+        {"unchanged", [](const fs::path&, const fs::path&) {}, true},
+        {"through a link",
+         [](const fs::path& file, const fs::path& dir) {
+             fs::rename(file, dir / "target.mp3");
+             fs::create_symlink(dir / "target.mp3", file);
+         },
+         true},
+        {"renamed over",
+         [](const fs::path& file, const fs::path& dir) {
+             WriteText(dir / "other.mp3", "other");
+             fs::rename(dir / "other.mp3", file);
+         },
+         false},
+        {"moved away", [](const fs::path& file, const fs::path& dir) { fs::rename(file, dir / "moved.mp3"); },
+         false},
+        {"removed", [](const fs::path& file, const fs::path&) { fs::remove(file); }, false},
+        {"another file recorded", [](const fs::path&, const fs::path&) {}, false, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDir dir;
+        const fs::path file = dir / "file.mp3";
+        WriteText(file, "audio" + Tag("Old"));
+        JournalKeptFiles kept;
+        ASSERT_TRUE(kept.Keep(0, file));
+        std::optional<JournalKeptFile> held = kept.Take(0);
+        ASSERT_TRUE(held.has_value());
+        const uint64_t device = held->opened.device;
+        const uint64_t inode = held->opened.inode + (c.otherIdentity ? 1 : 0);
+        c.meanwhile(file, dir.path());
+
+        const std::error_code ec = ClaimKeptFile(file, *held, device, inode);
+        EXPECT_EQ(!ec, c.claimed) << ec.message();
+        // Another open of the kept file (as another run's) can lock it only while no claim holds it.
+        const fs::path again = "/proc/self/fd/" + std::to_string(held->fd.Get());
+        UniqueFd probe(::open(again.c_str(), O_RDONLY | O_CLOEXEC));
+        ASSERT_TRUE(probe.Valid());
+        EXPECT_EQ(FileLock::TryLock(probe.Get()), !c.claimed);
+        probe.Reset();
+        EXPECT_FALSE(ReleaseKeptFile(*held));
+        EXPECT_FALSE(held->fd.Valid());
+    }
+}
+
+// A file met a second time ends its group with its descriptor already open; by its own turn the
+// first change has moved its size and time, and its before line must say so.
+TEST(JournalKeptFiles, AFileMetAgainIsRecordedAsTheFirstChangeLeftIt)
+{
+    TempDir dir;
+    const fs::path file = dir / "twice.mp3";
+    WriteText(file, std::string(500, 'a'));
+    JournalKeptFiles kept;
+    JournalBatch batch(JournalOptions{.folder = dir / "journal"});
+    ASSERT_FALSE(batch.Begin(Header("tag set")));
+    batch.Plan({{file, JournalChange::Tail, {}}, {file, JournalChange::Tail, {}}});
+    ASSERT_FALSE(batch.BeforeTouch(0, kept));
+    EXPECT_EQ(Lines(batch.File()).size(), 2u);
+    ASSERT_TRUE(kept.Take(0).has_value());
+    WriteText(file, std::string(500, 'a') + Tag("First")); // the first change appends a tag
+    JournalFileState now;
+    ASSERT_FALSE(ReadJournalFileState(file, JournalChange::Tail, now));
+    ASSERT_FALSE(batch.BeforeTouch(1, kept));
+    ASSERT_FALSE(batch.End(false, 0, 0));
+
+    JournalBatchRecord record;
+    ASSERT_FALSE(ReadJournalBatch(batch.File(), record));
+    ASSERT_EQ(record.files.size(), 2u);
+    EXPECT_EQ(record.files[1].before, now);
+    EXPECT_EQ(record.files[1].before.regions, (std::vector<JournalRegion>{{500, Tag("First")}}));
 }

@@ -244,3 +244,81 @@ TEST(JournaledRuns, TurnedOffWritesNoJournalAndAStoppedRunSaysWhy)
     EXPECT_EQ(BatchErrorText(report), "journal: " + (journal / "batch.jsonl").string() + ": " +
                                           std::make_error_code(std::errc::no_space_on_device).message());
 }
+
+// A run opens each file once, when its group is recorded, and writes through that descriptor. A file
+// replaced, moved away or removed between its before line and its turn is not the file the journal
+// recorded: it is refused and left alone, whatever now bears its name, and the run goes on.
+TEST(JournaledRuns, AFileSwappedAfterItsBeforeLineIsRefusedAndLeftAlone)
+{
+    struct Case {
+        const char* name;
+        std::function<void(const fs::path& file, const fs::path& aside)> swap;
+        bool replaced; // a file bears the name afterwards
+    };
+    const Bytes stranger = [] {
+        Bytes bytes = Frames(FrameHeader(1, 9, 0), 417, 1);
+        Append(bytes, TagRecord("Stranger", "Other", "Else", "2001", "", 1, 2));
+        return bytes;
+    }();
+    const std::vector<Case> cases = {
+        {"renamed over",
+         [&](const fs::path& file, const fs::path& aside) {
+             fs::rename(file, aside);
+             WriteBytes(file.string() + ".new", stranger);
+             fs::rename(file.string() + ".new", file);
+         },
+         true},
+        {"moved away", [](const fs::path& file, const fs::path& aside) { fs::rename(file, aside); }, false},
+    };
+    using Run = std::function<BatchReport(const std::vector<BatchFile>&, const BatchRunOptions&)>;
+    const std::vector<std::pair<const char*, Run>> runs = {
+        {"tag set",
+         [](const std::vector<BatchFile>& files, const BatchRunOptions& run) {
+             TAudioInfo working;
+             return SaveBatchTags(files, {.title = std::string("X")}, working, run);
+         }},
+        {"tag remove", [](const std::vector<BatchFile>& files,
+                          const BatchRunOptions& run) { return RemoveBatchTags(files, run); }},
+    };
+    for (const auto& [operation, runBatch] : runs) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(operation) + ", " + c.name);
+            TempDir dir, journal, elsewhere;
+            MakeTree(dir.path());
+            const std::vector<BatchFile> files = Listed(dir.path()); // x_Alpha, x_Beta, x_Gamma
+            const fs::path swapped = dir / "x_Beta.mp3";
+            const fs::path aside = elsewhere / "x_Beta.mp3";
+            const Bytes original = ReadBytes(swapped);
+            const Bytes alpha = ReadBytes(dir / "x_Alpha.mp3");
+            BatchRunOptions run = Journaled(journal.path());
+            // After the first file: the whole list is one group, so x_Beta's before line is on disk
+            // and its descriptor open.
+            int steps = 0;
+            run.progress.setPosition = [&](int) {
+                if (++steps == 1)
+                    c.swap(swapped, aside);
+            };
+            const BatchReport report = runBatch(files, run);
+
+            EXPECT_FALSE(report.Stopped());
+            EXPECT_EQ(report.done, 2);
+            EXPECT_EQ(report.failed, std::vector<fs::path>{swapped});
+            EXPECT_EQ(ReadBytes(aside), original) << "the recorded file was written after all";
+            if (c.replaced)
+                EXPECT_EQ(ReadBytes(swapped), stranger) << "the file now bearing the name was written";
+            else
+                EXPECT_FALSE(fs::exists(swapped));
+            EXPECT_NE(ReadBytes(dir / "x_Alpha.mp3"), alpha);
+
+            const std::vector<fs::path> batches = JournalBatchFiles(journal.path());
+            ASSERT_EQ(batches.size(), 1u);
+            JournalBatchRecord batch;
+            ASSERT_FALSE(ReadJournalBatch(batches[0], batch));
+            ASSERT_EQ(batch.files.size(), 3u);
+            EXPECT_EQ(batch.files[1].before.name, "x_Beta.mp3");
+            EXPECT_FALSE(batch.files[1].after.has_value());
+            EXPECT_TRUE(batch.files[0].after.has_value());
+            EXPECT_TRUE(batch.files[2].after.has_value());
+        }
+    }
+}

@@ -103,7 +103,7 @@ subcommands() { "$cli" "$@" --help | sed -n '/^Subcommands:/,$p' | awk 'NR > 1 &
 options() { "$cli" "$@" --help | grep -oE -- '--[a-z][a-z-]*' | grep -vE -- '^--(help|version)$' | sort -u; }
 check_command() {
     local words="$*"
-    grep -q -- "^\.SS \"$words" "$man" || fail "the man page has no section for '$words'"
+    grep -q -- "^\.SS \"${words//-/\\\\-}" "$man" || fail "the man page has no section for '$words'"
     for o in $(options "$@"); do
         grep -q -- "${o//-/\\\\-}" "$man" || fail "the man page does not mention $o of '$words'"
         grep -q -- "$o" "$completion" || fail "the completion does not offer $o of '$words'"

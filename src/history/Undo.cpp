@@ -182,6 +182,16 @@ Judgement Judge(const JournalFileRecord& file)
         } else if (AsBefore(back, file)) {
             j.verdict = UndoVerdict::Unchanged;
             j.now = back;
+        } else if (const fs::path planned = fs::path(file.after->folder) / file.plannedName;
+                   !file.plannedName.empty() && !there &&
+                   !ReadJournalFileState(planned, std::nullopt, state) && Same(state, *file.after) &&
+                   SameContent(state, *file.after)) {
+            // A new file that took the old one's place (its after line written before that) and
+            // was renamed once more before its last after line.
+            j.verdict = UndoVerdict::Restore;
+            j.now = planned;
+            j.current = state;
+            j.current.head = file.after->head;
         } else {
             j.verdict = there && Same(state, *file.after) ? UndoVerdict::ChangedSince : UndoVerdict::Missing;
         }

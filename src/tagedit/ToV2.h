@@ -7,8 +7,11 @@
 #include "tagedit/BatchTags.h"
 #include "tagedit/PreviewRow.h"
 
+#include <cstddef>
 #include <filesystem>
+#include <optional>
 #include <string>
+#include <system_error>
 #include <vector>
 
 namespace korvan {
@@ -20,6 +23,15 @@ class TID3v1Tag;
 // numbers, kShadowTrack and kShadowGenre of formats/Id3v2.h. Empty fields give empty texts (the
 // frame is removed).
 Id3v2TextEdit Id3v2EditOf(const TID3v1Tag& tag, const std::vector<int>& fields);
+
+class RunJournal;
+
+// Saves the tag as a run saves it (TID3v1Tag::SaveToFile), and with run.alsoV2 the given fields
+// (as Id3v2EditOf) into the file's ID3v2 tag as well, as one change, when the file has one; the
+// journal of planned file index is told of a new file before it takes the old one's place.
+std::error_code SaveTagAndV2(TID3v1Tag& tag, const std::filesystem::path& path,
+                             const std::vector<int>& fields, const BatchRunOptions& run, RunJournal& journal,
+                             std::size_t index, std::optional<JournalFileState>* after);
 
 struct ToV2Options {
     // Write over the same frames of an existing ID3v2 tag; without it, files with one are left.

@@ -22,24 +22,30 @@ std::string FrameText(std::string_view cp1250)
     return Cp1250ToUtf8(cp1250);
 }
 
-// The rows of the values a plan writes, "title: <ID3v1> => title: <ID3v2>" alike on both sides:
-// the preview shows what the other readers will show instead of their Latin-1 reading.
-void ValueRows(const Id3v2TextEdit& edit, std::vector<PreviewRow>& rows)
+// The rows of the values an entry writes: what the ID3v2 tag holds now => what it will hold.
+void ValueRows(const ToV2Entry& entry, std::vector<PreviewRow>& rows)
 {
-    const auto row = [&](int field, const std::optional<std::string>& value) {
+    const bool hasV2 = !entry.v2Version.empty();
+    bool first = true;
+    const auto row = [&](int field, const std::string& old, const std::optional<std::string>& value) {
         if (!value)
             return;
-        const std::string text = std::string(Id3v2FieldName(field)) + ": " + *value;
-        rows.push_back(MakeTextRow(text, "=>", text));
+        const std::string label = std::string(Id3v2FieldName(field)) + ": ";
+        std::string before = hasV2 ? label + old : std::string();
+        if (!hasV2 && std::exchange(first, false))
+            before = " (soubor nemá ID3v2 tag)";
+        rows.push_back(MakeTextRow(before, "=>", label + *value));
     };
-    row(tfTitle, edit.title);
-    row(tfArtist, edit.artist);
-    row(tfAlbum, edit.album);
-    row(tfYear, edit.year);
-    row(tfComment, edit.comment);
+    const Id3v2Fields& v2 = entry.old;
+    const Id3v2TextEdit& edit = entry.edit;
+    row(tfTitle, v2.title, edit.title);
+    row(tfArtist, v2.artist, edit.artist);
+    row(tfAlbum, v2.album, edit.album);
+    row(tfYear, v2.year, edit.year);
+    row(tfComment, v2.comment, edit.comment);
     if (edit.track)
-        row(kShadowTrack, std::to_string(*edit.track));
-    row(kShadowGenre, edit.genre);
+        row(kShadowTrack, v2.track, std::to_string(*edit.track));
+    row(kShadowGenre, v2.genre, edit.genre);
 }
 
 } // namespace
@@ -108,8 +114,10 @@ ToV2Plan PlanToV2(const std::vector<BatchFile>& files, const ToV2Options& option
             plan.entries.push_back(std::move(entry));
             continue;
         }
-        if (v2)
+        if (v2) {
             entry.v2Version = v2->version;
+            entry.old = *v2;
+        }
         // Empty ID3v1 fields say nothing: they are left out, so an existing frame keeps its value.
         const Id3v2TextEdit all =
             Id3v2EditOf(tag, {std::begin(kId3v2FieldOrder), std::end(kId3v2FieldOrder)});
@@ -158,13 +166,9 @@ std::vector<PreviewRow> ToV2PreviewRows(const ToV2Plan& plan)
             left(" (soubor už má ID3v2 tag)", "Soubor už má ID3v2 tag; přepsat jej lze volbou přepsání.");
             break;
         case ToV2Action::Create:
-        case ToV2Action::Overwrite: {
-            const std::size_t first = rows.size();
-            ValueRows(entry.edit, rows);
-            if (entry.action == ToV2Action::Overwrite && first < rows.size())
-                rows[first].notes.push_back("přepíše hodnoty v ID3v2 tagu " + entry.v2Version);
+        case ToV2Action::Overwrite:
+            ValueRows(entry, rows);
             break;
-        }
         }
         rows.push_back(PreviewRow{});
     }

@@ -3,6 +3,7 @@
 // ID3v1 values, so that other readers (which take ID3v1 for Latin-1) show the Czech letters. And
 // the conversion every in-step write shares: ID3v1 values as ID3v2 text frames take them.
 
+#include "formats/Id3v2.h"
 #include "formats/Id3v2Write.h"
 #include "tagedit/BatchTags.h"
 #include "tagedit/PreviewRow.h"
@@ -50,6 +51,7 @@ struct ToV2Entry {
     std::filesystem::path path;
     ToV2Action action = ToV2Action::Create;
     std::string v2Version; // the existing tag's ("2.3"), empty without one
+    Id3v2Fields old;       // the existing tag's values (empty without one)
     // The ID3v1 values in UTF-8, for the preview: title, artist, album, year, comment, track, genre.
     Id3v2TextEdit edit;
     bool done = false; // after CarryOutToV2: written
@@ -64,8 +66,9 @@ struct ToV2Plan {
 // Fields left empty in ID3v1 are not written (an existing frame keeps its value).
 ToV2Plan PlanToV2(const std::vector<BatchFile>& files, const ToV2Options& options);
 
-// Per file: its name row, then "ID3v1 => ID3v2" rows of the values, or a row with the reason it is
-// left (reason set), and a blank row.
+// Per file: its name row, then a row per value written, "field: the ID3v2 value now => field: the
+// new one" (the first saying "soubor nemá ID3v2 tag" when there is none), or a row with the reason
+// it is left (reason set); a blank row.
 std::vector<PreviewRow> ToV2PreviewRows(const ToV2Plan& plan);
 
 // Writes the entries due (Create, Overwrite) under the write-protection rule, journaled as

@@ -273,8 +273,6 @@ std::error_code WriteTagsToFile(const std::filesystem::path& path, const Id3v2Te
         if ((ec = WriteFully(out.Get(), head.data(), head.size(), 0)))
             return ec;
         if (v1 == nullptr) {
-            if (::fdatasync(out.Get()) != 0)
-                return LastErrno();
             if (after != nullptr) {
                 JournalFileState state;
                 if (!ReadJournalFileStateOf(out.Get(), {}, state)) {

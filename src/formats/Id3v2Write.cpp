@@ -298,23 +298,29 @@ std::error_code WriteTagsToFile(const std::filesystem::path& path, const Id3v2Te
     auto file = ReplacingFile::Create(path, ec);
     if (!file)
         return ec;
-    file->Write(rendered.bytes);
+    // The new file is open for writing only: its tail for the journal is kept as it goes out.
+    std::string tailWritten;
+    const auto put = [&](std::string_view bytes) {
+        KeepJournalTail(tailWritten, bytes);
+        return file->Write(bytes);
+    };
+    put(rendered.bytes);
     const uint64_t copyEnd = v1 != nullptr ? audioEnd : size;
     std::string chunk;
     for (uint64_t at = oldHead; at < copyEnd;) {
         const uint64_t count = std::min(kCopyChunk, copyEnd - at);
         if ((ec = ReadAt(fd.Get(), at, static_cast<std::size_t>(count), chunk)))
             return ec;
-        if (!file->Write(chunk))
+        if (!put(chunk))
             break; // Commit reports it
         at += count;
     }
     if (v1 != nullptr)
-        file->Write(recordBytes);
+        put(recordBytes);
     const uint64_t newHead = rendered.bytes.size();
     ec = file->Commit([&](int newFd) -> std::error_code {
         JournalFileState state;
-        std::error_code stateError = ReadJournalFileStateOf(newFd, v1 != nullptr ? recordBytes : "", state);
+        std::error_code stateError = ReadJournalFileStateOf(newFd, tailWritten, state);
         state.head = newHead;
         if (beforeReplace) {
             if (stateError)

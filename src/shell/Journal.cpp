@@ -333,6 +333,13 @@ std::error_code ReadJournalFileStateOf(int fd, std::string_view writtenTail, Jou
     return ReadTail(fd, state);
 }
 
+void KeepJournalTail(std::string& tail, std::string_view bytes)
+{
+    tail += bytes.substr(bytes.size() - std::min(bytes.size(), kJournalTailBytes));
+    if (tail.size() > kJournalTailBytes)
+        tail.erase(0, tail.size() - kJournalTailBytes);
+}
+
 std::string JournalContentHash(std::string_view bytes)
 {
     uint64_t hash = 14695981039346656037ull;

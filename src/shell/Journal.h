@@ -100,6 +100,9 @@ uint64_t Id3v2HeadLength(std::string_view start, uint64_t fileSize);
 // read. writtenTail: bytes the change just wrote that end at the file's end; when they cover the
 // last min(kJournalTailBytes, size) bytes they are the tail, otherwise the tail is read from fd.
 std::error_code ReadJournalFileStateOf(int fd, std::string_view writtenTail, JournalFileState& state);
+// Keeps in tail the last kJournalTailBytes of what a writer writes piece by piece (bytes the next
+// piece): the writtenTail of a file open for writing only.
+void KeepJournalTail(std::string& tail, std::string_view bytes);
 
 struct JournalHeader {
     std::string operation; // "tag set", "tag remove", "rename", "fill", "replace names",

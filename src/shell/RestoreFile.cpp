@@ -59,7 +59,13 @@ std::error_code Rebuild(int fd, const std::filesystem::path& path, const Journal
     auto file = ReplacingFile::Create(path, ec);
     if (!file)
         return ec;
-    file->Write(headBytes);
+    // The new file is open for writing only: its tail for the journal is kept as it goes out.
+    std::string tailWritten;
+    const auto put = [&](std::string_view bytes) {
+        KeepJournalTail(tailWritten, bytes);
+        file->Write(bytes);
+    };
+    put(headBytes);
     std::string chunk;
     uint64_t at = oldHead;
     while (at < before.size) {
@@ -75,7 +81,7 @@ std::error_code Rebuild(int fd, const std::filesystem::path& path, const Journal
         }
         if (inside != nullptr) {
             const uint64_t end = std::min<uint64_t>(before.size, inside->offset + inside->bytes.size());
-            file->Write(std::string_view(inside->bytes).substr(at - inside->offset, end - at));
+            put(std::string_view(inside->bytes).substr(at - inside->offset, end - at));
             at = end;
             continue;
         }
@@ -87,14 +93,14 @@ std::error_code Rebuild(int fd, const std::filesystem::path& path, const Journal
             return ec;
         if (done != count)
             return RestoreError::NotAsExpected; // shorter than the journal says: not the file it left
-        file->Write(chunk);
+        put(chunk);
         at += count;
     }
     return file->Commit([&](int newFd) -> std::error_code {
         if (!beforeReplace)
             return {};
         JournalFileState replacement;
-        if (std::error_code stateError = ReadJournalFileStateOf(newFd, {}, replacement))
+        if (std::error_code stateError = ReadJournalFileStateOf(newFd, tailWritten, replacement))
             return stateError;
         replacement.head = oldHead;
         return beforeReplace(replacement);

@@ -75,7 +75,8 @@ TEST(Id3v2Write, WritesTheFramesAndLeavesTheAudio)
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.fixture) + " " + c.title.substr(0, 20));
         TempDir dir;
-        const auto path = CopyFixture(c.fixture, dir.path());
+        const auto path =
+            CopyFixture(c.fixture, dir.path(), std::filesystem::path(c.fixture).filename().native());
         const std::string audio = AudioOf(path);
         const std::string record = LastRecord(path);
         std::error_code ec;
@@ -90,8 +91,9 @@ TEST(Id3v2Write, WritesTheFramesAndLeavesTheAudio)
         ASSERT_FALSE(WriteTagsToFile(path, edit, c.mode, nullptr, {}, &after, &outcome));
 
         EXPECT_TRUE(outcome.v2Written);
-        if (c.rewritten)
+        if (c.rewritten) {
             EXPECT_EQ(outcome.rewritten, *c.rewritten);
+        }
         EXPECT_EQ(InodeOf(path) != inode, outcome.rewritten);
         EXPECT_EQ(AudioOf(path), audio);
         EXPECT_EQ(LastRecord(path), record);
@@ -136,7 +138,7 @@ TEST(Id3v2Write, InStepLeavesFilesWithoutATagOrWithNothingNewByteForByte)
     EXPECT_TRUE(std::equal(before.begin(), before.end(), after.begin()));
 
     // The frames already hold the values: the file is not touched at all.
-    const auto tagged = CopyFixture("id3v2/v23-mutagen.mp3", dir.path());
+    const auto tagged = CopyFixture("id3v2/v23-mutagen.mp3", dir.path(), "v23.mp3");
     edit.title = ReadV2(tagged).title;
     const Bytes taggedBefore = ReadBytes(tagged);
     ASSERT_FALSE(WriteTagsToFile(tagged, edit, Id3v2WriteMode::InStep, nullptr, {}, nullptr, &outcome));
@@ -151,7 +153,7 @@ TEST(Id3v2Write, WritesTheId3v1RecordWithTheTag)
     for (const bool fits : {true, false}) {
         SCOPED_TRACE(fits ? "in place" : "new file");
         TempDir dir;
-        const auto path = CopyFixture("id3v2/both-tags.mp3", dir.path());
+        const auto path = CopyFixture("id3v2/both-tags.mp3", dir.path(), "both.mp3");
         const std::string audio = AudioOf(path);
         TID3v1Tag v1;
         ASSERT_FALSE(v1.LoadFromFile(path));
@@ -181,14 +183,15 @@ TEST(Id3v2Write, ANewFileTakesThePlaceOnlyWhenCompleteAndRecorded)
         const uint64_t oldInode = InodeOf(path);
         std::optional<JournalFileState> told;
         uint64_t inodeAtPathWhenTold = 0;
-        ASSERT_FALSE(WriteTagsToFile(
+        const std::error_code ec = WriteTagsToFile(
             path, edit, Id3v2WriteMode::Create, nullptr,
             [&](const JournalFileState& state) {
                 told = state;
                 inodeAtPathWhenTold = InodeOf(path);
                 return std::error_code{};
             },
-            nullptr));
+            nullptr);
+        ASSERT_FALSE(ec) << ec.message();
         ASSERT_TRUE(told.has_value());
         EXPECT_EQ(inodeAtPathWhenTold, oldInode);
         EXPECT_EQ(told->inode, InodeOf(path));

@@ -280,6 +280,7 @@ void AddTagCommands(CLI::App& app, CliContext& ctx)
     AddFileListOptions(*removeCmd, remove->fileList, "MP3 files (with -r also folders)", true);
     removeCmd->callback([remove, &ctx] { ctx.exitCode = RunTagRemove(*remove, ctx); });
 
+    AddTagFromV2Command(*tag, ctx);
     AddTagToV2Command(*tag, ctx);
 }
 

@@ -121,44 +121,61 @@ std::optional<Id3v2Fields> ReadId3v2(std::span<const std::uint8_t> bytes)
     }
 }
 
+std::optional<Id3v2Fields> ReadId3v2(Stream& stream, std::error_code& error)
+{
+    error.clear();
+    const int64_t position = stream.Position();
+    std::vector<std::uint8_t> bytes(kHeaderSize);
+    std::optional<Id3v2Fields> fields;
+    if (stream.Seek(0) &&
+        stream.Read(bytes.data(), static_cast<int64_t>(bytes.size())) == static_cast<int64_t>(bytes.size()) &&
+        StartsWithId3v2(bytes)) {
+        // A size past the end of the file reads what there is.
+        const std::uint64_t wanted = std::min<std::uint64_t>(
+            DeclaredTagBytes(bytes), static_cast<std::uint64_t>(std::max<int64_t>(stream.Size(), 0)));
+        bytes.resize(static_cast<std::size_t>(std::max<std::uint64_t>(wanted, kHeaderSize)));
+        const int64_t read =
+            stream.Read(bytes.data() + kHeaderSize, static_cast<int64_t>(bytes.size() - kHeaderSize));
+        bytes.resize(kHeaderSize + static_cast<std::size_t>(std::max<int64_t>(read, 0)));
+        if (!stream.Error())
+            fields = ReadId3v2(bytes);
+    }
+    error = stream.Error();
+    stream.Seek(position);
+    return error ? std::nullopt : fields;
+}
+
 std::optional<Id3v2Fields> ReadId3v2(const std::filesystem::path& path, std::error_code& error)
 {
     error.clear();
     const std::unique_ptr<FileStream> file = FileStream::Open(path, OpenMode::Read, error);
-    if (!file)
-        return std::nullopt;
-    std::vector<std::uint8_t> bytes(kHeaderSize);
-    const int64_t got = file->Read(bytes.data(), static_cast<int64_t>(bytes.size()));
-    if (got != static_cast<int64_t>(bytes.size()) || !StartsWithId3v2(bytes)) {
-        error = file->Error();
-        return std::nullopt;
-    }
-    // A size past the end of the file reads what there is.
-    const std::uint64_t wanted = std::min<std::uint64_t>(
-        DeclaredTagBytes(bytes), static_cast<std::uint64_t>(std::max<int64_t>(file->Size(), 0)));
-    bytes.resize(static_cast<std::size_t>(std::max<std::uint64_t>(wanted, kHeaderSize)));
-    const int64_t rest = static_cast<int64_t>(bytes.size() - kHeaderSize);
-    const int64_t read = file->Read(bytes.data() + kHeaderSize, rest);
-    if (file->Error()) {
-        error = file->Error();
-        return std::nullopt;
-    }
-    bytes.resize(kHeaderSize + static_cast<std::size_t>(std::max<int64_t>(read, 0)));
-    return ReadId3v2(bytes);
+    return file ? ReadId3v2(*file, error) : std::nullopt;
 }
 
-bool FillTagFromId3v2(const std::filesystem::path& path, TID3v1Tag& tag)
+namespace {
+
+bool FillFrom(const std::optional<Id3v2Fields>& v2, TID3v1Tag& tag)
 {
-    if (tag.HasTag)
-        return false;
-    std::error_code error;
-    const std::optional<Id3v2Fields> v2 = ReadId3v2(path, error);
     if (!v2)
         return false;
     ResetWorkingTag(tag);
     SetFieldsFromId3v2(tag, *v2, kId3v2FieldOrder);
     tag.HasTag = true;
     return true;
+}
+
+} // namespace
+
+bool FillTagFromId3v2(const std::filesystem::path& path, TID3v1Tag& tag)
+{
+    std::error_code error;
+    return !tag.HasTag && FillFrom(ReadId3v2(path, error), tag);
+}
+
+bool FillTagFromId3v2(Stream& stream, TID3v1Tag& tag)
+{
+    std::error_code error;
+    return !tag.HasTag && FillFrom(ReadId3v2(stream, error), tag);
 }
 
 } // namespace korvan

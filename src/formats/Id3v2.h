@@ -15,12 +15,20 @@
 
 namespace korvan {
 
+class Stream;
+
 struct Id3v2Fields {
-    std::string version; // "2.2", "2.3" or "2.4"
+    std::string version = {}; // "2.2", "2.3" or "2.4"
     // The frames' texts in UTF-8, as the tag holds them (empty when the frame is missing): title
     // TIT2, artist TPE1, album TALB, year TDRC or TYER, track TRCK ("3" or "3/12"), genre TCON
     // ("Rock", "(17)", "17" or "(17)Rock"), comment the first COMM.
-    std::string title, artist, album, year, track, genre, comment;
+    std::string title = {};
+    std::string artist = {};
+    std::string album = {};
+    std::string year = {};
+    std::string track = {};
+    std::string genre = {};
+    std::string comment = {};
     // The bytes from the first tag's header to the end of its padding (and footer): where the
     // audio starts unless more tags follow.
     std::uint32_t tagBytes = 0;
@@ -34,6 +42,8 @@ bool StartsWithId3v2(std::span<const std::uint8_t> head);
 // cannot make sense of (truncated, sizes past the end) reads as far as it can; only a file that
 // cannot be read is an error. The file is opened for reading only.
 std::optional<Id3v2Fields> ReadId3v2(const std::filesystem::path& path, std::error_code& error);
+// The same from the start of a stream (its position is kept); errors are the stream's.
+std::optional<Id3v2Fields> ReadId3v2(Stream& stream, std::error_code& error);
 // The same over bytes in memory (the start of a file).
 std::optional<Id3v2Fields> ReadId3v2(std::span<const std::uint8_t> bytes);
 
@@ -73,6 +83,7 @@ void SetFieldsFromId3v2(TID3v1Tag& tag, const Id3v2Fields& v2, std::span<const i
 // SetFieldsFromId3v2 and counts as present; returns whether it did. A tag the file has is left as
 // it is. Rename, list, search and catalog add read files this way with their ID3v2 fallback on.
 bool FillTagFromId3v2(const std::filesystem::path& path, TID3v1Tag& tag);
+bool FillTagFromId3v2(Stream& stream, TID3v1Tag& tag);
 
 // The ID3v2 value of a field in the form the ID3v1 tag takes it. Texts: Windows-1250 bytes,
 // not yet cut. Track: the number before "/", 0 when there is none or it is past 255. Genre: the

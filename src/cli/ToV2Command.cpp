@@ -87,6 +87,37 @@ void PrintJson(const ToV2Plan& plan, const BatchReport* report, CliContext& ctx)
     }
 }
 
+// The text form: for each file to be written its path and what it gets, then a line per value,
+// "  artist: Čtyřlístek", or "  artist: OLD => NEW" over an existing tag. Files left are said on
+// stderr.
+void PrintText(const ToV2Plan& plan, CliContext& ctx)
+{
+    for (const ToV2Entry& entry : plan.entries) {
+        if (!Due(entry))
+            continue;
+        ctx.out << EscapeControls(entry.path.string()) << ": "
+                << (entry.action == ToV2Action::Create
+                        ? std::string("new ID3v2.4 tag")
+                        : "ID3v2." + entry.v2Version.substr(2) + " tag written as ID3v2.4")
+                << '\n';
+        const bool over = entry.action == ToV2Action::Overwrite;
+        const auto line = [&](int field, const std::string& old, const std::optional<std::string>& value) {
+            if (!value)
+                return;
+            ctx.out << "  " << Id3v2FieldName(field) << ": "
+                    << EscapeControls(over ? old + " => " + *value : *value) << '\n';
+        };
+        line(tfTitle, entry.old.title, entry.edit.title);
+        line(tfArtist, entry.old.artist, entry.edit.artist);
+        line(tfAlbum, entry.old.album, entry.edit.album);
+        line(tfYear, entry.old.year, entry.edit.year);
+        line(tfComment, entry.old.comment, entry.edit.comment);
+        if (entry.edit.track)
+            line(kShadowTrack, entry.old.track, std::to_string(*entry.edit.track));
+        line(kShadowGenre, entry.old.genre, entry.edit.genre);
+    }
+}
+
 int RunToV2(const ToV2CommandOptions& o, CliContext& ctx)
 {
     const std::optional<GatheredFiles> gathered = GatherFiles(ctx, "tag to-v2", o.fileList);
@@ -111,8 +142,7 @@ int RunToV2(const ToV2CommandOptions& o, CliContext& ctx)
         }
     }
     if (!o.json)
-        for (const PreviewRow& row : ToV2PreviewRows(plan))
-            ctx.out << PreviewRowText(row) << '\n';
+        PrintText(plan, ctx);
     if (o.dryRun) {
         if (o.json)
             PrintJson(plan, nullptr, ctx);

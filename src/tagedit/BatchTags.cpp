@@ -2,7 +2,9 @@
 
 #include "formats/AudioInfo.h"
 #include "formats/ID3Tags.h"
+#include "formats/Id3v2.h"
 #include "tagedit/RunJournal.h"
+#include "tagedit/ToV2.h"
 #include "tagedit/WriteAccess.h"
 
 namespace korvan {
@@ -32,24 +34,27 @@ void ApplyBatchFields(TID3v1Tag& tag, const BatchTagFields& fields)
 
 namespace {
 
-// The work on one file: through fd when the run holds it open (>= 0), else by path.
-using BatchWork =
-    std::function<std::error_code(const std::filesystem::path&, int fd, std::optional<JournalFileState>*)>;
-
 // Goes through the list, runs the work on every checked file under the write-protection rule and
 // keeps the report, the progress and the journal (every checked file is planned: its tag may change).
-// Each file is opened once: the journal reads its before state through the descriptor the work
-// then writes through and takes its after state from.
+// The work gets, besides the file, the descriptor the run holds it open by (>= 0) or -1 (by path),
+// the journal and the file's place in it, for a change that must tell it of a new file before the
+// rename. Each file is opened once: the journal reads its before state through the descriptor the
+// work then writes through and takes its after state from. headToo: the change may rewrite the ID3v2
+// tag as well, which can put a new file in the old one's place; such a run goes by path.
+using BatchWork = std::function<std::error_code(const std::filesystem::path&, int fd,
+                                                std::optional<JournalFileState>*, RunJournal&, std::size_t)>;
+
 BatchReport RunBatch(const std::vector<BatchFile>& files, const BatchRunOptions& options,
-                     const char* operation, const BatchWork& work)
+                     const char* operation, bool headToo, const BatchWork& work)
 {
     BatchReport report;
     RunJournal journal(options, operation);
-    journal.KeepFilesOpen();
+    if (!headToo)
+        journal.KeepFilesOpen();
     std::vector<JournalPlannedFile> planned;
     for (const BatchFile& file : files)
         if (file.checked)
-            planned.push_back({file.path, JournalChange::Tail, {}});
+            planned.push_back({file.path, JournalChange::Tail, {}, headToo});
     if (const std::error_code ec = journal.Begin(std::move(planned))) {
         journal.Stop(report.journal, ec);
         return report;
@@ -68,12 +73,15 @@ BatchReport RunBatch(const std::vector<BatchFile>& files, const BatchRunOptions&
             if (touch) {
                 uint64_t device = 0;
                 uint64_t inode = 0;
-                std::optional<JournalKeptFile> kept = journal.TakeOpen(index, file.path, device, inode);
+                std::optional<JournalKeptFile> kept;
+                if (!headToo)
+                    kept = journal.TakeOpen(index, file.path, device, inode);
                 result = WithWriteAccess(file.path, options.changeAttributes, std::move(kept), device, inode,
                                          [&](const std::filesystem::path& path, int fd) {
                                              WriteWorkResult done{path, {}};
                                              done.error =
-                                                 work(path, fd, journal.Enabled() ? &done.after : nullptr);
+                                                 work(path, fd, journal.Enabled() ? &done.after : nullptr,
+                                                      journal, index);
                                              return done;
                                          });
             }
@@ -104,8 +112,19 @@ BatchReport RunBatch(const std::vector<BatchFile>& files, const BatchRunOptions&
 BatchReport SaveBatchTags(const std::vector<BatchFile>& files, const BatchTagFields& fields,
                           TAudioInfo& workingInfo, const BatchRunOptions& options)
 {
-    return RunBatch(files, options, "tag set",
-                    [&](const std::filesystem::path& path, int fd, std::optional<JournalFileState>* after) {
+    std::vector<int> ticked;
+    for (const auto& [field, given] : {std::pair{int{tfTitle}, fields.title.has_value()},
+                                       {int{tfArtist}, fields.artist.has_value()},
+                                       {int{tfAlbum}, fields.album.has_value()},
+                                       {int{tfYear}, fields.year.has_value()},
+                                       {int{tfComment}, fields.comment.has_value()},
+                                       {kShadowGenre, fields.genre.has_value()},
+                                       {kShadowTrack, fields.track.has_value()}})
+        if (given)
+            ticked.push_back(field);
+    return RunBatch(files, options, "tag set", options.alsoV2,
+                    [&](const std::filesystem::path& path, int fd, std::optional<JournalFileState>* after,
+                        RunJournal& journal, std::size_t index) {
                         TID3v1Tag& tag = workingInfo.Tag;
                         ResetWorkingTag(tag);
                         if (const std::error_code ec = fd >= 0 ? workingInfo.LoadFromDescriptor(fd, path)
@@ -114,18 +133,21 @@ BatchReport SaveBatchTags(const std::vector<BatchFile>& files, const BatchTagFie
                         if (!tag.HasTag)
                             ResetWorkingTag(tag);
                         ApplyBatchFields(tag, fields);
-                        return fd >= 0 ? tag.SaveToDescriptor(fd, after) : tag.SaveToFile(path, after);
+                        if (fd >= 0)
+                            return tag.SaveToDescriptor(fd, after);
+                        return SaveTagAndV2(tag, path, ticked, options, journal, index, after);
                     });
 }
 
 BatchReport RemoveBatchTags(const std::vector<BatchFile>& files, const BatchRunOptions& options)
 {
     TID3v1Tag tag;
-    return RunBatch(
-        files, options, "tag remove",
-        [&tag](const std::filesystem::path& path, int fd, std::optional<JournalFileState>* after) {
-            return fd >= 0 ? tag.RemoveFromDescriptor(fd, after) : tag.RemoveFromFile(path, after);
-        });
+    return RunBatch(files, options, "tag remove", false,
+                    [&tag](const std::filesystem::path& path, int fd, std::optional<JournalFileState>* after,
+                           RunJournal&, std::size_t) {
+                        return fd >= 0 ? tag.RemoveFromDescriptor(fd, after)
+                                       : tag.RemoveFromFile(path, after);
+                    });
 }
 
 std::string JournalStopText(const JournalStop& stop)

@@ -49,6 +49,12 @@ std::optional<JournalKeptFile> RunJournal::TakeOpen(std::size_t index, const std
     return file;
 }
 
+std::error_code RunJournal::Replacing(std::size_t index, const std::filesystem::path& nowAt,
+                                      const JournalFileState& replacement)
+{
+    return batch_.RecordReplacement(index, nowAt, replacement);
+}
+
 void RunJournal::End(bool stopped, std::size_t done, std::size_t failed)
 {
     batch_.End(stopped, done, failed);

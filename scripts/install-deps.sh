@@ -12,6 +12,8 @@ packages=(
     xvfb xauth xdg-utils
     desktop-file-utils appstream shared-mime-info dpkg-dev file man-db lintian
     clang-format
+    libtag1-dev
+    python3-mutagen eyed3 id3v2
 )
 [ "${KORVAN_EXTRA_PACKAGES:-}" ] && read -r -a extra <<< "$KORVAN_EXTRA_PACKAGES" && packages+=("${extra[@]}")
 

@@ -1,0 +1,67 @@
+#pragma once
+// The ID3v2 tag in front of an MP3 file, as far as the ID3v1 fields reach: what players show
+// first. Read through TagLib behind this interface only; nothing here ever writes a file.
+
+#include "formats/ID3Tags.h"
+
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <system_error>
+#include <vector>
+
+namespace korvan {
+
+struct Id3v2Fields {
+    std::string version; // "2.2", "2.3" or "2.4"
+    // The frames' texts in UTF-8, as the tag holds them (empty when the frame is missing): title
+    // TIT2, artist TPE1, album TALB, year TDRC or TYER, track TRCK ("3" or "3/12"), genre TCON
+    // ("Rock", "(17)", "17" or "(17)Rock"), comment the first COMM.
+    std::string title, artist, album, year, track, genre, comment;
+    // The bytes from the first tag's header to the end of its padding (and footer): where the
+    // audio starts unless more tags follow.
+    std::uint32_t tagBytes = 0;
+};
+
+// Whether the bytes start with an ID3v2 header ("ID3", a version 2..4, a size): the test that
+// keeps files without ID3v2 from costing anything more. Needs the first 10 bytes.
+bool StartsWithId3v2(std::span<const std::uint8_t> head);
+
+// The first ID3v2 tag of the file; nullopt with no error when the file has none. A tag TagLib
+// cannot make sense of (truncated, sizes past the end) reads as far as it can; only a file that
+// cannot be read is an error. The file is opened for reading only.
+std::optional<Id3v2Fields> ReadId3v2(const std::filesystem::path& path, std::error_code& error);
+// The same over bytes in memory (the start of a file).
+std::optional<Id3v2Fields> ReadId3v2(std::span<const std::uint8_t> bytes);
+
+// The field numbers of the shadowed rule: the TagField numbers, then track and genre.
+inline constexpr int kShadowTrack = 6;
+inline constexpr int kShadowGenre = 7;
+
+// The fields a player shows from ID3v2 instead of what the ID3v1 tag holds, in the order title,
+// artist, album, year, comment, track, genre. A field is shadowed when "tag from-v2" would write
+// a value for it (a non-empty text; a year that starts with four digits; a track with a number;
+// any non-empty genre, 255 when unknown) and that value, converted as from-v2 converts it
+// (Windows-1250, "?" for letters it lacks, cut at the field width), differs from what the ID3v1
+// field holds, trailing spaces not counted. So after from-v2 of all fields nothing is shadowed.
+// A file without an ID3v1 tag has every such field shadowed.
+std::vector<int> ShadowedFields(const TID3v1Tag& tag, const Id3v2Fields& v2);
+// "title", "artist", "album", "year", "comment", "track", "genre": the names in JSON and in
+// --fields; empty for other numbers.
+std::string_view Id3v2FieldName(int field);
+// The number for a name of Id3v2FieldName; 0 when unknown.
+int Id3v2FieldNumber(std::string_view name);
+
+// The ID3v2 value of a field in the form the ID3v1 tag takes it. Texts: Windows-1250 bytes,
+// not yet cut. Track: the number before "/", 0 when there is none or it is past 255. Genre: the
+// list number by "(17)", "17" or the name (letter case ignored), 255 when unknown or empty.
+// Year: the first four digits, empty when the value does not start with them.
+std::string Id3v2TextAsCp1250(std::string_view utf8);
+int Id3v2TrackNumber(std::string_view track);
+int Id3v2GenreNumber(std::string_view genre);
+std::string Id3v2Year(std::string_view year);
+
+} // namespace korvan

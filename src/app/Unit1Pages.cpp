@@ -11,6 +11,7 @@
 #include "tagedit/ui/RenameFillPage.h"
 #include "tagedit/ui/ReplacePage.h"
 #include "tagedit/ui/TagViewPage.h"
+#include "tagedit/ui/V2Actions.h"
 #include "tagedit/ui/nahled1.h"
 #include "tagedit/ui/playlist.h"
 
@@ -33,6 +34,8 @@ void TForm1::CreatePages()
     // choices and typed name from one opening to the next.
     auto* form11 = new TForm11(platform_, this);
     page1_->SetPlaylistOpener([this, form11] { platform_.ExecDialog(form11); });
+    // "Dal&ší akce": the ID3v1 tag filled from ID3v2 and an ID3v2 tag made from ID3v1.
+    new V2Actions(platform_, *this, mainAudioInfo_, CurrentSettings(), *form2_, *page1_);
     // Tab 2 "Nahradit / Odstranit": after a run the names may differ, so every file list is read again.
     page2_ = new ReplacePage(platform_, *this, mainAudioInfo_, CurrentSettings(), *form2_);
     SetPageWidget(2, page2_);

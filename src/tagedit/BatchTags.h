@@ -57,6 +57,10 @@ struct BatchRunOptions {
     // Who runs it and how (source and action); each run fills in its operation and the write-access
     // setting.
     JournalHeader journalHeader = {};
+    // The setting "Upravovat i ID3v2 tag, pokud jej soubor má" (--also-v2): tag set, fill and
+    // replace write the values they give the ID3v1 fields into the ID3v2 text frames too, in files
+    // that already have an ID3v2 tag (formats/Id3v2Write.h); a file without one never gets one.
+    bool alsoV2 = false;
 };
 
 // The journal could not record a run: the file the run was about to touch and the ones after it

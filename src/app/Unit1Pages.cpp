@@ -33,6 +33,7 @@ void TForm1::CreatePages()
     // "&Playlist" opens the playlist window, which lives as long as the main window and keeps its
     // choices and typed name from one opening to the next.
     auto* form11 = new TForm11(platform_, this);
+    page1_->SetPreview(form2_);
     page1_->SetPlaylistOpener([this, form11] { platform_.ExecDialog(form11); });
     // "Dal&ší akce": the ID3v1 tag filled from ID3v2 and an ID3v2 tag made from ID3v1.
     new V2Actions(platform_, *this, mainAudioInfo_, CurrentSettings(), *form2_, *page1_);

@@ -8,6 +8,7 @@
 #include "shell/ui/Platform.h"
 #include "shell/ui/QtText.h"
 #include "tagedit/BatchTags.h"
+#include "tagedit/Id3v2Notes.h"
 #include "tagedit/RunJournal.h"
 #include "tagedit/TagInput.h"
 #include "tagedit/TagMessages.h"
@@ -37,41 +38,6 @@ const char* const kWriteProtected = "Soubor je chráněn proti zápisu !!";
 const char* const kShadowMark = "≠";
 const char* const kShadowTip = "Přehrávače ukážou hodnotu z ID3v2 tagu:\n„%1“";
 
-// What players show of an ID3v2 field: the texts as they stand, a genre number by its list name.
-QString ShownId3v2Value(const Id3v2Fields& v2, int field)
-{
-    switch (field) {
-    case tfTitle:
-        return FromUtf8(v2.title);
-    case tfArtist:
-        return FromUtf8(v2.artist);
-    case tfAlbum:
-        return FromUtf8(v2.album);
-    case tfYear:
-        return FromUtf8(v2.year);
-    case tfComment:
-        return FromUtf8(v2.comment);
-    case kShadowTrack:
-        return FromUtf8(v2.track);
-    case kShadowGenre: {
-        const int number = Id3v2GenreNumber(v2.genre);
-        return number == NoGenre ? FromUtf8(v2.genre) : FromCp1250(GenreNameOf(number));
-    }
-    default:
-        return {};
-    }
-}
-
-QComboBox* MakePickList(const char* name, QWidget* parent)
-{
-    auto* combo = new QComboBox(parent);
-    combo->setObjectName(QString::fromLatin1(name));
-    combo->setEditable(false);
-    // A list that drops down under the box and shows maxVisibleItems rows; the default style
-    // shows a pick-only list as a menu as tall as the screen, whatever that count says.
-    combo->setStyleSheet(QStringLiteral("QComboBox { combobox-popup: 0; }"));
-    return combo;
-}
 } // namespace
 
 TagViewPage::TagViewPage(IPlatform& platform, IBusyIndicator& busy, TAudioInfo& audioInfo,
@@ -312,11 +278,13 @@ void TagViewPage::ClearId3v2()
 void TagViewPage::ShowId3v2(const QString& path)
 {
     ClearId3v2();
+    hasId3v2_ = false;
     // An ID3v2 tag that cannot be read only goes unmarked: the ID3v1 tag is what the page edits.
     std::error_code error;
     const std::optional<Id3v2Fields> v2 = ReadId3v2(ToPath(path), error);
     if (!v2)
         return;
+    hasId3v2_ = true;
     Id3v2Label->setText(QString::fromUtf8("Má i ID3v2 tag (%1)").arg(FromUtf8(v2->version)));
     Id3v2Label->setToolTip(QString::fromUtf8("Přehrávače dávají přednost ID3v2 tagu; pole označená %1 v něm "
                                              "mají jinou hodnotu.")
@@ -326,7 +294,7 @@ void TagViewPage::ShowId3v2(const QString& path)
         if (mark == nullptr)
             continue;
         mark->setText(QString::fromUtf8(kShadowMark));
-        mark->setToolTip(QString::fromUtf8(kShadowTip).arg(ShownId3v2Value(*v2, field)));
+        mark->setToolTip(QString::fromUtf8(kShadowTip).arg(FromUtf8(ShownId3v2Value(*v2, field))));
     }
 }
 
@@ -351,8 +319,36 @@ void TagViewPage::SelectReloadedGenreAndTrack()
 
 void TagViewPage::BitBtn1Click()
 {
+    if (settings_.alsoId3v2 && hasId3v2_) {
+        SaveWithId3v2();
+        return;
+    }
     WithWriteProtectionRule("page0 save", "Prohlížení / Úprava: Uložit",
                             [this](const QString& file) { return SaveTag(file); });
+}
+
+void TagViewPage::SaveWithId3v2()
+{
+    // The batch save of one file: it writes the ID3v2 frames with the ID3v1 record as one
+    // journaled change, under the same write-protection rule.
+    const QString file = SelectedFile();
+    if (file.isEmpty())
+        return;
+    const BatchTagFields fields = EditedFields();
+    BatchReport report;
+    {
+        BusyScope busyScope(busy_, QString());
+        report = SaveBatchTags({{ToPath(file), true}}, fields, info_,
+                               WindowRunOptions(settings_, busy_, "Prohlížení / Úprava: Uložit"));
+    }
+    if (report.journal) {
+        ReportJournalStop(this, platform_, report.journal, 0);
+    } else if (!report.failed.empty()) {
+        platform_.ShowMessage(this, QString::fromUtf8(kWriteProtected));
+    } else if (ReportFailure(file, report.error)) {
+        return;
+    }
+    TabChanged();
 }
 
 void TagViewPage::BitBtn2Click()
@@ -397,18 +393,23 @@ void TagViewPage::WithWriteProtectionRule(const char* operation, const char* act
         platform_.ShowMessage(this, QString::fromUtf8(kWriteProtected));
 }
 
+BatchTagFields TagViewPage::EditedFields() const
+{
+    return {.title = ToCp1250(Edit1->text()),
+            .artist = ToCp1250(Edit2->text()),
+            .album = ToCp1250(Edit3->text()),
+            .year = ToCp1250(Edit4->text()),
+            .comment = ToCp1250(Edit5->text()),
+            .genre = SelectedGenre(ComboBox1),
+            .track = ParseTrackText(ToCp1250(ComboBox2->currentText())).value_or(0)};
+}
+
 bool TagViewPage::SaveTag(const QString& file)
 {
     BusyScope busyScope(busy_, QString());
     busy_.ProcessMessages();
     TID3v1Tag& tag = info_.Tag;
-    ApplyBatchFields(tag, {.title = ToCp1250(Edit1->text()),
-                           .artist = ToCp1250(Edit2->text()),
-                           .album = ToCp1250(Edit3->text()),
-                           .year = ToCp1250(Edit4->text()),
-                           .comment = ToCp1250(Edit5->text()),
-                           .genre = SelectedGenre(ComboBox1),
-                           .track = ParseTrackText(ToCp1250(ComboBox2->currentText())).value_or(0)});
+    ApplyBatchFields(tag, EditedFields());
     busy_.SetProgress(50);
     busy_.ProcessMessages();
     if (ReportFailure(file, tag.SaveToFile(ToPath(file))))

@@ -5,12 +5,12 @@
 // the ID3v1 one gets a mark whose tooltip holds that value.
 
 #include "shell/Settings.h"
+#include "tagedit/BatchTags.h"
 
 #include <QWidget>
 
 #include <array>
 #include <functional>
-#include <optional>
 
 class QComboBox;
 class QLabel;
@@ -21,7 +21,6 @@ class QPushButton;
 
 namespace korvan {
 class TAudioInfo;
-struct Id3v2Fields;
 } // namespace korvan
 
 namespace korvan::ui {
@@ -77,7 +76,9 @@ private:
     void ShowId3v2(const QString& path);
     void ClearId3v2();
     QWidget* WithMark(QWidget* editor, int field);
-    bool SaveId3v2Too(const QString& file);
+    // With "Upravovat i ID3v2 tag, pokud jej soubor má" and a file that has one.
+    void SaveWithId3v2();
+    BatchTagFields EditedFields() const;
     void SelectReloadedGenreAndTrack();
     void Edit4Change();
     void ComboBox1Activated();
@@ -108,6 +109,7 @@ private:
     QPushButton* BitBtn2 = nullptr;
     MpegInfoGroup* MpegInfo = nullptr;
     QLabel* Id3v2Label = nullptr; // "Má i ID3v2 tag (2.3)" or empty
+    bool hasId3v2_ = false;       // the file shown has an ID3v2 tag
     // The marks beside the fields, indexed by the field numbers of ShadowedFields (0 unused).
     std::array<QLabel*, 8> shadowMarks_{};
 };

@@ -4,12 +4,15 @@
 #include "shell/ui/Platform.h"
 #include "shell/ui/QtText.h"
 #include "tagedit/FromV2.h"
+#include "tagedit/ToV2.h"
 #include "tagedit/ui/BatchEditPage.h"
 #include "tagedit/ui/BatchRun.h"
 #include "tagedit/ui/nahled1.h"
 
 #include <QAction>
 #include <QMenu>
+
+#include <algorithm>
 
 namespace korvan::ui {
 
@@ -44,6 +47,8 @@ void V2Actions::FillFromId3v2()
 {
     const std::vector<BatchFile> files = ListedFiles(page_.CheckList());
     BatchRunOptions run = WindowRunOptions(settings_, busy_, "Hromadná úprava: Doplnit ID3v1 z ID3v2");
+    // The ID3v2 tag is the source here: writing the cut and converted values back would spoil it.
+    run.alsoV2 = false;
     FromV2Plan plan;
     {
         BusyScope preparing(busy_, QString::fromUtf8("Připravuji data..."));

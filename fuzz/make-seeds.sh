@@ -5,11 +5,16 @@ set -euo pipefail
 cd "$(dirname "$0")"
 data=../tests/data
 rm -rf corpus && mkdir -p corpus/id3v1_load corpus/find_frame corpus/audio_info corpus/catalog_reader corpus/cp1250 \
-    corpus/catalog_compare corpus/playlist_reader
+    corpus/catalog_compare corpus/playlist_reader corpus/id3v2_read
 
 for f in tag-v11-id3tool tag-v10-comment30-id3tool tag-cp1250-id3tool tag-genre147-id3v2 \
          tag-leading-space-lame tag-only-128-bytes; do
     tail -c 128 "$data/$f.mp3" > "corpus/id3v1_load/$f"
+done
+
+# ID3v2 tags of every version and encoding, cut where their tag ends.
+for f in v22-handmade v23-latin1-id3v2 v23-utf16-eyed3 v24-utf8-eyed3 v24-mutagen v23-mutagen v24-tag-only; do
+    head -c 1200 "$data/id3v2/$f.mp3" > "corpus/id3v2_read/$f"
 done
 
 for f in l3-mpeg1-44k-128k-crc l3-mpeg25-8k-16k-mono l2-twolame-44k-192k-padded \

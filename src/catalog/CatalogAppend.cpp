@@ -3,6 +3,7 @@
 #include "catalog/CatalogFormat.h"
 #include "catalog/CatalogLoader.h"
 #include "compare/ChecksumEngine.h"
+#include "formats/Id3v2.h"
 #include "shell/FileAttributes.h"
 #include "shell/Posix.h"
 #include "shell/RegularFile.h"
@@ -259,6 +260,8 @@ CatalogAddOutcome CatalogAdder::Add(const FoundFile& file, std::error_code& erro
         options.inspect = [&](std::size_t, Stream& stream) {
             ResetCatalogInfo(info_);
             info_.LoadFromStream(stream, stream.Size());
+            if (settings_.v2Fallback)
+                FillTagFromId3v2(stream, info_.Tag);
         };
         FileChecksum checked;
         ChecksumFiles(std::span(&path, 1), options, [&](std::size_t, const FileChecksum& result) {
@@ -270,10 +273,18 @@ CatalogAddOutcome CatalogAdder::Add(const FoundFile& file, std::error_code& erro
         ComposeCatalogLine(file, settings_.diskLabel, info_, checked.crc, line);
     } else if ((error = BuildCatalogLine(file, settings_.diskLabel, false, info_, line))) {
         return CatalogAddOutcome::Unreadable;
+    } else {
+        FallBackToId3v2(file, line);
     }
     if (Keep(line) != CatalogAddOutcome::Written)
         return CatalogAddOutcome::SkippedDuplicate;
     return Flush(error);
+}
+
+void CatalogAdder::FallBackToId3v2(const FoundFile& file, CatalogLine& line)
+{
+    if (settings_.v2Fallback && FillTagFromId3v2(file.Path(), info_.Tag))
+        ComposeCatalogLine(file, settings_.diskLabel, info_, std::nullopt, line);
 }
 
 CatalogAddOutcome CatalogAdder::Keep(const CatalogLine& line)
@@ -328,8 +339,10 @@ std::size_t CatalogAdder::AddAll(std::span<const FoundFile> files, const AddedHa
             std::error_code error;
             CatalogLine line;
             CatalogAddOutcome outcome = CatalogAddOutcome::Unreadable;
-            if (!(error = BuildCatalogLine(file, settings_.diskLabel, false, info_, line)))
+            if (!(error = BuildCatalogLine(file, settings_.diskLabel, false, info_, line))) {
+                FallBackToId3v2(file, line);
                 outcome = Keep(line);
+            }
             ++done;
             if (!report(done - 1, outcome, error))
                 break;
@@ -349,6 +362,8 @@ std::size_t CatalogAdder::AddAll(std::span<const FoundFile> files, const AddedHa
         TAudioInfo& info = infos[index];
         ResetCatalogInfo(info);
         info.LoadFromStream(stream, stream.Size());
+        if (settings_.v2Fallback)
+            FillTagFromId3v2(stream, info.Tag);
     };
     return ChecksumFiles(paths, options, [&](std::size_t index, const FileChecksum& result) {
         const std::error_code error = result.error;

@@ -104,6 +104,7 @@ struct CatalogAddSettings {
     std::string diskLabel;      // Windows-1250
     bool withCrc = true;        // compute and store checksums, and test duplicates
     bool skipDuplicates = true; // with checksums: do not write a file already in the loaded catalog
+    bool v2Fallback = false;    // a file without an ID3v1 tag is recorded with its ID3v2 values
 };
 
 enum class CatalogAddOutcome {
@@ -146,6 +147,8 @@ public:
 
 private:
     CatalogAddOutcome Keep(const CatalogLine& line);
+    // With v2Fallback, the line of a file without an ID3v1 tag made again from its ID3v2 values.
+    void FallBackToId3v2(const FoundFile& file, CatalogLine& line);
     CatalogAddOutcome Flush(std::error_code& error);
 
     CatalogAddSettings settings_;

@@ -35,6 +35,7 @@ struct AddOptions {
     bool noCrc = false;
     bool keepDuplicates = false;
     bool json = false;
+    bool v2Fallback = false;
 };
 
 struct AddSummary {
@@ -208,8 +209,10 @@ int RunCatalogAdd(const AddOptions& options, CliContext& ctx)
                 if (!std::exchange(toldWaiting, true))
                     progress.Message(options.catalog + ": waiting for another program writing the catalog");
             };
-        CatalogAdder adder(loaded, options.catalog,
-                           {Utf8ToCp1250(options.label), !options.noCrc, !options.keepDuplicates}, waiting);
+        CatalogAdder adder(
+            loaded, options.catalog,
+            {Utf8ToCp1250(options.label), !options.noCrc, !options.keepDuplicates, options.v2Fallback},
+            waiting);
         failure = AddFolder(folder, options, ctx, adder, progress, summary);
         if (const std::error_code closeError = adder.Finish(); closeError && failure.empty())
             failure = options.catalog + ": cannot write the catalog: " + closeError.message();
@@ -245,6 +248,9 @@ void AddCatalogAddCommand(CLI::App& catalog, CliContext& ctx)
                   "duplicates cannot be recognised)");
     add->add_flag("--keep-duplicates", options->keepDuplicates,
                   "Write files whose checksum is already in the catalog as well");
+    add->add_flag("--v2-fallback", options->v2Fallback,
+                  "A file without an ID3v1 tag is recorded with its ID3v2 values, converted as tag from-v2 "
+                  "converts them");
     add->add_flag("--json", options->json, "The summary as one JSON object");
     add->callback([options, &ctx] { ctx.exitCode = RunCatalogAdd(*options, ctx); });
 }

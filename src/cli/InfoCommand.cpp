@@ -1,5 +1,6 @@
 #include "cli/Commands.h"
 #include "cli/FileArguments.h"
+#include "cli/Id3v2Format.h"
 #include "cli/InfoFormat.h"
 #include "cli/JsonText.h"
 #include "cli/TerminalProgress.h"
@@ -42,13 +43,15 @@ int RunInfo(const InfoOptions& options, CliContext& ctx)
                 RefuseFile(ctx, "info", path, ec);
             continue;
         }
+        // Only a file that starts with an ID3v2 header costs TagLib anything.
+        const std::optional<Id3v2Fields> v2 = Id3v2ForShowing(path);
         if (options.json) {
             line.clear();
-            AppendInfoJson(line, path, info);
+            AppendInfoJson(line, path, info, v2);
             line += '\n';
             ctx.out << line;
         } else {
-            ctx.out << InfoText(path, info);
+            ctx.out << InfoText(path, info, v2);
         }
     }
     return code;
@@ -59,7 +62,9 @@ int RunInfo(const InfoOptions& options, CliContext& ctx)
 void AddInfoCommand(CLI::App& app, CliContext& ctx)
 {
     auto options = std::make_shared<InfoOptions>();
-    CLI::App* info = app.add_subcommand("info", "Show MPEG audio properties and the ID3v1 tag of MP3 files");
+    CLI::App* info = app.add_subcommand(
+        "info", "Show MPEG audio properties and the ID3v1 tag of MP3 files, with the ID3v2 tag a file has "
+                "and the fields whose ID3v2 value players show instead of the ID3v1 one");
     info->add_flag("--json", options->json, "One JSON object per file (JSON Lines)");
     AddFileListOptions(*info, options->fileList, "MP3 files (with -r also folders)", true);
     info->callback([options, &ctx] { ctx.exitCode = RunInfo(*options, ctx); });

@@ -1,11 +1,14 @@
 #include "cli/InfoFormat.h"
 
 #include "cli/CliTexts.h"
+#include "cli/Id3v2Format.h"
 #include "cli/JsonText.h"
 #include "cli/TextEscape.h"
 
 #include "formats/AudioInfoText.h"
 #include "shell/Cp1250.h"
+
+#include <algorithm>
 
 namespace korvan::cli {
 
@@ -36,7 +39,8 @@ void AppendTagJson(std::string& out, const TID3v1Tag& tag)
 
 // Written as text straight away: `info` prints thousands of these, and building a JSON tree first
 // cost more than reading the file.
-void AppendInfoJson(std::string& out, const std::string& path, const TAudioInfo& info)
+void AppendInfoJson(std::string& out, const std::string& path, const TAudioInfo& info,
+                    const std::optional<Id3v2Fields>& v2)
 {
     const TMpegFrameHdr& h = info.Header;
     const MpegInfoPanelTexts panel = MpegInfoPanel(info);
@@ -84,6 +88,7 @@ void AppendInfoJson(std::string& out, const std::string& path, const TAudioInfo&
     std::string tag;
     AppendTagJson(tag, info.Tag);
     j.Raw("tag", tag);
+    AppendId3v2Json(j, v2, info.Tag);
     j.End();
 }
 
@@ -95,7 +100,7 @@ nlohmann::ordered_json InfoErrorJson(const std::string& path, const std::string&
     return j;
 }
 
-std::string InfoText(const std::string& path, const TAudioInfo& info)
+std::string InfoText(const std::string& path, const TAudioInfo& info, const std::optional<Id3v2Fields>& v2)
 {
     // A name or tag text holding a line feed must not pass for another line of the listing.
     std::string text = EscapeControls(path) + "\n";
@@ -104,21 +109,34 @@ std::string InfoText(const std::string& path, const TAudioInfo& info)
             text += "  " + line + "\n";
 
     const TID3v1Tag& tag = info.Tag;
+    const std::vector<int> shadowed = v2 ? ShadowedFields(tag, *v2) : std::vector<int>();
+    if (v2)
+        text += "  ID3v2:   " + v2->version + ", " + std::to_string(v2->tagBytes) + " bytes\n";
+    // What a player shows instead of the ID3v1 field, beside it (or alone without an ID3v1 tag).
+    auto mark = [&](int number) {
+        if (std::find(shadowed.begin(), shadowed.end(), number) == shadowed.end())
+            return std::string();
+        return "  [ID3v2: " + EscapeControls(Id3v2Value(*v2, number)) + "]";
+    };
+    auto field = [&](const char* label, int number, const std::string& value) {
+        text += std::string("  ") + label + " " + EscapeControls(value) + mark(number) + "\n";
+    };
     if (!tag.HasTag) {
         text += std::string("  ") + kNoTagWords + "\n";
+        for (const int number : shadowed)
+            text += "  ID3v2 " + std::string(Id3v2FieldName(number)) + ": " +
+                    EscapeControls(Id3v2Value(*v2, number)) + "\n";
         return text;
     }
-    auto field = [&text](const char* label, const std::string& value) {
-        text += std::string("  ") + label + " " + EscapeControls(value) + "\n";
-    };
-    field("Title:  ", Cp1250ToUtf8(tag.Title));
-    field("Artist: ", Cp1250ToUtf8(tag.Artist));
-    field("Album:  ", Cp1250ToUtf8(tag.Album));
-    field("Year:   ", Cp1250ToUtf8(tag.Year));
-    field("Comment:", Cp1250ToUtf8(tag.Comment));
-    field("Track:  ", tag.NoTrack ? std::string("-") : std::to_string(tag.Track));
-    field("Genre:  ", tag.GenreName.empty() ? std::to_string(tag.Genre)
-                                            : tag.GenreName + " (" + std::to_string(tag.Genre) + ")");
+    field("Title:  ", tfTitle, Cp1250ToUtf8(tag.Title));
+    field("Artist: ", tfArtist, Cp1250ToUtf8(tag.Artist));
+    field("Album:  ", tfAlbum, Cp1250ToUtf8(tag.Album));
+    field("Year:   ", tfYear, Cp1250ToUtf8(tag.Year));
+    field("Comment:", tfComment, Cp1250ToUtf8(tag.Comment));
+    field("Track:  ", kShadowTrack, tag.NoTrack ? std::string("-") : std::to_string(tag.Track));
+    field("Genre:  ", kShadowGenre,
+          tag.GenreName.empty() ? std::to_string(tag.Genre)
+                                : tag.GenreName + " (" + std::to_string(tag.Genre) + ")");
     return text;
 }
 

@@ -31,6 +31,7 @@ struct RenameCommandOptions {
     bool makeWritable = false;
     bool updatePlaylists = false;
     bool noJournal = false;
+    bool v2Fallback = false;
     FileListOptions fileList;
 };
 
@@ -66,6 +67,7 @@ int RunRename(const RenameCommandOptions& o, CliContext& ctx)
     options.fieldOrder = *order;
     options.separator = o.separator;
     options.track = o.track == "tag" ? TrackSource::FromTag : TrackSource::Automatic;
+    options.v2Fallback = o.v2Fallback;
 
     const std::optional<GatheredFiles> gathered = GatherFiles(ctx, "rename", o.fileList);
     if (!gathered)
@@ -141,6 +143,9 @@ void AddRenameCommand(CLI::App& app, CliContext& ctx)
     cmd->add_flag("--make-writable", o->makeWritable,
                   "Make write-protected files writable for the rename and protected again afterwards");
     cmd->add_flag("--update-playlists", o->updatePlaylists, kUpdatePlaylistsHelp);
+    cmd->add_flag("--v2-fallback", o->v2Fallback,
+                  "A file without an ID3v1 tag is named from its ID3v2 values, converted as tag from-v2 "
+                  "converts them");
     cmd->add_flag("--no-journal", o->noJournal,
                   "Do not record the renames in the journal (they cannot be undone)");
     AddFileListOptions(*cmd, o->fileList, "MP3 files (with -r also folders)", true);

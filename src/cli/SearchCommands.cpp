@@ -1,6 +1,7 @@
 #include "cli/CliTexts.h"
 #include "cli/Commands.h"
 #include "cli/FileArguments.h"
+#include "cli/Id3v2Format.h"
 #include "cli/JsonText.h"
 #include "cli/TerminalProgress.h"
 #include "cli/TextEscape.h"
@@ -193,7 +194,8 @@ std::chrono::year_month_day LocalToday()
 
 // {"name", "tag", the tag fields, "quality"}, texts as the window shows them; the name's raw bytes
 // in "path_bytes" when it is not UTF-8, so a script can still open the file.
-void AppendRowJson(std::string& out, const FileInfoRow& row)
+void AppendRowJson(std::string& out, const FileInfoRow& row, const std::optional<Id3v2Fields>& v2,
+                   const TID3v1Tag& tag)
 {
     JsonObjectWriter j(out);
     j.Path("name", row.NameBytes, "path_bytes");
@@ -206,6 +208,7 @@ void AppendRowJson(std::string& out, const FileInfoRow& row)
     j.String("track", row.Columns[ficTrack]);
     j.String("comment", row.Columns[ficComment]);
     j.String("quality", row.Columns[ficQuality]);
+    AppendId3v2Json(j, v2, tag);
     j.End();
 }
 
@@ -224,7 +227,7 @@ std::string RowText(const FileInfoRow& row)
 // Walks, examines each delivered file and prints the rows as they come, in walk order.
 // With nul (-0/--null) only each file's path is printed, ended by a NUL, for xargs -0.
 int RunListing(const char* command, const std::string& folder, const FileSearchCriteria* criteria,
-               FileSearchOptions walk, bool withPath, bool json, bool nul, CliContext& ctx)
+               FileSearchOptions walk, bool withPath, bool json, bool nul, bool v2Fallback, CliContext& ctx)
 {
     std::error_code notFolder;
     if (!std::filesystem::is_directory(folder, notFolder)) {
@@ -243,23 +246,33 @@ int RunListing(const char* command, const std::string& folder, const FileSearchC
     TAudioInfo info;
     std::string line;
     FindFiles(walk, [&](const FoundFile& file) {
-        ExaminedFile examined = ExamineFoundFile(file, criteria, withPath, info);
-        examined.row.Columns[ficTag] = HasTagText(examined.row.HasTag);
+        ExaminedFile examined = ExamineFoundFile(file, criteria, withPath, info, v2Fallback);
         examined.row.Columns[ficQuality] = QualityWords(info);
         switch (examined.outcome) {
-        case ExamineOutcome::Listed:
+        case ExamineOutcome::Listed: {
             if (nul) {
                 WritePathLine(ctx.out, file.Path(), true);
                 break;
             }
+            // The marks and "tag" speak of the ID3v1 tag the file really has, also where the
+            // fallback filled the columns from ID3v2.
+            if (examined.tagFromV2) {
+                examined.row.HasTag = false;
+                ResetWorkingTag(info.Tag);
+                info.Tag.HasTag = false;
+            }
+            const std::optional<Id3v2Fields> v2 = Id3v2ForShowing(file.Path());
+            examined.row.Columns[ficTag] = TagColumnText(
+                examined.row.HasTag, v2, v2 ? ShadowedFields(info.Tag, *v2) : std::vector<int>());
             line.clear();
             if (json)
-                AppendRowJson(line, examined.row);
+                AppendRowJson(line, examined.row, v2, info.Tag);
             else
                 line = RowText(examined.row);
             line += '\n';
             ctx.out << line;
             break;
+        }
         case ExamineOutcome::Rejected:
             break;
         case ExamineOutcome::Unreadable:
@@ -274,6 +287,10 @@ int RunListing(const char* command, const std::string& folder, const FileSearchC
 }
 
 // ---- search ----
+
+constexpr const char* kV2FallbackListingHelp =
+    "A file without an ID3v1 tag is searched and shown through its ID3v2 values, converted as "
+    "tag from-v2 converts them (its tag column still says no)";
 
 constexpr const char* kNullListingHelp =
     "Print only each file's path (DIR and the name, even where rows show bare names), ended by a "
@@ -291,6 +308,7 @@ struct SearchOptions {
     std::vector<std::string> lacks;
     bool json = false;
     bool null = false;
+    bool v2Fallback = false;
     CLI::Option* hasOption = nullptr;
     CLI::Option* lacksOption = nullptr;
 };
@@ -345,7 +363,8 @@ int RunSearch(const SearchOptions& o, CliContext& ctx)
         return kExitUsage;
     }
     const FileSearchCriteria criteria = BuildSearchCriteria(s, LocalToday());
-    return RunListing("search", o.folder, &criteria, criteria.walk, s.subfolders, o.json, o.null, ctx);
+    return RunListing("search", o.folder, &criteria, criteria.walk, s.subfolders, o.json, o.null,
+                      o.v2Fallback, ctx);
 }
 
 std::string CheckFields(const std::string& text)
@@ -360,7 +379,9 @@ void AddSearchCommand(CLI::App& app, CliContext& ctx)
         "search", "List the MP3 files of a folder tree that have the given name, date, size, content and "
                   "tag fields, with their tags and quality. Only files with MPEG audio and a name ending "
                   "in .mp3 are listed. Text: ten TAB-separated columns (name, tag, title, artist, album, "
-                  "genre, year, track, comment, quality).\n"
+                  "genre, year, track, comment, quality); the tag column says yes or no for the ID3v1 tag, "
+                  "with +v2 when the file has an ID3v2 tag and +v2! when players show some field from "
+                  "it other than the ID3v1 tag holds. JSON rows add id3v2 (or null) and shadowed.\n"
                   "Exit status: 0 done, 1 a file or folder could not be read (named on stderr and "
                   "skipped), 2 usage error");
     search->add_option("DIR", o->folder, "The folder to search (default: the current one)");
@@ -399,6 +420,7 @@ void AddSearchCommand(CLI::App& app, CliContext& ctx)
             ->check(CheckFields);
     CLI::Option* searchJson = search->add_flag("--json", o->json, "One JSON object per file (JSON Lines)");
     search->add_flag("-0,--null", o->null, kNullListingHelp)->excludes(searchJson);
+    search->add_flag("--v2-fallback", o->v2Fallback, kV2FallbackListingHelp);
     search->callback([o, &ctx] { ctx.exitCode = RunSearch(*o, ctx); });
 }
 
@@ -409,6 +431,7 @@ struct ListOptions {
     bool recursive = false;
     bool json = false;
     bool null = false;
+    bool v2Fallback = false;
 };
 
 void AddListCommand(CLI::App& app, CliContext& ctx)
@@ -422,9 +445,10 @@ void AddListCommand(CLI::App& app, CliContext& ctx)
     list->add_flag("--recursive", o->recursive, "With all subfolders; rows then show full paths");
     CLI::Option* listJson = list->add_flag("--json", o->json, "One JSON object per file (JSON Lines)");
     list->add_flag("-0,--null", o->null, kNullListingHelp)->excludes(listJson);
+    list->add_flag("--v2-fallback", o->v2Fallback, kV2FallbackListingHelp);
     list->callback([o, &ctx] {
         ctx.exitCode = RunListing("list", o->folder, nullptr, ListingOptions(o->folder, o->recursive),
-                                  o->recursive, o->json, o->null, ctx);
+                                  o->recursive, o->json, o->null, o->v2Fallback, ctx);
     });
 }
 

@@ -276,6 +276,8 @@ void AddTagCommands(CLI::App& app, CliContext& ctx)
     removeCmd->add_flag("--no-journal", remove->noJournal, kNoJournalHelp);
     AddFileListOptions(*removeCmd, remove->fileList, "MP3 files (with -r also folders)", true);
     removeCmd->callback([remove, &ctx] { ctx.exitCode = RunTagRemove(*remove, ctx); });
+
+    AddTagFromV2Command(*tag, ctx);
 }
 
 } // namespace korvan::cli

@@ -1,5 +1,7 @@
 #include "compare/FileListing.h"
 
+#include "formats/Id3v2.h"
+
 #include "formats/AudioInfo.h"
 #include "shell/FileSearch.h"
 
@@ -15,7 +17,7 @@ FileSearchOptions ListingOptions(const std::string& location, bool subfolders)
 }
 
 ExaminedFile ExamineFoundFile(const FoundFile& file, const FileSearchCriteria* criteria, bool withPath,
-                              TAudioInfo& info)
+                              TAudioInfo& info, bool v2Fallback)
 {
     ExaminedFile result;
     const std::string path = file.Path();
@@ -24,6 +26,8 @@ ExaminedFile ExamineFoundFile(const FoundFile& file, const FileSearchCriteria* c
         result.outcome = ExamineOutcome::Unreadable;
         return result;
     }
+    if (v2Fallback)
+        result.tagFromV2 = FillTagFromId3v2(path, info.Tag);
     if (criteria && !PassesWindowFilters(file.name, info, *criteria))
         return result;
     result.outcome = ExamineOutcome::Listed;

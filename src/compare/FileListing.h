@@ -28,11 +28,14 @@ struct ExaminedFile {
     ExamineOutcome outcome = ExamineOutcome::Rejected;
     FileInfoRow row;
     std::error_code error;
+    // The file has no ID3v1 tag and its ID3v2 values stand in for it (v2Fallback).
+    bool tagFromV2 = false;
 };
 
 // criteria == nullptr: the listing, which lists every readable file, MPEG audio or not.
-// info is the caller's object, reused from file to file.
+// info is the caller's object, reused from file to file. With v2Fallback a file without an ID3v1
+// tag is filtered and shown through its ID3v2 values (FillTagFromId3v2).
 ExaminedFile ExamineFoundFile(const FoundFile& file, const FileSearchCriteria* criteria, bool withPath,
-                              TAudioInfo& info);
+                              TAudioInfo& info, bool v2Fallback = false);
 
 } // namespace korvan

@@ -15,6 +15,8 @@
 
 namespace korvan {
 
+class Stream;
+
 struct Id3v2Fields {
     std::string version; // "2.2", "2.3" or "2.4"
     // The frames' texts in UTF-8, as the tag holds them (empty when the frame is missing): title
@@ -34,6 +36,8 @@ bool StartsWithId3v2(std::span<const std::uint8_t> head);
 // cannot make sense of (truncated, sizes past the end) reads as far as it can; only a file that
 // cannot be read is an error. The file is opened for reading only.
 std::optional<Id3v2Fields> ReadId3v2(const std::filesystem::path& path, std::error_code& error);
+// The same from the start of a stream (its position is kept); errors are the stream's.
+std::optional<Id3v2Fields> ReadId3v2(Stream& stream, std::error_code& error);
 // The same over bytes in memory (the start of a file).
 std::optional<Id3v2Fields> ReadId3v2(std::span<const std::uint8_t> bytes);
 
@@ -54,6 +58,26 @@ std::vector<int> ShadowedFields(const TID3v1Tag& tag, const Id3v2Fields& v2);
 std::string_view Id3v2FieldName(int field);
 // The number for a name of Id3v2FieldName; 0 when unknown.
 int Id3v2FieldNumber(std::string_view name);
+
+// Every field number, in the order SetFieldsFromId3v2 sets them: title, artist, album, year,
+// track, comment, genre (the comment after the track, so its width follows the track).
+inline constexpr int kId3v2FieldOrder[] = {tfTitle,      tfArtist,  tfAlbum,     tfYear,
+                                           kShadowTrack, tfComment, kShadowGenre};
+
+// The from-v2 conversion, one rule for "tag from-v2", the shadowed marks and the fallback: sets
+// the chosen fields (numbers as above, any order) of tag from v2. A text goes in as Windows-1250
+// ("?" for letters it lacks) cut at the field width; the year as its first four digits; the track
+// as the number before "/"; the genre by number or name, 255 when unknown. A field whose ID3v2
+// value is empty (or gives no year, no track number) keeps what the tag holds: the conversion
+// fills, it does not wipe. A track number set on a tag that had none cuts the comment to 28.
+void SetFieldsFromId3v2(TID3v1Tag& tag, const Id3v2Fields& v2, std::span<const int> fields);
+
+// The fallback read where a file has no ID3v1 tag: when tag has none (HasTag false) and the file
+// at path has an ID3v2 tag, tag is emptied (ResetWorkingTag), gets every field by
+// SetFieldsFromId3v2 and counts as present; returns whether it did. A tag the file has is left as
+// it is. Rename, list, search and catalog add read files this way with their ID3v2 fallback on.
+bool FillTagFromId3v2(const std::filesystem::path& path, TID3v1Tag& tag);
+bool FillTagFromId3v2(Stream& stream, TID3v1Tag& tag);
 
 // The ID3v2 value of a field in the form the ID3v1 tag takes it. Texts: Windows-1250 bytes,
 // not yet cut. Track: the number before "/", 0 when there is none or it is past 255. Genre: the

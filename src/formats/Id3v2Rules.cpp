@@ -125,33 +125,53 @@ std::string Id3v2Year(std::string_view year)
     return std::string(year.substr(0, 4));
 }
 
+void SetFieldsFromId3v2(TID3v1Tag& tag, const Id3v2Fields& v2, std::span<const int> fields)
+{
+    const auto chosen = [&fields](int field) {
+        return std::find(fields.begin(), fields.end(), field) != fields.end();
+    };
+    const auto text = [&](int field, const std::string& value) {
+        if (chosen(field) && !TrimBoth(value).empty())
+            tag.SetText(field, Id3v2TextAsCp1250(value));
+    };
+    text(tfTitle, v2.title);
+    text(tfArtist, v2.artist);
+    text(tfAlbum, v2.album);
+    if (const std::string year = Id3v2Year(v2.year); chosen(tfYear) && !year.empty())
+        tag.SetText(tfYear, year);
+    if (const int track = Id3v2TrackNumber(v2.track); chosen(kShadowTrack) && track != 0) {
+        tag.SetTrack(track);
+        // The track number takes the comment's last two bytes.
+        tag.SetText(tfComment, std::string(tag.Comment));
+    }
+    text(tfComment, v2.comment);
+    if (chosen(kShadowGenre) && !TrimBoth(v2.genre).empty()) {
+        tag.SetGenre(Id3v2GenreNumber(v2.genre));
+        tag.GenreName = std::string(GenreNameOf(tag.Genre));
+    }
+}
+
 std::vector<int> ShadowedFields(const TID3v1Tag& tag, const Id3v2Fields& v2)
 {
+    TID3v1Tag shown = tag;
+    if (!shown.HasTag)
+        ResetWorkingTag(shown);
     std::vector<int> shadowed;
-    const bool hasTrack = tag.HasTag && !tag.NoTrack && tag.Track != 0;
-    const auto text = [&](int field, const std::string& v2Value, const std::string& v1Value) {
-        if (TrimBoth(v2Value).empty())
-            return;
-        std::string converted = field == tfYear ? Id3v2Year(v2Value) : Id3v2TextAsCp1250(v2Value);
-        if (converted.empty())
-            return;
-        const int width = field == tfComment && hasTrack ? kTrackCommentWidth : TagFieldWidth(field);
-        converted.resize(std::min(converted.size(), static_cast<std::size_t>(width)));
-        const std::string_view shown = tag.HasTag ? TrimSpaces(v1Value) : std::string_view();
-        if (TrimSpaces(converted) != shown)
+    for (const int field : std::initializer_list<int>{tfTitle, tfArtist, tfAlbum, tfYear, tfComment,
+                                                      kShadowTrack, kShadowGenre}) {
+        TID3v1Tag converted = shown;
+        const int one[] = {field};
+        SetFieldsFromId3v2(converted, v2, one);
+        bool differs = false;
+        if (field == kShadowTrack)
+            differs =
+                converted.NoTrack != shown.NoTrack || (!shown.NoTrack && converted.Track != shown.Track);
+        else if (field == kShadowGenre)
+            differs = converted.Genre != shown.Genre;
+        else
+            differs = TrimSpaces(*converted.TextOf(field)) != TrimSpaces(*shown.TextOf(field));
+        if (differs)
             shadowed.push_back(field);
-    };
-    text(tfTitle, v2.title, tag.Title);
-    text(tfArtist, v2.artist, tag.Artist);
-    text(tfAlbum, v2.album, tag.Album);
-    text(tfYear, v2.year, tag.Year);
-    text(tfComment, v2.comment, tag.Comment);
-    if (const int track = Id3v2TrackNumber(v2.track); track != 0 && track != (hasTrack ? tag.Track : 0))
-        shadowed.push_back(kShadowTrack);
-    if (!TrimBoth(v2.genre).empty()) {
-        const int v1Genre = tag.HasTag ? tag.Genre : NoGenre;
-        if (Id3v2GenreNumber(v2.genre) != v1Genre)
-            shadowed.push_back(kShadowGenre);
     }
     return shadowed;
 }

@@ -27,17 +27,15 @@ std::vector<int> AllFromV2Fields();
 // unknown; an empty list is an error too (unknown stays empty).
 bool ParseFromV2Fields(std::string_view list, std::vector<int>& fields, std::string& unknown);
 
-// Sets the chosen fields of tag from v2, in the order title, artist, album, year, track, comment,
-// genre (the comment after the track, so its width follows the track). A field whose ID3v2 value
-// is empty (or gives no track number, no year) keeps what the tag holds: the action fills, it
-// does not wipe. What the conversion replaced or cut is added to notes (the field names of
-// Id3v2FieldName).
+// SetFieldsFromId3v2 (formats/Id3v2.h: the one conversion rule), and what it replaced or cut added
+// to notes under the field names of Id3v2FieldName.
 void ApplyId3v2Fields(TID3v1Tag& tag, const Id3v2Fields& v2, const std::vector<int>& fields,
                       std::vector<FitNote>* notes = nullptr);
 
 struct FromV2Entry {
     std::filesystem::path path;
     bool hasV2 = false; // without an ID3v2 tag nothing is written
+    Id3v2Fields v2;     // its values as read
     TID3v1Tag old;      // the file's ID3v1 tag as read (HasTag false without one)
     TID3v1Tag values;   // what the tag will hold
     std::vector<FitNote> notes;

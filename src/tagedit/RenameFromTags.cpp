@@ -1,6 +1,7 @@
 #include "tagedit/RenameFromTags.h"
 
 #include "formats/AudioInfo.h"
+#include "formats/Id3v2.h"
 #include "shell/Cp1250.h"
 #include "tagedit/RunJournal.h"
 #include "tagedit/WriteAccess.h"
@@ -85,7 +86,9 @@ RenamePlan PlanRename(const std::vector<BatchFile>& files, const RenameOptions& 
             item.entry.oldName = file.path.filename().string();
             // An unreadable or vanished file counts as one without a tag: it keeps its name, and
             // the run finds out about it when it gets there.
-            if (!workingInfo.LoadFromFile(file.path) && workingInfo.Tag.HasTag) {
+            if (!workingInfo.LoadFromFile(file.path) &&
+                (workingInfo.Tag.HasTag ||
+                 (options.v2Fallback && FillTagFromId3v2(file.path, workingInfo.Tag)))) {
                 const TID3v1Tag& tag = workingInfo.Tag;
                 item.tag = {true, tag.NoTrack, tag.Track, tag.Title, tag.Artist, tag.Album};
             }

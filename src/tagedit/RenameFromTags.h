@@ -30,6 +30,8 @@ struct RenameOptions {
     std::string fieldOrder = std::string(kStartFieldOrder);
     std::string separator = " "; // UTF-8, any text, may be empty
     TrackSource track = TrackSource::Automatic;
+    // A file without an ID3v1 tag is named from its ID3v2 values (FillTagFromId3v2).
+    bool v2Fallback = false;
 };
 
 struct RenameEntry {

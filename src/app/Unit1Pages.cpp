@@ -2,6 +2,7 @@
 #include "app/Unit1.h"
 
 #include "catalog/ui/CatalogPage.h"
+#include "catalog/ui/pridani.h"
 #include "compare/ui/ComparePage.h"
 #include "compare/ui/SearchPage.h"
 #include "shell/ui/Platform.h"
@@ -61,12 +62,15 @@ void TForm1::CreatePages()
     // Tab 4 "Porovnávání": the two-file comparison and the duplicate finder.
     SetPageWidget(4, new ComparePage(platform_, *this));
     auto* page5 = new SearchPage(platform_, *this);
+    page5->UseSettings(CurrentSettings());
     SetPageWidget(5, page5);
     // "&Informace" is offered when the current directory holds an MP3 file (ListView2 not empty).
     connect(this, &TForm1::FileListsRefreshed, page5,
             [this, page5] { page5->SetDirectoryHasMp3(page2_->CheckList().Count() > 0); });
     auto* page6 = page6_ = new CatalogPage(platform_, *this);
     page6->UseSettings(CurrentSettings());
+    if (auto* addWindow = page6->findChild<TForm6*>())
+        addWindow->UseSettings(CurrentSettings());
     SetPageWidget(6, page6);
     SetCatalogLoader([page6](const QString& path) { return page6->OpenAtStartup(path); });
     SetCatalogOpener([page6](const QString& path) { return page6->OpenCatalogFile(path); });

@@ -38,6 +38,16 @@ const char* const kWriteProtected = "Soubor je chráněn proti zápisu !!";
 const char* const kShadowMark = "≠";
 const char* const kShadowTip = "Přehrávače ukážou hodnotu z ID3v2 tagu:\n„%1“";
 
+QComboBox* MakePickList(const char* name, QWidget* parent)
+{
+    auto* combo = new QComboBox(parent);
+    combo->setObjectName(QString::fromLatin1(name));
+    combo->setEditable(false);
+    // A list that drops down under the box and shows maxVisibleItems rows; the default style
+    // shows a pick-only list as a menu as tall as the screen, whatever that count says.
+    combo->setStyleSheet(QStringLiteral("QComboBox { combobox-popup: 0; }"));
+    return combo;
+}
 } // namespace
 
 TagViewPage::TagViewPage(IPlatform& platform, IBusyIndicator& busy, TAudioInfo& audioInfo,

@@ -17,8 +17,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (!korvan::StartsWithId3v2(bytes) || v2->tagBytes > size ||
         (v2->version != "2.2" && v2->version != "2.3" && v2->version != "2.4"))
         __builtin_trap();
-    for (const std::string* text : {&v2->title, &v2->artist, &v2->album, &v2->year, &v2->track, &v2->genre,
-                                    &v2->comment})
+    for (const std::string* text :
+         {&v2->title, &v2->artist, &v2->album, &v2->year, &v2->track, &v2->genre, &v2->comment})
         if (!korvan::IsValidUtf8(*text))
             __builtin_trap();
 

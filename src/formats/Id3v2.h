@@ -18,11 +18,17 @@ namespace korvan {
 class Stream;
 
 struct Id3v2Fields {
-    std::string version; // "2.2", "2.3" or "2.4"
+    std::string version = {}; // "2.2", "2.3" or "2.4"
     // The frames' texts in UTF-8, as the tag holds them (empty when the frame is missing): title
     // TIT2, artist TPE1, album TALB, year TDRC or TYER, track TRCK ("3" or "3/12"), genre TCON
     // ("Rock", "(17)", "17" or "(17)Rock"), comment the first COMM.
-    std::string title, artist, album, year, track, genre, comment;
+    std::string title = {};
+    std::string artist = {};
+    std::string album = {};
+    std::string year = {};
+    std::string track = {};
+    std::string genre = {};
+    std::string comment = {};
     // The bytes from the first tag's header to the end of its padding (and footer): where the
     // audio starts unless more tags follow.
     std::uint32_t tagBytes = 0;

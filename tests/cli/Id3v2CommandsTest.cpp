@@ -49,9 +49,15 @@ TEST(Id3v2Commands, InfoShowsTheId3v2TagAndWhatItShadows)
     ASSERT_EQ(r.code, 0) << r.err;
     const auto lines = JsonLines(r.out);
     ASSERT_EQ(lines.size(), 3u);
-    EXPECT_EQ(lines[0]["id3v2"],
-              json({{"version", "2.3"}, {"size", 2048}, {"title", "Stará verze"}, {"artist", "Kapela"},
-                    {"album", "Album"}, {"year", "2001"}, {"comment", ""}, {"track", "4"}, {"genre", "17"}}));
+    EXPECT_EQ(lines[0]["id3v2"], json({{"version", "2.3"},
+                                       {"size", 2048},
+                                       {"title", "Stará verze"},
+                                       {"artist", "Kapela"},
+                                       {"album", "Album"},
+                                       {"year", "2001"},
+                                       {"comment", ""},
+                                       {"track", "4"},
+                                       {"genre", "17"}}));
     EXPECT_EQ(lines[0]["tag"]["title"], "Nová verze");
     EXPECT_EQ(lines[0]["shadowed"], json({"title"}));
     EXPECT_TRUE(lines[1]["tag"].is_null());
@@ -114,11 +120,12 @@ TEST(Id3v2Commands, TagFromV2FillsTheId3v1TagAndSaysWhatDoesNotFit)
 {
     TempDir dir, journal;
     ScopedJournalDir journalDir(journal.path());
-    const fs::path v24 = CopyFixture("id3v2/v24-utf8-eyed3.mp3", dir.path());
+    const fs::path v24 = CopyFixture("id3v2/v24-utf8-eyed3.mp3", dir.path(), "v24-utf8-eyed3.mp3");
     const fs::path v1only = CopyFixture("tag-v11-id3tool.mp3", dir.path());
     const Bytes before = ReadBytes(v24);
 
-    const CliResult dry = RunCliInProcess({"tag", "from-v2", "--dry-run", "--json", v24.string(), v1only.string()});
+    const CliResult dry =
+        RunCliInProcess({"tag", "from-v2", "--dry-run", "--json", v24.string(), v1only.string()});
     ASSERT_EQ(dry.code, 0) << dry.err;
     EXPECT_EQ(ReadBytes(v24), before);
     const auto rows = JsonLines(dry.out);
@@ -142,7 +149,8 @@ TEST(Id3v2Commands, TagFromV2FillsTheId3v1TagAndSaysWhatDoesNotFit)
     ASSERT_EQ(run.code, 0) << run.err;
     const Bytes after = ReadBytes(v24);
     ASSERT_EQ(after.size(), before.size() + 128);
-    EXPECT_TRUE(std::equal(before.begin(), before.end(), after.begin())) << "ID3v2 tag and audio byte for byte";
+    EXPECT_TRUE(std::equal(before.begin(), before.end(), after.begin()))
+        << "ID3v2 tag and audio byte for byte";
     TID3v1Tag tag;
     ASSERT_FALSE(tag.LoadFromFile(v24));
     EXPECT_EQ(Cp1250ToUtf8(tag.Title), "Píseň o dlouhém názvu, který s");
@@ -161,31 +169,32 @@ TEST(Id3v2Commands, RenameAndCatalogAddReadId3v2OnlyFilesWithTheFallback)
     CopyFixture("id3v2/v23-utf16-eyed3.mp3", dir.path(), "x1.mp3");
     CopyFixture("id3v2/v24-mutagen.mp3", dir.path(), "x2.mp3");
 
-    const CliResult without =
-        RunCliInProcess({"rename", "--fields", "artist,title", "--separator", " - ", "--no-journal", "-r",
-                         dir.path().string()});
+    const CliResult without = RunCliInProcess({"rename", "--fields", "artist,title", "--separator", " - ",
+                                               "--no-journal", "-r", dir.path().string()});
     EXPECT_EQ(NamesIn(dir.path()), (std::vector<std::string>{"x1.mp3", "x2.mp3"})) << without.out;
 
-    const CliResult with =
-        RunCliInProcess({"rename", "--fields", "artist,title", "--separator", " - ", "--no-journal", "--v2-fallback",
-                         "-r", dir.path().string()});
+    const CliResult with = RunCliInProcess({"rename", "--fields", "artist,title", "--separator", " - ",
+                                            "--no-journal", "--v2-fallback", "-r", dir.path().string()});
     ASSERT_EQ(with.code, 0) << with.err;
-    EXPECT_EQ(NamesIn(dir.path()),
-              (std::vector<std::string>{"Ladislav Čapek - Večerníček.mp3", "Žluťoučký kůň - Čtyřlístek.mp3"}));
+    EXPECT_EQ(NamesIn(dir.path()), (std::vector<std::string>{"Ladislav Čapek - Večerníček.mp3",
+                                                             "Žluťoučký kůň - Čtyřlístek.mp3"}));
 
     const fs::path catalog = dir / "disk.kvk";
-    ASSERT_EQ(RunCliInProcess({"catalog", "add", catalog.string(), dir.path().string(), "--label", "A"}).code, 0);
+    ASSERT_EQ(RunCliInProcess({"catalog", "add", catalog.string(), dir.path().string(), "--label", "A"}).code,
+              0);
     const fs::path withV2 = dir / "disk2.kvk";
     for (const bool crc : {true, false}) {
         SCOPED_TRACE(crc ? "with checksums" : "without");
         fs::remove(withV2);
-        std::vector<std::string> args{"catalog", "add", withV2.string(), dir.path().string(), "--label", "A",
-                                      "--v2-fallback"};
+        std::vector<std::string> args{"catalog", "add", withV2.string(), dir.path().string(),
+                                      "--label", "A",   "--v2-fallback"};
         if (!crc)
             args.push_back("--no-crc");
         ASSERT_EQ(RunCliInProcess(args).code, 0);
-        const std::string text = Cp1250ToUtf8(std::string(ReadBytes(withV2).begin(), ReadBytes(withV2).end()));
-        EXPECT_NE(text.find(";Čtyřlístek;Úpěl ďábelské ódy;Žluťoučký kůň;Rock;3;1999;komentář"), std::string::npos)
+        const std::string text =
+            Cp1250ToUtf8(std::string(ReadBytes(withV2).begin(), ReadBytes(withV2).end()));
+        EXPECT_NE(text.find(";Čtyřlístek;Úpěl ďábelské ódy;Žluťoučký kůň;Rock;3;1999;komentář"),
+                  std::string::npos)
             << text;
     }
     const Bytes plainCatalog = ReadBytes(catalog);

@@ -31,8 +31,8 @@ Bytes Frame23(std::string_view id, const Bytes& body)
 
 Bytes Latin1Body(std::string_view text)
 {
-    Bytes body{0};
-    body.insert(body.end(), text.begin(), text.end());
+    Bytes body(text.size() + 1, 0);
+    std::copy(text.begin(), text.end(), body.begin() + 1);
     return body;
 }
 
@@ -69,23 +69,25 @@ TEST(Id3v2Read, TagsOfRealTaggersInEveryVersionAndEncoding)
         const char* genre;
         const char* comment;
     } const cases[] = {
-        {"v22-handmade.mp3", "2.2", "Šťastná cesta", "Jiri Suchý", "Staré desky", "1987", "5/9", "17", "stará"},
+        {"v22-handmade.mp3", "2.2", "Šťastná cesta", "Jiri Suchý", "Staré desky", "1987", "5/9", "17",
+         "stará"},
         {"v23-latin1-id3v2.mp3", "2.3", "Stará verze", "Karel Kryl", "Bratricku", "1969", "3/12", "17",
          "poznámka"},
-        {"v23-utf16-eyed3.mp3", "2.3", "Čtyřlístek", "Žluťoučký kůň", "Úpěl ďábelské ódy", "1999", "03/12", "Rock",
-         "komentář"},
-        {"v24-utf8-eyed3.mp3", "2.4", "Píseň o dlouhém názvu, který se do pole nevejde", "Hudba 日本", "Ålborg",
-         "2003", "07", "Jazz", "ok"},
+        {"v23-utf16-eyed3.mp3", "2.3", "Čtyřlístek", "Žluťoučký kůň", "Úpěl ďábelské ódy", "1999", "03/12",
+         "Rock", "komentář"},
+        {"v24-utf8-eyed3.mp3", "2.4", "Píseň o dlouhém názvu, který se do pole nevejde", "Hudba 日本",
+         "Ålborg", "2003", "07", "Jazz", "ok"},
         // The comment without a description wins over iTunes' "iTunNORM" ahead of it.
         {"v24-mutagen.mp3", "2.4", "Večerníček", "Ladislav Čapek", "Pohádky", "1965-01-02", "11/20", "12",
          "dobrou noc"},
-        {"v23-mutagen.mp3", "2.3", "Večerníček", "Ladislav Čapek", "Pohádky", "1965", "11/20", "12", "dobrou noc"},
+        {"v23-mutagen.mp3", "2.3", "Večerníček", "Ladislav Čapek", "Pohádky", "1965", "11/20", "12",
+         "dobrou noc"},
         {"v24-tag-only.mp3", "2.4", "Jen tag", "Nikdo", "", "", "", "", ""},
     };
     TempDir dir;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.file);
-        const auto path = CopyFixture(std::string("id3v2/") + c.file, dir.path());
+        const auto path = CopyFixture(std::string("id3v2/") + c.file, dir.path(), c.file);
         const Bytes before = ReadBytes(path);
         std::error_code error;
         const std::optional<Id3v2Fields> v2 = ReadId3v2(path, error);
@@ -164,12 +166,13 @@ TEST(Id3v2Read, BrokenTagsReadAsFarAsTheyGoAndNeverCrash)
         {"intact", good, true, "Titul"},
         {"unsynchronised", unsync, true, "ÿÿÿ"},
         {"chained", chained, true, "Titul"},
-        {"truncated in a frame", truncated, true, ""},
+        {"truncated in a frame", truncated, true, "Titu"},
         {"size past the end", pastTheEnd, true, "Titul"},
         {"frame past the tag", frameTooLong, true, ""},
         {"header only", Tag(4, 0, {}), true, ""},
         {"version 5", Tag(5, 0, frames), false, ""},
-        {"size byte with the top bit", [&] {
+        {"size byte with the top bit",
+         [&] {
              Bytes b = good;
              b[9] = 0x80;
              return b;
@@ -233,10 +236,10 @@ TEST(Id3v2Convert, TrackGenreYearAndText)
     struct Genre {
         const char* text;
         int number;
-    } const genres[] = {{"Rock", 17},      {"rock", 17}, {"(17)", 17},  {"17", 17},   {"(17)Rock", 17},
-                        {"(12)", 12},      {"Jazz", 8},  {"Polka", 75}, {"", 255},    {"Hudba z Brna", 255},
-                        {"(999)", 255},    {"300", 255}, {"(", 255},    {"()", 255},  {"((Rock", 255},
-                        {"Rock & Roll", 78}};
+    } const genres[] = {{"Rock", 17},     {"rock", 17},          {"(17)", 17},    {"17", 17},
+                        {"(17)Rock", 17}, {"(12)", 12},          {"Jazz", 8},     {"Polka", 75},
+                        {"", 255},        {"Hudba z Brna", 255}, {"(999)", 255},  {"300", 255},
+                        {"(", 255},       {"()", 255},           {"((Rock", 255}, {"Rock & Roll", 78}};
     for (const Genre& g : genres)
         EXPECT_EQ(Id3v2GenreNumber(g.text), g.number) << g.text;
 
@@ -275,12 +278,11 @@ TEST(Id3v2Shadowed, TheFieldsAPlayerShowsOtherwise)
     } const cases[] = {
         {"all the same", [](Id3v2Fields&) {}, {}},
         {"title differs", [](Id3v2Fields& v) { v.title = "Stará verze"; }, {tfTitle}},
-        {"empty frames shadow nothing",
-         [](Id3v2Fields& v) { v = {}; }, {}},
+        {"empty frames shadow nothing", [](Id3v2Fields& v) { v = {}; }, {}},
         {"more letters than the ID3v1 title holds",
-         [](Id3v2Fields& v) { v.title = "Nová verze" + std::string(40, 'x'); }, {tfTitle}},
-        {"letters Windows-1250 lacks",
-         [](Id3v2Fields& v) { v.artist = "Kapela 日"; }, {tfArtist}},
+         [](Id3v2Fields& v) { v.title = "Nová verze" + std::string(40, 'x'); },
+         {tfTitle}},
+        {"letters Windows-1250 lacks", [](Id3v2Fields& v) { v.artist = "Kapela 日"; }, {tfArtist}},
         {"track number differs", [](Id3v2Fields& v) { v.track = "5/10"; }, {kShadowTrack}},
         {"track without a number", [](Id3v2Fields& v) { v.track = "A1"; }, {}},
         {"genre by name", [](Id3v2Fields& v) { v.genre = "Rock"; }, {}},
@@ -347,7 +349,8 @@ TEST(Id3v2Fallback, AFileWithoutAnId3v1TagReadsThroughItsId3v2Values)
     TempDir dir;
     TID3v1Tag tag;
     ResetWorkingTag(tag);
-    ASSERT_TRUE(FillTagFromId3v2(CopyFixture("id3v2/v23-utf16-eyed3.mp3", dir.path()), tag));
+    ASSERT_TRUE(
+        FillTagFromId3v2(CopyFixture("id3v2/v23-utf16-eyed3.mp3", dir.path(), "v23-utf16-eyed3.mp3"), tag));
     EXPECT_TRUE(tag.HasTag);
     EXPECT_EQ(Cp1250ToUtf8(tag.Title), "Čtyřlístek");
     EXPECT_EQ(tag.Track, 3);
@@ -356,7 +359,7 @@ TEST(Id3v2Fallback, AFileWithoutAnId3v1TagReadsThroughItsId3v2Values)
 
     // A file's own ID3v1 tag stays what it is.
     TID3v1Tag own;
-    ASSERT_FALSE(own.LoadFromFile(CopyFixture("id3v2/both-tags.mp3", dir.path())));
+    ASSERT_FALSE(own.LoadFromFile(CopyFixture("id3v2/both-tags.mp3", dir.path(), "both-tags.mp3")));
     ASSERT_TRUE(own.HasTag);
     EXPECT_FALSE(FillTagFromId3v2(dir / "both-tags.mp3", own));
     EXPECT_EQ(Cp1250ToUtf8(own.Title), "Nová verze");

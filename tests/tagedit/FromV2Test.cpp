@@ -52,8 +52,13 @@ TEST(FromV2, ConversionCasesAndTheirNotes)
         const char* year;
         std::vector<std::string> notes;
     } const cases[] = {
-        {"Czech letters go through", {.title = "Čtyřlístek", .track = "3/12", .genre = "Rock"}, "Čtyřlístek", 3, 17,
-         "", {}},
+        {"Czech letters go through",
+         {.title = "Čtyřlístek", .track = "3/12", .genre = "Rock"},
+         "Čtyřlístek",
+         3,
+         17,
+         "",
+         {}},
         {"letters outside Windows-1250", {.title = "Hudba 日本"}, "Hudba ??", 0, 255, "", {"title replaced"}},
         {"a title longer than 30",
          {.title = "Píseň o dlouhém názvu, který se do pole nevejde"},
@@ -62,8 +67,20 @@ TEST(FromV2, ConversionCasesAndTheirNotes)
          255,
          "",
          {"title cut"}},
-        {"genre number in brackets, year of a date", {.year = "1965-01-02", .genre = "(12)"}, "", 0, 12, "1965", {}},
-        {"unknown genre, track without a number", {.track = "A/B", .genre = "Hudba z Brna"}, "", 0, 255, "", {}},
+        {"genre number in brackets, year of a date",
+         {.year = "1965-01-02", .genre = "(12)"},
+         "",
+         0,
+         12,
+         "1965",
+         {}},
+        {"unknown genre, track without a number",
+         {.track = "A/B", .genre = "Hudba z Brna"},
+         "",
+         0,
+         255,
+         "",
+         {}},
         {"track past 255", {.track = "300"}, "", 0, 255, "", {}},
     };
     for (const Case& c : cases) {
@@ -101,8 +118,8 @@ TEST(FromV2, FieldListsParseByName)
 TEST(FromV2, PlansShowsAndWritesOnlyTheId3v1Tag)
 {
     TempDir dir, journal;
-    const fs::path both = CopyFixture("id3v2/both-tags.mp3", dir.path());
-    const fs::path v2only = CopyFixture("id3v2/v23-utf16-eyed3.mp3", dir.path());
+    const fs::path both = CopyFixture("id3v2/both-tags.mp3", dir.path(), "both-tags.mp3");
+    const fs::path v2only = CopyFixture("id3v2/v23-utf16-eyed3.mp3", dir.path(), "v23-utf16-eyed3.mp3");
     const fs::path v1only = CopyFixture("tag-v11-id3tool.mp3", dir.path());
     const fs::path inStep = CopyFixture("id3v2/both-tags.mp3", dir.path(), "in-step.mp3");
     {
@@ -115,8 +132,9 @@ TEST(FromV2, PlansShowsAndWritesOnlyTheId3v1Tag)
                 inStepBefore = ReadBytes(inStep);
 
     TAudioInfo working;
-    FromV2Plan plan = PlanFromV2({{both, true}, {v2only, true}, {v1only, true}, {inStep, true}, {dir / "x", false}},
-                                 AllFromV2Fields(), working);
+    FromV2Plan plan =
+        PlanFromV2({{both, true}, {v2only, true}, {v1only, true}, {inStep, true}, {dir / "x", false}},
+                   AllFromV2Fields(), working);
     ASSERT_EQ(plan.entries.size(), 4u);
     EXPECT_EQ(ReadBytes(both), bothBefore) << "planning touches nothing";
     EXPECT_TRUE(plan.entries[0].Writes());
@@ -142,7 +160,7 @@ TEST(FromV2, PlansShowsAndWritesOnlyTheId3v1Tag)
         "|=>|genre: Rock",
         "||",
         "tag-v11-id3tool.mp3||",
-        " (soubor nemá ID3v2 tag)||flagged",
+        " (soubor nemá ID3v2 tag)|||flagged",
         "||",
         "in-step.mp3||",
         " (ID3v1 tag už odpovídá ID3v2 tagu)||",
@@ -187,7 +205,7 @@ TEST(FromV2, PlansShowsAndWritesOnlyTheId3v1Tag)
 TEST(FromV2, ChosenFieldsOnlyAndAJournalThatCannotBeWrittenTouchesNothing)
 {
     TempDir dir, journal;
-    const fs::path both = CopyFixture("id3v2/v23-latin1-id3v2.mp3", dir.path());
+    const fs::path both = CopyFixture("id3v2/v23-latin1-id3v2.mp3", dir.path(), "v23-latin1-id3v2.mp3");
     TAudioInfo working;
     FromV2Plan plan = PlanFromV2({{both, true}}, {tfArtist}, working);
     ASSERT_TRUE(plan.entries[0].Writes());

@@ -40,7 +40,7 @@ std::vector<std::string> NotesOf(const std::vector<PreviewRow>& rows)
 {
     std::vector<std::string> notes;
     for (const PreviewRow& row : rows)
-        notes.push_back(row.notes.empty() ? std::string() : row.before + " | " + row.notes.front());
+        notes.push_back(row.notes.empty() ? std::string() : row.notes.front());
     return notes;
 }
 
@@ -81,8 +81,9 @@ TEST(HiddenFieldNotes, OnlyNewValuesThatTheId3v2TagHides)
         ASSERT_EQ(notes.size(), c.expected.size());
         for (std::size_t i = 0; i < notes.size(); ++i) {
             EXPECT_EQ(notes[i].first, c.expected[i].first);
-            if (!c.expected[i].second.empty())
+            if (!c.expected[i].second.empty()) {
                 EXPECT_EQ(notes[i].second, c.expected[i].second);
+            }
         }
     }
 }
@@ -97,32 +98,23 @@ TEST(HiddenFieldNotes, FillAndReplacePreviewsCarryThem)
         korvan::test::CopyFixture("tag-v11-id3tool.mp3", dir.path(), "02 Jina.mp3");
     const std::vector<BatchFile> files{{shadowed, true}, {plain, true}};
     TAudioInfo info;
-    const std::string note = "01 Nova.mp3 | přehrávače ukážou z ID3v2 tagu „Stará verze“";
+    const std::string note = "přehrávače ukážou z ID3v2 tagu „Stará verze“";
+    std::vector<std::string> expected(12); // six rows a file; the title of the first one noted
+    expected[1] = note;
 
     const FillOptions fill; // "01 Nova": track 1, title "Nova"; no ID3v2 track to compare with
-    const std::vector<std::string> fillNotes = NotesOf(FillPreviewRows(PlanFill(files, fill, info)));
-    ASSERT_EQ(fillNotes.size(), 12u);
-    EXPECT_EQ(fillNotes[1].substr(fillNotes[1].find('|')), note.substr(note.find('|')));
-    for (std::size_t row = 0; row < fillNotes.size(); ++row)
-        if (row != 1)
-            EXPECT_EQ(fillNotes[row], "") << row;
+    EXPECT_EQ(NotesOf(FillPreviewRows(PlanFill(files, fill, info))), expected);
 
     ReplaceOptions replace;
     replace.inNames = false;
     replace.inTags = true;
     replace.steps.find = "Title";
     replace.steps.with = "Nazev";
-    const std::vector<PreviewRow> rows = ReplacePreviewRows(PlanReplace(files, replace, info));
-    ASSERT_EQ(rows.size(), 12u);
-    ASSERT_EQ(rows[1].notes.size(), 1u);
-    EXPECT_EQ(rows[1].notes.front(), "přehrávače ukážou z ID3v2 tagu „Stará verze“");
-    for (std::size_t row = 2; row < rows.size(); ++row)
-        EXPECT_TRUE(rows[row].notes.empty()) << row;
+    EXPECT_EQ(NotesOf(ReplacePreviewRows(PlanReplace(files, replace, info))), expected);
 
     BatchRunOptions alsoV2;
     alsoV2.alsoV2 = true;
-    for (const PreviewRow& row : ReplacePreviewRows(PlanReplace(files, replace, info, alsoV2)))
-        EXPECT_TRUE(row.notes.empty());
-    for (const PreviewRow& row : FillPreviewRows(PlanFill(files, fill, info, alsoV2)))
-        EXPECT_TRUE(row.notes.empty());
+    EXPECT_EQ(NotesOf(FillPreviewRows(PlanFill(files, fill, info, alsoV2))), std::vector<std::string>(12));
+    EXPECT_EQ(NotesOf(ReplacePreviewRows(PlanReplace(files, replace, info, alsoV2))),
+              std::vector<std::string>(12));
 }

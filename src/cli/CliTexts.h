@@ -39,6 +39,11 @@ inline constexpr const char* kNoRecordFoundWords = "no record matches";
 inline constexpr const char* kNoDuplicatesWords = "no duplicate files found";
 inline constexpr const char* kNoCatalogMatchWords = "no file is in the catalog yet";
 
+// --also-v2 of tag set, fill and replace.
+inline constexpr const char* kAlsoV2Help =
+    "Write the same values into the ID3v2 tag too, in files that have one (a file without one does "
+    "not get one); other ID3v2 frames and pictures stay";
+
 // The end of a write run that left files unwritten: "1 file not written", "3 files not written".
 std::string NotWrittenSummary(int notWritten);
 

@@ -32,6 +32,7 @@ void AddInfoCommand(CLI::App& app, CliContext& ctx);
 void AddChecksumCommands(CLI::App& app, CliContext& ctx); // crc, compare
 void AddTagCommands(CLI::App& app, CliContext& ctx);      // tag set, tag remove
 void AddTagFromV2Command(CLI::App& tag, CliContext& ctx); // tag from-v2, under the "tag" group
+void AddTagToV2Command(CLI::App& tag, CliContext& ctx);   // tag to-v2, under tag
 void AddSearchCommands(CLI::App& app, CliContext& ctx);   // search, list
 void AddPlaylistCommand(CLI::App& app, CliContext& ctx);
 void AddFillReplaceCommands(CLI::App& app, CliContext& ctx); // fill, replace

@@ -40,6 +40,7 @@ struct FillCommandOptions {
     bool json = false;
     bool makeWritable = false;
     bool noJournal = false;
+    bool alsoV2 = false;
     bool strict = false;
     FileListOptions fileList;
 };
@@ -59,6 +60,7 @@ struct ReplaceCommandOptions {
     bool makeWritable = false;
     bool updatePlaylists = false;
     bool noJournal = false;
+    bool alsoV2 = false;
     bool strict = false;
     FileListOptions fileList;
 };
@@ -277,7 +279,8 @@ int RunFill(const FillCommandOptions& o, CliContext& ctx)
     int failed = gathered->failed;
     const std::vector<BatchFile> files = RegularFiles(gathered->files, "fill", failed, ctx);
     TerminalProgress progress{ctx};
-    const BatchRunOptions run = progress.Options(o.makeWritable, !o.noJournal);
+    BatchRunOptions run = progress.Options(o.makeWritable, !o.noJournal);
+    run.alsoV2 = o.alsoV2;
     TAudioInfo working;
     FillPlan plan = PlanFill(files, options, working, run);
     progress.Clear();
@@ -347,7 +350,8 @@ int RunReplace(const ReplaceCommandOptions& o, CliContext& ctx)
     int failed = gathered->failed;
     const std::vector<BatchFile> files = RegularFiles(gathered->files, "replace", failed, ctx);
     TerminalProgress progress{ctx};
-    const BatchRunOptions run = progress.Options(o.makeWritable, !o.noJournal);
+    BatchRunOptions run = progress.Options(o.makeWritable, !o.noJournal);
+    run.alsoV2 = o.alsoV2;
     TAudioInfo working;
     ReplacePlan plan = PlanReplace(files, options, working, run);
     progress.Clear();
@@ -416,6 +420,7 @@ void AddFillReplaceCommands(CLI::App& app, CliContext& ctx)
     fillCmd->add_flag("--json", fill->json, "One JSON object per file instead of the OLD => NEW lines");
     fillCmd->add_flag("--make-writable", fill->makeWritable, kMakeWritableHelp);
     fillCmd->add_flag("--no-journal", fill->noJournal, kNoJournalHelp);
+    fillCmd->add_flag("--also-v2", fill->alsoV2, kAlsoV2Help);
     fillCmd->add_flag("--strict", fill->strict, kStrictHelp);
     AddFileListOptions(*fillCmd, fill->fileList, "MP3 files (with -r also folders)", true);
     fillCmd->callback([fill, &ctx] { ctx.exitCode = RunFill(*fill, ctx); });
@@ -445,6 +450,7 @@ void AddFillReplaceCommands(CLI::App& app, CliContext& ctx)
     replaceCmd->add_flag("--make-writable", replace->makeWritable, kMakeWritableHelp);
     replaceCmd->add_flag("--update-playlists", replace->updatePlaylists, kUpdatePlaylistsHelp);
     replaceCmd->add_flag("--no-journal", replace->noJournal, kNoJournalHelp);
+    replaceCmd->add_flag("--also-v2", replace->alsoV2, kAlsoV2Help);
     replaceCmd->add_flag("--strict", replace->strict, kStrictHelp);
     AddFileListOptions(*replaceCmd, replace->fileList, "MP3 files (with -r also folders)", true);
     replaceCmd->callback([replace, &ctx] { ctx.exitCode = RunReplace(*replace, ctx); });

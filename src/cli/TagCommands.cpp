@@ -41,6 +41,7 @@ struct TagSetOptions {
     bool noJournal = false;
     bool strict = false;
     bool json = false;
+    bool alsoV2 = false;
     FileListOptions fileList;
 };
 
@@ -214,8 +215,9 @@ int RunTagSet(const TagSetOptions& options, CliContext& ctx)
     }
     TAudioInfo working;
     TerminalProgress progress{ctx};
-    const BatchReport report =
-        SaveBatchTags(files, *fields, working, progress.Options(options.makeWritable, !options.noJournal));
+    BatchRunOptions run = progress.Options(options.makeWritable, !options.noJournal);
+    run.alsoV2 = options.alsoV2;
+    const BatchReport report = SaveBatchTags(files, *fields, working, run);
     progress.Clear();
     if (options.json)
         PrintTagSetJson(files, notes, WrittenFiles(files, report), &report, ctx);
@@ -261,6 +263,7 @@ void AddTagCommands(CLI::App& app, CliContext& ctx)
     set->trackOpt = setCmd->add_option("--track", set->track, "Track number 1..255, or - for none");
     setCmd->add_flag("--make-writable", set->makeWritable, kMakeWritableHelp);
     setCmd->add_flag("--no-journal", set->noJournal, kNoJournalHelp);
+    setCmd->add_flag("--also-v2", set->alsoV2, kAlsoV2Help);
     setCmd->add_flag("--strict", set->strict,
                      "Write nothing when a text is longer than its field or has letters outside "
                      "Windows-1250 (without it they are cut or written as \"?\", and said on stderr)");
@@ -278,6 +281,7 @@ void AddTagCommands(CLI::App& app, CliContext& ctx)
     removeCmd->callback([remove, &ctx] { ctx.exitCode = RunTagRemove(*remove, ctx); });
 
     AddTagFromV2Command(*tag, ctx);
+    AddTagToV2Command(*tag, ctx);
 }
 
 } // namespace korvan::cli

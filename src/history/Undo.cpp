@@ -138,6 +138,13 @@ bool SameContent(const JournalFileState& now, const JournalFileState& recorded)
 bool AsBefore(const fs::path& path, const JournalFileRecord& file)
 {
     JournalFileState now;
+    // A change of the ID3v2 head may have put a new file in the old one's place, and so may its
+    // undo: as before means the same bytes where the change could reach, and the same size.
+    if (file.before.head) {
+        if (ReadJournalFileState(path, file.change, now, true))
+            return false;
+        return now.regions == file.before.regions && now.size == file.before.size;
+    }
     if (file.change == JournalChange::Whole) {
         if (ReadJournalFileState(path, JournalChange::Whole, now))
             return false;
@@ -171,9 +178,20 @@ Judgement Judge(const JournalFileRecord& file)
         if (there && Same(state, *file.after) && SameContent(state, *file.after)) {
             j.verdict = UndoVerdict::Restore;
             j.current = state;
+            j.current.head = file.after->head; // where its audio starts, when the change moved it
         } else if (AsBefore(back, file)) {
             j.verdict = UndoVerdict::Unchanged;
             j.now = back;
+        } else if (const fs::path planned = fs::path(file.after->folder) / file.plannedName;
+                   !file.plannedName.empty() && !there &&
+                   !ReadJournalFileState(planned, std::nullopt, state) && Same(state, *file.after) &&
+                   SameContent(state, *file.after)) {
+            // A new file that took the old one's place (its after line written before that) and
+            // was renamed once more before its last after line.
+            j.verdict = UndoVerdict::Restore;
+            j.now = planned;
+            j.current = state;
+            j.current.head = file.after->head;
         } else {
             j.verdict = there && Same(state, *file.after) ? UndoVerdict::ChangedSince : UndoVerdict::Missing;
         }
@@ -301,7 +319,10 @@ void RestoreOne(const JournalFileRecord& file, bool changeAttributes, JournalBat
     }
     if (file.change != JournalChange::Name) {
         const WriteAccessResult access = WithWriteAccess(path, changeAttributes, [&](const fs::path& at) {
-            return WriteWorkResult{{}, RestoreFileBytes(at, j.current, file.before)};
+            return WriteWorkResult{
+                {}, RestoreFileBytes(at, j.current, file.before, [&](const JournalFileState& replacement) {
+                    return journal.RecordReplacement(planned, at, replacement);
+                })};
         });
         std::error_code ec = access.ran ? access.error : std::make_error_code(std::errc::permission_denied);
         if (ec == RestoreError::NotAsExpected) {
@@ -359,8 +380,8 @@ UndoReport CarryOutUndo(const UndoPlan& plan, const UndoOptions& options)
             continue;
         const JournalFileRecord& file = batch.files[row.fileIndex];
         plannedIndex[r] = planned.size();
-        planned.push_back(
-            {row.now, file.change, row.now != row.afterUndo ? file.before.name : std::string()});
+        planned.push_back({row.now, file.change, row.now != row.afterUndo ? file.before.name : std::string(),
+                           file.before.head.has_value()});
     }
     journal.Plan(std::move(planned));
 

@@ -158,6 +158,8 @@ void AppendState(std::string& out, const JournalFileState& state, FolderText& fo
     AppendNumber(out, "mtime_ns", state.mtimeNs);
     AppendNumber(out, "mode", state.mode);
     AppendField(out, "tail", Base64(state.tail));
+    if (state.head)
+        AppendNumber(out, "head", *state.head);
 }
 
 std::error_code MakeFolders(const fs::path& folder)
@@ -238,8 +240,26 @@ std::filesystem::path JournalFileState::Path() const
     return std::filesystem::path(folder) / name;
 }
 
+uint64_t Id3v2HeadLength(std::string_view start, uint64_t fileSize)
+{
+    // "ID3", major version 2..4, a revision, flags, four size bytes of seven bits each.
+    if (start.size() < 10 || start.substr(0, 3) != "ID3")
+        return 0;
+    const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(start[i]); };
+    if (byte(3) < 2 || byte(3) > 4 || byte(4) == 0xFF)
+        return 0;
+    uint64_t size = 0;
+    for (std::size_t i = 6; i < 10; ++i) {
+        if (byte(i) & 0x80)
+            return 0;
+        size = size << 7 | byte(i);
+    }
+    const bool footer = byte(3) == 4 && (byte(5) & 0x10) != 0;
+    return std::min<uint64_t>(fileSize, 10 + size + (footer ? 10 : 0));
+}
+
 std::error_code ReadJournalFileState(const std::filesystem::path& path, std::optional<JournalChange> change,
-                                     JournalFileState& state)
+                                     JournalFileState& state, bool head)
 {
     state = {};
     std::error_code ec;
@@ -264,6 +284,18 @@ std::error_code ReadJournalFileState(const std::filesystem::path& path, std::opt
     };
     if (auto readError = ReadTail(fd.Get(), state))
         return readError;
+    if (head) {
+        std::string start;
+        if (auto readError = readAt(0, 10, start))
+            return readError;
+        state.head = Id3v2HeadLength(start, state.size);
+        if (change && *state.head > 0) {
+            JournalRegion bytes;
+            if (auto readError = readAt(0, static_cast<std::size_t>(*state.head), bytes.bytes))
+                return readError;
+            state.regions.push_back(std::move(bytes));
+        }
+    }
     if (!change)
         return {};
     switch (*change) {
@@ -299,6 +331,13 @@ std::error_code ReadJournalFileStateOf(int fd, std::string_view writtenTail, Jou
         return {};
     }
     return ReadTail(fd, state);
+}
+
+void KeepJournalTail(std::string& tail, std::string_view bytes)
+{
+    tail += bytes.substr(bytes.size() - std::min(bytes.size(), kJournalTailBytes));
+    if (tail.size() > kJournalTailBytes)
+        tail.erase(0, tail.size() - kJournalTailBytes);
 }
 
 std::string JournalContentHash(std::string_view bytes)
@@ -599,7 +638,7 @@ std::error_code JournalBatch::BeforeTouch(std::size_t index)
             continue;
         const JournalPlannedFile& file = s.planned[i];
         JournalFileState before;
-        if (auto ec = ReadJournalFileState(file.path, file.change, before)) {
+        if (auto ec = ReadJournalFileState(file.path, file.change, before, file.head)) {
             if (i == index)
                 own = ec;
             break; // a later unreadable file waits for its own turn
@@ -671,9 +710,28 @@ std::error_code JournalBatch::AfterTouch(std::size_t index, const std::filesyste
         return s.WriteAfter(index, after);
     }
     JournalFileState after;
-    if (auto ec = ReadJournalFileState(at, std::nullopt, after))
+    if (auto ec = ReadJournalFileState(at, std::nullopt, after, s.planned[index].head))
         return ec; // the file's own trouble: the undo compares it with both states
     return s.WriteAfter(index, after);
+}
+
+std::error_code JournalBatch::RecordReplacement(std::size_t index, const std::filesystem::path& nowAt,
+                                                JournalFileState replacement)
+{
+    State& s = *state_;
+    if (!s.options.enabled || !s.begun)
+        return {};
+    if (s.failed)
+        return s.failed;
+    if (index >= s.planned.size() || !s.recorded[index])
+        return std::make_error_code(std::errc::invalid_argument);
+    replacement.regions.clear();
+    SetStatePath(replacement, s.Absolute(nowAt));
+    if (auto ec = s.WriteAfter(index, replacement))
+        return ec;
+    if (auto ec = s.FlushAfters())
+        return ec;
+    return s.Sync();
 }
 
 std::error_code JournalBatch::AfterTouch(std::size_t index, const std::filesystem::path& nowAt,
@@ -796,6 +854,8 @@ struct LineReader {
         state.mtimeNs = Get<int64_t>("mtime_ns");
         state.mode = Get<uint32_t>("mode");
         state.tail = Bytes("tail");
+        if (j.contains("head"))
+            state.head = Get<uint64_t>("head");
         return state;
     }
 };

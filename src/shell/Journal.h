@@ -8,8 +8,11 @@
 //   before  one file before it is touched: index, folder and name (raw bytes, base64), device,
 //           inode, size, mtime (ns), mode, the regions the operation may change with their bytes (or
 //           "from":"tail" when a region is the tail), the last bytes of the file (for the "as we left it"
-//           check), the name the run plans
-//   after   the same file after its change: index, name, device, inode, size, mtime, mode, tail
+//           check), the name the run plans; for a change that may rewrite the ID3v2 tag, "head": the
+//           tag's length (its bytes are the region at offset 0)
+//   after   the same file after its change: index, name, device, inode, size, mtime, mode, tail, and
+//           "head" as before. A change that writes a new file in the old one's place writes its
+//           after line, flushed, before the rename, and may write it again once done.
 //   catalog a catalog rewrite that removed lines: the catalog's path, the removed lines (raw) with
 //           their line numbers, its size and content hash before and after
 //   end     the batch is over: "done" or "stopped", files done and failed
@@ -28,7 +31,9 @@
 
 namespace korvan {
 
-inline constexpr int kJournalFormatVersion = 1;
+// 2: "head" on before and after lines. A program that knew only 1 would put an ID3v2 tag back in
+// place where the audio moved, so it must refuse such a batch.
+inline constexpr int kJournalFormatVersion = 2;
 // The longest tail kept for the "as the batch left it" check (an ID3v1 tag).
 inline constexpr std::size_t kJournalTailBytes = 128;
 
@@ -66,6 +71,12 @@ struct JournalFileState {
     // (none when the file has no tag: the change can only append one). Putting a file back is:
     // write each region at its offset, then cut the file to `size`.
     std::vector<JournalRegion> regions;
+    // For a change that may rewrite the ID3v2 tag at the start (JournalPlannedFile::head): the
+    // length of the head, from offset 0 to where the audio starts (0: no tag). Before: its bytes are
+    // the region at offset 0. After: the length the change left. When the two differ the audio
+    // moved (the change wrote a new file), and putting the file back writes a new file too: the old
+    // head, then the present file's bytes after its head; then the regions and the cut as always.
+    std::optional<uint64_t> head;
 
     std::filesystem::path Path() const;
     bool operator==(const JournalFileState&) const = default;
@@ -73,8 +84,15 @@ struct JournalFileState {
 
 // Reads a file's state now (lstat-free: the path is followed, as the operations follow it).
 // change decides the regions; with nullopt none are read (an "after" state).
+// head: the file's head (JournalFileState::head) is measured too, and with change its bytes become
+// a region.
 std::error_code ReadJournalFileState(const std::filesystem::path& path, std::optional<JournalChange> change,
-                                     JournalFileState& state);
+                                     JournalFileState& state, bool head = false);
+
+// The length of the ID3v2 tag that start (the first 10 bytes of a file, or more) begins with, from
+// its header's size (and footer), at most fileSize; 0 when it begins with none. The one measure of
+// "where the audio starts" for the journal and the ID3v2 writer.
+uint64_t Id3v2HeadLength(std::string_view start, uint64_t fileSize);
 
 // The state of a file a change still holds open, from one fstat of its descriptor: what a writer
 // hands the journal as the file's "after" state, so the journal need not open the file again.
@@ -82,6 +100,9 @@ std::error_code ReadJournalFileState(const std::filesystem::path& path, std::opt
 // read. writtenTail: bytes the change just wrote that end at the file's end; when they cover the
 // last min(kJournalTailBytes, size) bytes they are the tail, otherwise the tail is read from fd.
 std::error_code ReadJournalFileStateOf(int fd, std::string_view writtenTail, JournalFileState& state);
+// Keeps in tail the last kJournalTailBytes of what a writer writes piece by piece (bytes the next
+// piece): the writtenTail of a file open for writing only.
+void KeepJournalTail(std::string& tail, std::string_view bytes);
 
 struct JournalHeader {
     std::string operation; // "tag set", "tag remove", "rename", "fill", "replace names",
@@ -123,6 +144,8 @@ struct JournalPlannedFile {
     // For Name changes, the name the run means to give (recorded so a file cut short between the
     // rename and its "after" line can still be found).
     std::string plannedName;
+    // The change may rewrite the ID3v2 tag at the start too: its bytes are kept (see head).
+    bool head = false;
 };
 
 // The system steps the journal writer takes, so tests can fail one (a full disk, a folder that
@@ -182,6 +205,11 @@ public:
     // The same with the state the change handed over (ReadJournalFileStateOf, its mode the one the
     // file was left with); its folder and name are taken from nowAt.
     std::error_code AfterTouch(std::size_t index, const std::filesystem::path& nowAt, JournalFileState after);
+    // A change that writes a new file and renames it over planned file index: the new file's state
+    // (complete, not yet renamed), as an after line flushed at once. A crash right after the rename
+    // then still finds the file by its inode; before the rename the old file is the before state.
+    std::error_code RecordReplacement(std::size_t index, const std::filesystem::path& nowAt,
+                                      JournalFileState replacement);
 
     // A catalog rewrite: recorded and flushed before the rewrite replaces the catalog, with the
     // after fields filled by a second call once it did (the same change, sizeAfter/hashAfter set).

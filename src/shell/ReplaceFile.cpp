@@ -172,6 +172,11 @@ bool ReplacingFile::Write(std::string_view bytes)
 
 std::error_code ReplacingFile::Commit()
 {
+    return Commit({});
+}
+
+std::error_code ReplacingFile::Commit(const std::function<std::error_code(int fd)>& beforeRename)
+{
     if (committed_)
         return {};
     if (!fd_ && !error_)
@@ -184,6 +189,8 @@ std::error_code ReplacingFile::Commit()
         if (!error_ && ::fsync(fd_.Get()) != 0)
             error_ = LastErrno();
     }
+    if (!error_ && beforeRename)
+        error_ = beforeRename(fd_.Get());
     if (!error_) {
         failedStep_ = Step::Rename;
         error_ = InjectedFault(FaultPoint::Rename);

@@ -27,6 +27,7 @@
 #include "shell/UniqueFd.h"
 
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -51,6 +52,9 @@ public:
     // Writes what is buffered, flushes it to the disk and renames it over the target. On any
     // failure the target is untouched and the temporary removed.
     std::error_code Commit();
+    // The same, with a last step between the flush and the rename: given the flushed file's
+    // descriptor (to read its state, not to write), it may veto the rename with an error.
+    std::error_code Commit(const std::function<std::error_code(int fd)>& beforeRename);
     // Removes the temporary file now; the target stays as it was.
     void Abandon();
 

@@ -3,12 +3,15 @@
 #include "shell/FileAttributes.h"
 #include "shell/Posix.h"
 #include "shell/RegularFile.h"
+#include "shell/ReplaceFile.h"
 #include "shell/UniqueFd.h"
 
 #include <algorithm>
 #include <fcntl.h>
+#include <string>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <vector>
 
 namespace korvan {
 
@@ -30,6 +33,80 @@ timespec TimespecOf(int64_t ns)
     return time;
 }
 
+// The old file put together again as a new file: before's head, then the bytes the present file
+// holds after its own head, read at the place they moved to, with before's other regions over
+// them, up to before.size.
+std::error_code Rebuild(int fd, const std::filesystem::path& path, const JournalFileState& expected,
+                        const JournalFileState& before,
+                        const std::function<std::error_code(const JournalFileState&)>& beforeReplace)
+{
+    const uint64_t oldHead = *before.head;
+    const uint64_t newHead = *expected.head;
+    std::string_view headBytes;
+    std::vector<const JournalRegion*> others;
+    for (const JournalRegion& region : before.regions) {
+        if (region.offset == 0 && region.bytes.size() == oldHead && headBytes.empty())
+            headBytes = region.bytes;
+        else
+            others.push_back(&region);
+    }
+    if (headBytes.size() != oldHead || newHead > expected.size)
+        return RestoreError::NotAsExpected;
+    std::sort(others.begin(), others.end(),
+              [](const JournalRegion* a, const JournalRegion* b) { return a->offset < b->offset; });
+
+    std::error_code ec;
+    auto file = ReplacingFile::Create(path, ec);
+    if (!file)
+        return ec;
+    // The new file is open for writing only: its tail for the journal is kept as it goes out.
+    std::string tailWritten;
+    const auto put = [&](std::string_view bytes) {
+        KeepJournalTail(tailWritten, bytes);
+        file->Write(bytes);
+    };
+    put(headBytes);
+    std::string chunk;
+    uint64_t at = oldHead;
+    while (at < before.size) {
+        const JournalRegion* inside = nullptr;
+        uint64_t next = before.size;
+        for (const JournalRegion* region : others) {
+            if (region->offset <= at && at < region->offset + region->bytes.size()) {
+                inside = region;
+                break;
+            }
+            if (region->offset > at)
+                next = std::min(next, region->offset);
+        }
+        if (inside != nullptr) {
+            const uint64_t end = std::min<uint64_t>(before.size, inside->offset + inside->bytes.size());
+            put(std::string_view(inside->bytes).substr(at - inside->offset, end - at));
+            at = end;
+            continue;
+        }
+        constexpr uint64_t kChunk = 1 << 20;
+        const uint64_t count = std::min(kChunk, next - at);
+        chunk.resize(count);
+        std::size_t done = 0;
+        if ((ec = ReadFully(fd, chunk.data(), count, static_cast<int64_t>(at - oldHead + newHead), done)))
+            return ec;
+        if (done != count)
+            return RestoreError::NotAsExpected; // shorter than the journal says: not the file it left
+        put(chunk);
+        at += count;
+    }
+    return file->Commit([&](int newFd) -> std::error_code {
+        if (!beforeReplace)
+            return {};
+        JournalFileState replacement;
+        if (std::error_code stateError = ReadJournalFileStateOf(newFd, tailWritten, replacement))
+            return stateError;
+        replacement.head = oldHead;
+        return beforeReplace(replacement);
+    });
+}
+
 } // namespace
 
 const std::error_category& RestoreErrorCategory()
@@ -44,7 +121,8 @@ std::error_code make_error_code(RestoreError error)
 }
 
 std::error_code RestoreFileBytes(const std::filesystem::path& path, const JournalFileState& expected,
-                                 const JournalFileState& before)
+                                 const JournalFileState& before,
+                                 const std::function<std::error_code(const JournalFileState&)>& beforeReplace)
 {
     std::error_code ec;
     UniqueFd fd(OpenRegularFile(path, O_RDWR, ec));
@@ -64,6 +142,8 @@ std::error_code RestoreFileBytes(const std::filesystem::path& path, const Journa
     tail.resize(done);
     if (tail != expected.tail)
         return RestoreError::NotAsExpected;
+    if (before.head && expected.head && *before.head != *expected.head)
+        return Rebuild(fd.Get(), path, expected, before, beforeReplace);
 
     // A write that fails half way (a full disk while a cut-off tag goes back on) leaves the file as
     // the batch left it again when every byte the restore touches lies at or past the tail it had

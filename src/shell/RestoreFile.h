@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <system_error>
 
 namespace korvan {
@@ -30,8 +31,16 @@ namespace korvan {
 // nothing written), then writes before's regions, cuts it to before.size and flushes it.
 // Mode and modification time are left to the caller (SetFileMode, SetFileMtime), since a
 // write-protected file gets its mode back only after the write.
-std::error_code RestoreFileBytes(const std::filesystem::path& path, const JournalFileState& expected,
-                                 const JournalFileState& before);
+//
+// When expected and before both know the ID3v2 head and its length differs, the audio moved: the
+// old file is rebuilt as a new file beside it (before's head bytes, then the present file's bytes
+// after its own head, with the other regions written over them and cut at before.size) and renamed
+// over it, so a crash leaves the one or the other. beforeReplace, when given, is told the new
+// file's state (head set) before the rename; its error leaves the file as it was.
+std::error_code
+RestoreFileBytes(const std::filesystem::path& path, const JournalFileState& expected,
+                 const JournalFileState& before,
+                 const std::function<std::error_code(const JournalFileState&)>& beforeReplace = {});
 
 // Sets the modification time to the nanosecond; the access time stays.
 std::error_code SetFileMtime(const std::filesystem::path& path, int64_t mtimeNs);

@@ -2,7 +2,9 @@
 
 #include "formats/AudioInfo.h"
 #include "formats/ID3Tags.h"
+#include "formats/Id3v2.h"
 #include "tagedit/RunJournal.h"
+#include "tagedit/ToV2.h"
 #include "tagedit/WriteAccess.h"
 
 namespace korvan {
@@ -34,17 +36,20 @@ namespace {
 
 // Goes through the list, runs the work on every checked file under the write-protection rule and
 // keeps the report, the progress and the journal (every checked file is planned: its tag may change).
-BatchReport
-RunBatch(const std::vector<BatchFile>& files, const BatchRunOptions& options, const char* operation,
-         const std::function<std::error_code(const std::filesystem::path&, std::optional<JournalFileState>*)>&
-             work)
+// The work gets the journal and the file's place in it, for a change that must tell it of a new
+// file before the rename; headToo: the change may rewrite the ID3v2 tag as well.
+using BatchWork = std::function<std::error_code(const std::filesystem::path&,
+                                                std::optional<JournalFileState>*, RunJournal&, std::size_t)>;
+
+BatchReport RunBatch(const std::vector<BatchFile>& files, const BatchRunOptions& options,
+                     const char* operation, bool headToo, const BatchWork& work)
 {
     BatchReport report;
     RunJournal journal(options, operation);
     std::vector<JournalPlannedFile> planned;
     for (const BatchFile& file : files)
         if (file.checked)
-            planned.push_back({file.path, JournalChange::Tail, {}});
+            planned.push_back({file.path, JournalChange::Tail, {}, headToo});
     if (const std::error_code ec = journal.Begin(std::move(planned))) {
         journal.Stop(report.journal, ec);
         return report;
@@ -60,14 +65,14 @@ RunBatch(const std::vector<BatchFile>& files, const BatchRunOptions& options, co
                 break;
             }
             const WriteAccessResult result =
-                touch
-                    ? WithWriteAccess(file.path, options.changeAttributes,
-                                      [&](const std::filesystem::path& path) {
-                                          WriteWorkResult done{path, {}};
-                                          done.error = work(path, journal.Enabled() ? &done.after : nullptr);
-                                          return done;
-                                      })
-                    : WriteAccessResult{};
+                touch ? WithWriteAccess(file.path, options.changeAttributes,
+                                        [&](const std::filesystem::path& path) {
+                                            WriteWorkResult done{path, {}};
+                                            done.error = work(path, journal.Enabled() ? &done.after : nullptr,
+                                                              journal, index);
+                                            return done;
+                                        })
+                      : WriteAccessResult{};
             if (!result.ran) {
                 report.failed.push_back(file.path);
             } else if (result.error) {
@@ -94,8 +99,19 @@ RunBatch(const std::vector<BatchFile>& files, const BatchRunOptions& options, co
 BatchReport SaveBatchTags(const std::vector<BatchFile>& files, const BatchTagFields& fields,
                           TAudioInfo& workingInfo, const BatchRunOptions& options)
 {
-    return RunBatch(files, options, "tag set",
-                    [&](const std::filesystem::path& path, std::optional<JournalFileState>* after) {
+    std::vector<int> ticked;
+    for (const auto& [field, given] : {std::pair{int{tfTitle}, fields.title.has_value()},
+                                       {int{tfArtist}, fields.artist.has_value()},
+                                       {int{tfAlbum}, fields.album.has_value()},
+                                       {int{tfYear}, fields.year.has_value()},
+                                       {int{tfComment}, fields.comment.has_value()},
+                                       {kShadowGenre, fields.genre.has_value()},
+                                       {kShadowTrack, fields.track.has_value()}})
+        if (given)
+            ticked.push_back(field);
+    return RunBatch(files, options, "tag set", options.alsoV2,
+                    [&](const std::filesystem::path& path, std::optional<JournalFileState>* after,
+                        RunJournal& journal, std::size_t index) {
                         TID3v1Tag& tag = workingInfo.Tag;
                         ResetWorkingTag(tag);
                         if (const std::error_code ec = workingInfo.LoadFromFile(path))
@@ -103,17 +119,16 @@ BatchReport SaveBatchTags(const std::vector<BatchFile>& files, const BatchTagFie
                         if (!tag.HasTag)
                             ResetWorkingTag(tag);
                         ApplyBatchFields(tag, fields);
-                        return tag.SaveToFile(path, after);
+                        return SaveTagAndV2(tag, path, ticked, options, journal, index, after);
                     });
 }
 
 BatchReport RemoveBatchTags(const std::vector<BatchFile>& files, const BatchRunOptions& options)
 {
     TID3v1Tag tag;
-    return RunBatch(files, options, "tag remove",
-                    [&tag](const std::filesystem::path& path, std::optional<JournalFileState>* after) {
-                        return tag.RemoveFromFile(path, after);
-                    });
+    return RunBatch(files, options, "tag remove", false,
+                    [&tag](const std::filesystem::path& path, std::optional<JournalFileState>* after,
+                           RunJournal&, std::size_t) { return tag.RemoveFromFile(path, after); });
 }
 
 std::string JournalStopText(const JournalStop& stop)

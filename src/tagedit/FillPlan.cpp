@@ -2,9 +2,11 @@
 
 #include "formats/AudioInfo.h"
 #include "formats/ID3Tags.h"
+#include "formats/Id3v2.h"
 #include "shell/Cp1250.h"
 #include "shell/Utf8.h"
 #include "tagedit/RunJournal.h"
+#include "tagedit/ToV2.h"
 #include "tagedit/WriteAccess.h"
 
 namespace korvan {
@@ -94,7 +96,7 @@ BatchReport CarryOutFill(FillPlan& plan, TAudioInfo& workingInfo, const BatchRun
     RunJournal journal(run, "fill");
     std::vector<JournalPlannedFile> planned;
     for (const FillEntry& entry : plan.entries)
-        planned.push_back({entry.path, JournalChange::Tail, {}});
+        planned.push_back({entry.path, JournalChange::Tail, {}, run.alsoV2});
     if (const std::error_code ec = journal.Begin(std::move(planned))) {
         journal.Stop(report.journal, ec);
         return report;
@@ -121,7 +123,8 @@ BatchReport CarryOutFill(FillPlan& plan, TAudioInfo& workingInfo, const BatchRun
                       tag.SetText(tfAlbum, entry.values.album);
                       tag.SetTrack(entry.values.track);
                       WriteWorkResult done{path, {}};
-                      done.error = tag.SaveToFile(path, journal.Enabled() ? &done.after : nullptr);
+                      done.error = SaveTagAndV2(tag, path, {tfTitle, tfArtist, tfAlbum, kShadowTrack}, run,
+                                                journal, index, journal.Enabled() ? &done.after : nullptr);
                       return done;
                   });
         if (!result.ran) {

@@ -4,6 +4,7 @@
 #include "formats/ID3Tags.h"
 #include "shell/Cp1250.h"
 #include "tagedit/RunJournal.h"
+#include "tagedit/ToV2.h"
 #include "tagedit/WriteAccess.h"
 
 #include <optional>
@@ -145,7 +146,7 @@ BatchReport CarryOutReplace(ReplacePlan& plan, TAudioInfo& workingInfo, const Ba
                            tag && name ? JournalChange::TailAndName
                            : tag       ? JournalChange::Tail
                                        : JournalChange::Name,
-                           name ? entry.newName : std::string()});
+                           name ? entry.newName : std::string(), tag && run.alsoV2});
     }
     if (const std::error_code ec = journal.Begin(std::move(planned))) {
         journal.Stop(report.journal, ec);
@@ -175,11 +176,14 @@ BatchReport CarryOutReplace(ReplacePlan& plan, TAudioInfo& workingInfo, const Ba
                              // (which leaves the state the save hands over as it is).
                              WriteWorkResult done{path, {}};
                              if (options.inTags && entry.hasTag) {
+                                 std::vector<int> changed;
                                  for (int field = 0; field < rfCount; ++field)
-                                     if (Ticked(options, field) && !entry.newText[field].empty())
+                                     if (Ticked(options, field) && !entry.newText[field].empty()) {
                                          tag.SetText(kTagFields[field], entry.newText[field]);
-                                 if ((done.error =
-                                          tag.SaveToFile(path, journal.Enabled() ? &done.after : nullptr)))
+                                         changed.push_back(kTagFields[field]);
+                                     }
+                                 if ((done.error = SaveTagAndV2(tag, path, changed, run, journal, *index,
+                                                                journal.Enabled() ? &done.after : nullptr)))
                                      return done;
                              }
                              if (!options.inNames || entry.problem != NameProblem::None)

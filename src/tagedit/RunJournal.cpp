@@ -33,6 +33,12 @@ std::error_code RunJournal::AfterTouch(std::size_t index, const std::filesystem:
     return ec && batch_.Failed() ? ec : std::error_code{};
 }
 
+std::error_code RunJournal::Replacing(std::size_t index, const std::filesystem::path& nowAt,
+                                      const JournalFileState& replacement)
+{
+    return batch_.RecordReplacement(index, nowAt, replacement);
+}
+
 void RunJournal::End(bool stopped, std::size_t done, std::size_t failed)
 {
     batch_.End(stopped, done, failed);

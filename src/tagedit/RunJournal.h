@@ -34,6 +34,10 @@ public:
     // With after (the state the work handed over), the file is not read again.
     std::error_code AfterTouch(std::size_t index, const std::filesystem::path& nowAt,
                                std::optional<JournalFileState> after = std::nullopt);
+    // A work about to rename a new file over planned file index (an ID3v2 tag that no longer fits):
+    // the new file's state, flushed. An error means: do not rename.
+    std::error_code Replacing(std::size_t index, const std::filesystem::path& nowAt,
+                              const JournalFileState& replacement);
     // Whether the run journals at all, so a work need not hand over its after state for nothing.
     bool Enabled() const { return options_.enabled; }
 

@@ -3,12 +3,16 @@
 // ID3v1 values, so that other readers (which take ID3v1 for Latin-1) show the Czech letters. And
 // the conversion every in-step write shares: ID3v1 values as ID3v2 text frames take them.
 
+#include "formats/Id3v2.h"
 #include "formats/Id3v2Write.h"
 #include "tagedit/BatchTags.h"
 #include "tagedit/PreviewRow.h"
 
+#include <cstddef>
 #include <filesystem>
+#include <optional>
 #include <string>
+#include <system_error>
 #include <vector>
 
 namespace korvan {
@@ -20,6 +24,15 @@ class TID3v1Tag;
 // numbers, kShadowTrack and kShadowGenre of formats/Id3v2.h. Empty fields give empty texts (the
 // frame is removed).
 Id3v2TextEdit Id3v2EditOf(const TID3v1Tag& tag, const std::vector<int>& fields);
+
+class RunJournal;
+
+// Saves the tag as a run saves it (TID3v1Tag::SaveToFile), and with run.alsoV2 the given fields
+// (as Id3v2EditOf) into the file's ID3v2 tag as well, as one change, when the file has one; the
+// journal of planned file index is told of a new file before it takes the old one's place.
+std::error_code SaveTagAndV2(TID3v1Tag& tag, const std::filesystem::path& path,
+                             const std::vector<int>& fields, const BatchRunOptions& run, RunJournal& journal,
+                             std::size_t index, std::optional<JournalFileState>* after);
 
 struct ToV2Options {
     // Write over the same frames of an existing ID3v2 tag; without it, files with one are left.
@@ -38,6 +51,7 @@ struct ToV2Entry {
     std::filesystem::path path;
     ToV2Action action = ToV2Action::Create;
     std::string v2Version; // the existing tag's ("2.3"), empty without one
+    Id3v2Fields old;       // the existing tag's values (empty without one)
     // The ID3v1 values in UTF-8, for the preview: title, artist, album, year, comment, track, genre.
     Id3v2TextEdit edit;
     bool done = false; // after CarryOutToV2: written
@@ -52,8 +66,9 @@ struct ToV2Plan {
 // Fields left empty in ID3v1 are not written (an existing frame keeps its value).
 ToV2Plan PlanToV2(const std::vector<BatchFile>& files, const ToV2Options& options);
 
-// Per file: its name row, then "ID3v1 => ID3v2" rows of the values, or a row with the reason it is
-// left (reason set), and a blank row.
+// Per file: its name row, then a row per value written, "field: the ID3v2 value now => field: the
+// new one" (the first saying "soubor nemá ID3v2 tag" when there is none), or a row with the reason
+// it is left (reason set); a blank row.
 std::vector<PreviewRow> ToV2PreviewRows(const ToV2Plan& plan);
 
 // Writes the entries due (Create, Overwrite) under the write-protection rule, journaled as

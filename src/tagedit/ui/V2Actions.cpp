@@ -65,6 +65,34 @@ void V2Actions::FillFromId3v2()
     ReportBatchEnd(&page_, platform_, busy_, report);
 }
 
-void V2Actions::CreateId3v2() {}
+void V2Actions::CreateId3v2()
+{
+    const std::vector<BatchFile> files = ListedFiles(page_.CheckList());
+    const BatchRunOptions run = WindowRunOptions(settings_, busy_, "Hromadná úprava: Vytvořit ID3v2 z ID3v1");
+    ToV2Plan plan;
+    {
+        BusyScope preparing(busy_, QString::fromUtf8("Připravuji data..."));
+        plan = PlanToV2(files, {});
+    }
+    // A file that has an ID3v2 tag keeps it unless the user wants its values replaced.
+    const bool anyWithV2 = std::any_of(plan.entries.begin(), plan.entries.end(), [](const ToV2Entry& entry) {
+        return entry.action == ToV2Action::HasV2;
+    });
+    if (anyWithV2 &&
+        platform_.Potvrzeni(&page_, QString::fromUtf8("Některé soubory už ID3v2 tag mají.\r"
+                                                      "Přepsat v nich hodnoty podle ID3v1 tagu ?"))) {
+        BusyScope preparing(busy_, QString::fromUtf8("Připravuji data..."));
+        plan = PlanToV2(files, {.overwrite = true});
+    }
+    preview_.FillPreview(PreviewSort::None, ToV2PreviewRows(plan), run.progress.processEvents);
+    busy_.SetProgress(100);
+    if (!preview_.ShowPreview())
+        return;
+    BusyScope writing(busy_, QString::fromUtf8("Zapisuji..."));
+    const BatchReport report = CarryOutToV2(plan, run);
+    busy_.SetProgress(100);
+    writing.End();
+    ReportBatchEnd(&page_, platform_, busy_, report);
+}
 
 } // namespace korvan::ui

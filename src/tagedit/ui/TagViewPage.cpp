@@ -295,7 +295,8 @@ void TagViewPage::ShowId3v2(const QString& path)
     if (!v2)
         return;
     hasId3v2_ = true;
-    Id3v2Label->setText(QString::fromUtf8("Má i ID3v2 tag (%1)").arg(FromUtf8(v2->version)));
+    Id3v2Label->setText(QString::fromUtf8(info_.Tag.HasTag ? "Má i ID3v2 tag (%1)" : "Má jen ID3v2 tag (%1)")
+                            .arg(FromUtf8(v2->version)));
     Id3v2Label->setToolTip(QString::fromUtf8("Přehrávače dávají přednost ID3v2 tagu; pole označená %1 v něm "
                                              "mají jinou hodnotu.")
                                .arg(QString::fromUtf8(kShadowMark)));

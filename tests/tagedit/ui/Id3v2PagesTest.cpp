@@ -15,6 +15,7 @@
 #include "shell/ui/FileHelpers.h"
 #include "tagedit/ui/BatchEditPage.h"
 #include "tagedit/ui/FileCheckList.h"
+#include "tagedit/ui/RenameFillPage.h"
 #include "tagedit/ui/TagViewPage.h"
 #include "tagedit/ui/V2Actions.h"
 #include "tagedit/ui/nahled1.h"
@@ -117,6 +118,7 @@ private slots:
     void batchSaveWarnsThroughThePreview();
     void fillFromId3v2GoesThroughThePreviewAndUndoes();
     void createId3v2FromId3v1();
+    void renameReadsId3v2WhereId3v1IsMissingWhenAsked();
 };
 
 void Id3v2PagesTest::page0MarksWhatPlayersShowInstead()
@@ -272,6 +274,34 @@ void Id3v2PagesTest::createId3v2FromId3v1()
     QCOMPARE(ReadTag(b).Title, std::string("\xC8ty\xF8l\xEDstek"));
     QCOMPARE(ReadBytes(a.toStdString()), aBefore);
     QVERIFY(p.platform.unexpected.isEmpty());
+}
+
+// Page 3's rename from tags: a file with only an ID3v2 tag keeps its name unless the settings box
+// lets its ID3v2 values stand in.
+void Id3v2PagesTest::renameReadsId3v2WhereId3v1IsMissingWhenAsked()
+{
+    using namespace korvan::test;
+    WindowTestEnv env;
+    Bytes bytes = Id3v23Tag({{"TIT2", "Stara verze"}});
+    Append(bytes, Frames(FrameHeader(1, 9, 0), 417, 3));
+    WriteBytes(env.MusicFile(QStringLiteral("x.mp3")).toStdString(), bytes);
+    ScriptedPlatform platform;
+    RecordingBusy busy;
+    korvan::TAudioInfo info;
+    korvan::Settings settings;
+    korvan::ui::TForm2 preview{platform};
+    korvan::ui::RenameFillPage page{platform, busy, info, settings, preview};
+    page.CheckList().Fill(korvan::ui::Mp3FileNames(env.Music()));
+
+    page.RenameFromTags(false);
+    QCOMPARE(QDir(env.Music()).entryList(QDir::Files), QStringList{QStringLiteral("x.mp3")});
+
+    settings.id3v2Fallback = true;
+    page.RenameFromTags(false);
+    const QStringList names = QDir(env.Music()).entryList(QDir::Files);
+    QCOMPARE(names.size(), 1);
+    QVERIFY2(names.front().endsWith(QStringLiteral("Stara verze.mp3")), qPrintable(names.front()));
+    QVERIFY(platform.unexpected.isEmpty());
 }
 
 QTEST_MAIN(Id3v2PagesTest)

@@ -9,7 +9,9 @@
 #
 # Environment: KORVAN_BENCH_BUILD (build folder, default build-bench), KORVAN_BENCH_DATA (default
 # /tmp/korvan-bench), KORVAN_ID3V2_FILES (default 5000), KORVAN_BENCH_RUNS (default 5),
-# KORVAN_BENCH_BASE (a commit; default: git merge-base HEAD main).
+# KORVAN_BENCH_BASE (a commit; default: git merge-base HEAD main); KORVAN_BENCH_CLI and
+# KORVAN_BENCH_BEFORE_CLI name two built programs to compare instead of building them (the same
+# build type for both).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$PWD
@@ -39,16 +41,22 @@ build_cli() { # source folder, build folder
         exit 1
     fi
 }
-build_cli "$root" "$build"
-cli=$build/korvan2-cli
-base_src=$data/base-$base
-if [ ! -d "$base_src" ]; then
-    mkdir -p "$base_src.tmp"
-    git archive "$base" | tar -x -C "$base_src.tmp"
-    mv "$base_src.tmp" "$base_src"
+cli=${KORVAN_BENCH_CLI:-}
+if [ -z "$cli" ]; then
+    build_cli "$root" "$build"
+    cli=$build/korvan2-cli
 fi
-build_cli "$base_src" "$base_src/build-bench"
-before=$base_src/build-bench/korvan2-cli
+before=${KORVAN_BENCH_BEFORE_CLI:-}
+if [ -z "$before" ]; then
+    base_src=$data/base-$base
+    if [ ! -d "$base_src" ]; then
+        mkdir -p "$base_src.tmp"
+        git archive "$base" | tar -x -C "$base_src.tmp"
+        mv "$base_src.tmp" "$base_src"
+    fi
+    build_cli "$base_src" "$base_src/build-bench"
+    before=$base_src/build-bench/korvan2-cli
+fi
 
 # --- the files -----------------------------------------------------------------------------------
 # The info tree at a size that holds enough files with an ID3v2 tag (about nine in ten have one).
@@ -105,7 +113,7 @@ time_tools
 
 echo "ID3v2 reading, $(date -u '+%Y-%m-%d %H:%M UTC'), $(nproc) cores, $runs runs after a warm-up, medians"
 echo "Files: $files, every one with an ID3v2 tag, $v1 also with an ID3v1 tag ($(cat "$tree.summary"))"
-echo "Before: $base"
+echo "Programs: $cli against $before (before: $base)"
 row() { # name label
     awk -v n="$1" -v w="${wall[$2]}" -v c="${cpu[$2]}" -v f="$files" \
         'BEGIN { printf "  %-44s %7.3f s wall %7.3f s cpu %8.0f files/s\n", n, w, c, f / w }'

@@ -50,7 +50,7 @@ TEST(Id3v2Commands, InfoShowsTheId3v2TagAndWhatItShadows)
     const auto lines = JsonLines(r.out);
     ASSERT_EQ(lines.size(), 3u);
     EXPECT_EQ(lines[0]["id3v2"], json({{"version", "2.3"},
-                                       {"size", 2048},
+                                       {"size", 1824},
                                        {"title", "Stará verze"},
                                        {"artist", "Kapela"},
                                        {"album", "Album"},
@@ -66,7 +66,7 @@ TEST(Id3v2Commands, InfoShowsTheId3v2TagAndWhatItShadows)
     EXPECT_EQ(lines[2]["shadowed"], json::array());
 
     const CliResult text = RunCliInProcess({"info", (dir / "c.mp3").string()});
-    EXPECT_NE(text.out.find("  ID3v2:   2.3, 2048 bytes\n"), std::string::npos) << text.out;
+    EXPECT_NE(text.out.find("  ID3v2:   2.3, 1824 bytes\n"), std::string::npos) << text.out;
     EXPECT_NE(text.out.find("  Title:   Nová verze  [ID3v2: Stará verze]\n"), std::string::npos) << text.out;
     EXPECT_NE(text.out.find("  Artist:  Kapela\n"), std::string::npos) << text.out;
 }
@@ -136,7 +136,7 @@ TEST(Id3v2Commands, TagFromV2FillsTheId3v1TagAndSaysWhatDoesNotFit)
     EXPECT_EQ(rows[0]["tag"]["track"], 7);
     EXPECT_EQ(rows[0]["tag"]["genre"], 8);
     EXPECT_EQ(rows[0]["cut"], json({"title"}));
-    EXPECT_EQ(rows[0]["replaced"], json({"artist"}));
+    EXPECT_EQ(rows[0]["replaced"], json({"artist", "album"})) << "Å is not in Windows-1250";
     EXPECT_EQ(rows[1]["action"], "no_id3v2");
     EXPECT_NE(dry.err.find("title: cut to 30 characters"), std::string::npos) << dry.err;
     EXPECT_NE(dry.err.find("artist: no Windows-1250 letter for \"日本\""), std::string::npos) << dry.err;
@@ -191,13 +191,13 @@ TEST(Id3v2Commands, RenameAndCatalogAddReadId3v2OnlyFilesWithTheFallback)
         if (!crc)
             args.push_back("--no-crc");
         ASSERT_EQ(RunCliInProcess(args).code, 0);
-        const std::string text =
-            Cp1250ToUtf8(std::string(ReadBytes(withV2).begin(), ReadBytes(withV2).end()));
+        const Bytes bytes = ReadBytes(withV2);
+        const std::string text = Cp1250ToUtf8(std::string(bytes.begin(), bytes.end()));
         EXPECT_NE(text.find(";Čtyřlístek;Úpěl ďábelské ódy;Žluťoučký kůň;Rock;3;1999;komentář"),
                   std::string::npos)
             << text;
     }
     const Bytes plainCatalog = ReadBytes(catalog);
     const std::string plainText(plainCatalog.begin(), plainCatalog.end());
-    EXPECT_EQ(plainText.find("Ladislav"), std::string::npos) << "off by default";
+    EXPECT_EQ(plainText.find(Utf8ToCp1250("Pohádky")), std::string::npos) << "off by default";
 }

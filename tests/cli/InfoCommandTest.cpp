@@ -45,7 +45,8 @@ TEST(InfoCommand, JsonLinesCarryEveryKey)
                         "version",      "layer",        "bitrate",        "sample_rate",
                         "frame_length", "channel_mode", "mode_extension", "has_crc",
                         "copyright",    "original",     "emphasis",       "xing",
-                        "duration_ms",  "quality",      "panel",          "tag"}));
+                        "duration_ms",  "quality",      "panel",          "tag",
+                        "id3v2",        "shadowed"}));
     EXPECT_EQ(vbr["size"], 7632);
     EXPECT_EQ(vbr["version"], 2);
     EXPECT_EQ(vbr["layer"], 3);

@@ -1,6 +1,7 @@
 #include "formats/Id3v2Write.h"
 
 #include "formats/ID3Tags.h"
+#include "formats/Id3v2.h"
 #include "shell/Posix.h"
 #include "shell/RegularFile.h"
 #include "shell/ReplaceFile.h"
@@ -17,6 +18,8 @@
 #include <array>
 #include <fcntl.h>
 #include <memory>
+#include <new>
+#include <span>
 
 namespace korvan {
 
@@ -180,11 +183,9 @@ void Report(TagsWriteOutcome* outcome, const TagsWriteOutcome& value)
         *outcome = value;
 }
 
-} // namespace
-
-std::error_code WriteTagsToFile(const std::filesystem::path& path, const Id3v2TextEdit& edit,
-                                Id3v2WriteMode mode, TID3v1Tag* v1, const TagsReplaceHook& beforeReplace,
-                                std::optional<JournalFileState>* after, TagsWriteOutcome* outcome)
+std::error_code WriteTags(const std::filesystem::path& path, const Id3v2TextEdit& edit, Id3v2WriteMode mode,
+                          TID3v1Tag* v1, const TagsReplaceHook& beforeReplace,
+                          std::optional<JournalFileState>* after, TagsWriteOutcome* outcome)
 {
     if (after != nullptr)
         after->reset();
@@ -232,6 +233,10 @@ std::error_code WriteTagsToFile(const std::filesystem::path& path, const Id3v2Te
     std::string headBytes;
     if ((ec = ReadAt(fd.Get(), 0, static_cast<std::size_t>(oldHead), headBytes)))
         return ec;
+    // The tag written into is the one the reader shows (which also keeps TagLib quiet).
+    if (oldHead > 0 &&
+        !ReadId3v2(std::span(reinterpret_cast<const uint8_t*>(headBytes.data()), headBytes.size())))
+        return mode == Id3v2WriteMode::InStep ? v1Only() : std::make_error_code(std::errc::bad_message);
     ByteVector streamed(headBytes.data(), static_cast<unsigned int>(headBytes.size()));
     streamed.append(ByteVector(TID3v1Tag::RecordSize, '\0'));
     TagLib::ByteVectorStream stream(streamed);
@@ -339,6 +344,22 @@ std::error_code WriteTagsToFile(const std::filesystem::path& path, const Id3v2Te
     }
     Report(outcome, result);
     return {};
+}
+
+} // namespace
+
+std::error_code WriteTagsToFile(const std::filesystem::path& path, const Id3v2TextEdit& edit,
+                                Id3v2WriteMode mode, TID3v1Tag* v1, const TagsReplaceHook& beforeReplace,
+                                std::optional<JournalFileState>* after, TagsWriteOutcome* outcome)
+{
+    try {
+        return WriteTags(path, edit, mode, v1, beforeReplace, after, outcome);
+    } catch (const std::bad_alloc&) {
+        // A tag TagLib cannot hold in memory (a frame claiming gigabytes): nothing was written.
+        if (after != nullptr)
+            after->reset();
+        return std::make_error_code(std::errc::not_enough_memory);
+    }
 }
 
 } // namespace korvan

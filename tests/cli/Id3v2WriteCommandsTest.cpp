@@ -89,6 +89,7 @@ TEST_F(Id3v2Commands, NoOtherWriteChangesTheId3v2Bytes)
         {"replace", "--find", "a", "--with", "e", "--tags", "--names", "FILE"},
         {"rename", "--fields", "title", "FILE"},
         {"tag", "remove", "FILE"},
+        {"tag", "from-v2", "FILE"},
         {"tag", "set", "--comment", "zpět", "FILE"},
         {"catalog", "add", catalog, music.string(), "--label", "L"},
         {"catalog", "delete", catalog, "--disk", "L"},

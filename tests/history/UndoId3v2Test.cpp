@@ -135,8 +135,9 @@ TEST_F(UndoId3v2Test, InStepWritesGoBackByteForByteInPlaceOrRebuilt)
         EXPECT_EQ(ReadId3v2(music / name, ec).value_or(Id3v2Fields{}).title, *fields.title) << name;
     }
     // In place where the tag fits, rebuilt where it does not; a file without ID3v2 gets none.
-    EXPECT_EQ(written.at("in-place.mp3").bytes.size(), before.at("in-place.mp3").bytes.size());
-    EXPECT_GT(written.at("tight.mp3").bytes.size(), before.at("tight.mp3").bytes.size());
+    EXPECT_EQ(HeadOf(written.at("in-place.mp3").bytes).size(),
+              HeadOf(before.at("in-place.mp3").bytes).size());
+    EXPECT_GT(HeadOf(written.at("tight.mp3").bytes).size(), HeadOf(before.at("tight.mp3").bytes).size());
     EXPECT_EQ(HeadOf(written.at("plain.mp3").bytes), "");
 
     const UndoReport undo = Undo(Newest(journal), journal);

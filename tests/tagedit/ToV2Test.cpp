@@ -17,7 +17,7 @@ TEST(ToV2Plan, DecidesPerFileAndThePreviewSaysWhy)
     const auto onlyV1 = CopyFixture("l3-mpeg25-8k-16k-mono.mp3", dir.path(), "b-v1.mp3");
     TID3v1Tag v1;
     v1.HasTag = true;
-    v1.SetText(tfArtist, "\xC8tty\xF8l\xEDstek"); // "Čtyřlístek" in Windows-1250
+    v1.SetText(tfArtist, "\xC8ty\xF8l\xEDstek"); // "Čtyřlístek" in Windows-1250
     v1.SetTrack(3);
     v1.SetGenre(NoGenre);
     ASSERT_FALSE(v1.SaveToFile(onlyV1));

@@ -152,6 +152,8 @@ void Id3v2PagesTest::page0SaveKeepsId3v2InStepWhenAsked()
     WindowTestEnv env;
     const QString a = WithShadowingId3v2(env, QStringLiteral("a.mp3"));
     const QString b = env.Copy("tag-v11-id3tool.mp3", QStringLiteral("b.mp3"));
+    const auto aBefore = ReadBytes(a.toStdString());
+    const auto bBefore = ReadBytes(b.toStdString());
     Pages p;
     p.settings.alsoId3v2 = true;
     p.Select(QStringLiteral("a.mp3"));
@@ -174,6 +176,20 @@ void Id3v2PagesTest::page0SaveKeepsId3v2InStepWhenAsked()
     QCOMPARE(ReadV2(a).value_or(korvan::Id3v2Fields{}).title, std::string("Nová verze"));
     QCOMPARE(p.Marked(), QStringLiteral("x------"));
     QVERIFY(p.Mark(korvan::tfTitle)->toolTip().contains(QString::fromUtf8("„Nová verze“")));
+
+    // Every save is journaled: taken back newest first, both files are as they were, ID3v2 bytes
+    // included.
+    korvan::UndoOptions undo;
+    undo.journal.folder = env.JournalFolder();
+    const std::vector<std::filesystem::path> batches = korvan::JournalBatchFiles(env.JournalFolder());
+    QCOMPARE(batches.size(), std::size_t{3});
+    for (const std::filesystem::path& file : batches) {
+        korvan::JournalBatchRecord batch;
+        QVERIFY(!korvan::ReadJournalBatch(file, batch));
+        QCOMPARE(korvan::CarryOutUndo(korvan::PlanUndo(batch), undo).restored, std::size_t{1});
+    }
+    QCOMPARE(ReadBytes(a.toStdString()), aBefore);
+    QCOMPARE(ReadBytes(b.toStdString()), bBefore);
 }
 
 void Id3v2PagesTest::batchSaveWarnsThroughThePreview()

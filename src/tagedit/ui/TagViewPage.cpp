@@ -352,13 +352,18 @@ void TagViewPage::SaveWithId3v2()
         report = SaveBatchTags({{ToPath(file), true}}, fields, info_,
                                WindowRunOptions(settings_, busy_, "Prohlížení / Úprava: Uložit"));
     }
+    // A file that was not written keeps the typed values in the fields, as the plain save does.
     if (report.journal) {
         ReportJournalStop(this, platform_, report.journal, 0);
-    } else if (!report.failed.empty()) {
-        platform_.ShowMessage(this, QString::fromUtf8(kWriteProtected));
-    } else if (ReportFailure(file, report.error)) {
         return;
     }
+    if (!report.failed.empty()) {
+        platform_.ShowMessage(this, QString::fromUtf8(kWriteProtected));
+        return;
+    }
+    if (ReportFailure(file, report.error))
+        return;
+    // The fields show what the tags hold now, and the marks what is still hidden.
     TabChanged();
 }
 

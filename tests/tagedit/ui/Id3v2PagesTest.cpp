@@ -10,6 +10,7 @@
 #include "formats/AudioInfo.h"
 #include "formats/Id3v2.h"
 #include "history/Undo.h"
+#include "shell/FileAttributes.h"
 #include "shell/Journal.h"
 #include "shell/Settings.h"
 #include "shell/ui/FileHelpers.h"
@@ -29,6 +30,8 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QTest>
+
+#include <sys/stat.h>
 
 using korvan::test::Find;
 using korvan::test::ReadBytes;
@@ -190,6 +193,15 @@ void Id3v2PagesTest::page0SaveKeepsId3v2InStepWhenAsked()
     }
     QCOMPARE(ReadBytes(a.toStdString()), aBefore);
     QCOMPARE(ReadBytes(b.toStdString()), bBefore);
+
+    // A write-protected file is left whole and keeps the typed title in its field.
+    QVERIFY(!korvan::SetFileMode(a.toStdString(), S_IRUSR | S_IRGRP));
+    p.settings.alsoId3v2 = true;
+    p.Select(QStringLiteral("a.mp3"));
+    p.SaveTitleOnPage0(QStringLiteral("Z"));
+    QCOMPARE(p.platform.messages, QStringList{QString::fromUtf8("Soubor je chráněn proti zápisu !!")});
+    QCOMPARE(ReadBytes(a.toStdString()), aBefore);
+    QCOMPARE(Find<QLineEdit>(&p.page0, "Edit1")->text(), QStringLiteral("Z"));
 }
 
 void Id3v2PagesTest::batchSaveWarnsThroughThePreview()

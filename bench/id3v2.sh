@@ -84,7 +84,7 @@ if [ "$(find "$folder" -name '*.mp3' 2> /dev/null | wc -l)" != "$count" ]; then
 fi
 files=$(find "$folder" -name '*.mp3' | wc -l)
 v1=0
-for f in "$folder"/*.mp3; do [ "$(tail -c 128 "$f" | head -c 3)" = TAG ] && v1=$((v1 + 1)); done
+for f in "$folder"/*.mp3; do [ "$(tail -c 128 "$f" | head -c 3 | tr -d '\0')" = TAG ] && v1=$((v1 + 1)); done
 
 # Ours must show an ID3v2 tag for every file, or its speed would mean nothing.
 work=$(mktemp -d)

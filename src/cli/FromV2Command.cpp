@@ -49,8 +49,11 @@ std::string FieldValue(const TID3v1Tag& tag, int field)
         return Cp1250ToUtf8(tag.Comment);
     case kShadowTrack:
         return tag.NoTrack ? std::string("-") : std::to_string(tag.Track);
-    case kShadowGenre:
-        return std::to_string(tag.Genre);
+    case kShadowGenre: {
+        const std::string_view name = GenreNameOf(tag.Genre);
+        return name.empty() ? std::to_string(tag.Genre)
+                            : std::string(name) + " (" + std::to_string(tag.Genre) + ")";
+    }
     default:
         return {};
     }

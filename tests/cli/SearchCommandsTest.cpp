@@ -95,7 +95,9 @@ TEST(ListCommand, JsonIsValidUtf8AndKeepsRawNameBytes)
                                      {"year", "2001"},
                                      {"track", "4"},
                                      {"comment", ""},
-                                     {"quality", kQuality}})
+                                     {"quality", kQuality},
+                                     {"id3v2", nullptr},
+                                     {"shadowed", json::array()}})
                                    .dump());
     EXPECT_EQ(lines[2]["name"], tree.In("bad\xEF\xBF\xBD.mp3"));
     EXPECT_EQ(lines[2]["path_bytes"], korvan::Base64(tree.In(kBadName)));

@@ -66,7 +66,7 @@ std::string Mutagen(const std::string& python, const std::string& script, const 
     if (python.empty())                                                                                      \
     GTEST_SKIP() << "mutagen (python3-mutagen) is not installed: the ID3v2 read-back is not checked"
 
-class Id3v2Commands : public ::testing::Test {
+class Id3v2WriteCommands : public ::testing::Test {
 protected:
     TempDir dir;
     ScopedJournalDir journal{dir / "journal"};
@@ -76,7 +76,7 @@ protected:
 
 } // namespace
 
-TEST_F(Id3v2Commands, NoOtherWriteChangesTheId3v2Bytes)
+TEST_F(Id3v2WriteCommands, NoOtherWriteChangesTheId3v2Bytes)
 {
     const fs::path first = CopyFixture("id3v2/both-tags.mp3", music, "Stara verze.mp3");
     const std::string head = HeadOf(first);
@@ -107,7 +107,7 @@ TEST_F(Id3v2Commands, NoOtherWriteChangesTheId3v2Bytes)
     }
 }
 
-TEST_F(Id3v2Commands, ToV2WritesUtf8ThatMutagenReadsAndLeavesTheAudio)
+TEST_F(Id3v2WriteCommands, ToV2WritesUtf8ThatMutagenReadsAndLeavesTheAudio)
 {
     REQUIRE_MUTAGEN(python);
     const fs::path plain = CopyFixture("l3-mpeg25-8k-16k-mono.mp3", music, "plain.mp3");
@@ -130,15 +130,16 @@ TEST_F(Id3v2Commands, ToV2WritesUtf8ThatMutagenReadsAndLeavesTheAudio)
     const CliResult run = RunCliInProcess({"tag", "to-v2", plain.string()});
     EXPECT_EQ(run.code, 0) << run.err;
     EXPECT_EQ(AfterHeadOf(plain), whole); // the audio and the ID3v1 tag byte for byte
-    EXPECT_EQ(Mutagen(python,
-                      "import sys,mutagen.id3 as m\n"
-                      "t=m.ID3(sys.argv[1]);print(t.version);print(t['TPE1'].encoding,t['TPE1'],t['TIT2'],"
-                      "t['TRCK'],t['TCON'])",
-                      plain),
-              "(2, 4, 0)\n3 Čtyřlístek Píseň 3 Rock\n");
+    EXPECT_EQ(
+        Mutagen(python,
+                "import sys,mutagen.id3 as m\n"
+                "t=m.ID3(sys.argv[1]);print(t.version);print(int(t['TPE1'].encoding),t['TPE1'],t['TIT2'],"
+                "t['TRCK'],t['TCON'])",
+                plain),
+        "(2, 4, 0)\n3 Čtyřlístek Píseň 3 Rock\n");
 }
 
-TEST_F(Id3v2Commands, ToV2LeavesAnExistingTagUnlessOverwrite)
+TEST_F(Id3v2WriteCommands, ToV2LeavesAnExistingTagUnlessOverwrite)
 {
     const fs::path both = CopyFixture("id3v2/both-tags.mp3", music, "both.mp3");
     const std::string whole = Str(ReadBytes(both));
@@ -167,7 +168,7 @@ TEST_F(Id3v2Commands, ToV2LeavesAnExistingTagUnlessOverwrite)
 
 // --also-v2 on every command that sets ID3v1 fields: the frames mutagen reads get the same values,
 // a picture and a frame of another program stay, and a file without ID3v2 gets none.
-TEST_F(Id3v2Commands, AlsoV2KeepsTheId3v2TagInStep)
+TEST_F(Id3v2WriteCommands, AlsoV2KeepsTheId3v2TagInStep)
 {
     REQUIRE_MUTAGEN(python);
     struct Case {

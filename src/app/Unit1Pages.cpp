@@ -2,6 +2,7 @@
 #include "app/Unit1.h"
 
 #include "catalog/ui/CatalogPage.h"
+#include "catalog/ui/pridani.h"
 #include "compare/ui/ComparePage.h"
 #include "compare/ui/SearchPage.h"
 #include "shell/ui/Platform.h"
@@ -11,6 +12,7 @@
 #include "tagedit/ui/RenameFillPage.h"
 #include "tagedit/ui/ReplacePage.h"
 #include "tagedit/ui/TagViewPage.h"
+#include "tagedit/ui/V2Actions.h"
 #include "tagedit/ui/nahled1.h"
 #include "tagedit/ui/playlist.h"
 
@@ -32,7 +34,10 @@ void TForm1::CreatePages()
     // "&Playlist" opens the playlist window, which lives as long as the main window and keeps its
     // choices and typed name from one opening to the next.
     auto* form11 = new TForm11(platform_, this);
+    page1_->SetPreview(form2_);
     page1_->SetPlaylistOpener([this, form11] { platform_.ExecDialog(form11); });
+    // "Dal&ší akce": the ID3v1 tag filled from ID3v2 and an ID3v2 tag made from ID3v1.
+    new V2Actions(platform_, *this, mainAudioInfo_, CurrentSettings(), *form2_, *page1_);
     // Tab 2 "Nahradit / Odstranit": after a run the names may differ, so every file list is read again.
     page2_ = new ReplacePage(platform_, *this, mainAudioInfo_, CurrentSettings(), *form2_);
     SetPageWidget(2, page2_);
@@ -57,12 +62,15 @@ void TForm1::CreatePages()
     // Tab 4 "Porovnávání": the two-file comparison and the duplicate finder.
     SetPageWidget(4, new ComparePage(platform_, *this));
     auto* page5 = new SearchPage(platform_, *this);
+    page5->UseSettings(CurrentSettings());
     SetPageWidget(5, page5);
     // "&Informace" is offered when the current directory holds an MP3 file (ListView2 not empty).
     connect(this, &TForm1::FileListsRefreshed, page5,
             [this, page5] { page5->SetDirectoryHasMp3(page2_->CheckList().Count() > 0); });
     auto* page6 = page6_ = new CatalogPage(platform_, *this);
     page6->UseSettings(CurrentSettings());
+    if (auto* addWindow = page6->findChild<TForm6*>())
+        addWindow->UseSettings(CurrentSettings());
     SetPageWidget(6, page6);
     SetCatalogLoader([page6](const QString& path) { return page6->OpenAtStartup(path); });
     SetCatalogOpener([page6](const QString& path) { return page6->OpenCatalogFile(path); });

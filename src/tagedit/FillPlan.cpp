@@ -50,6 +50,15 @@ FillPlan PlanFill(const std::vector<BatchFile>& files, const FillOptions& option
             }
             const FillValues parsed = ParseFileName(entry.parseText, options.fieldOrder, separator);
             entry.values = ApplyOverwriteRule(parsed, entry.old, entry.hasTag, options.overwrite);
+            if (const std::optional<Id3v2Fields> v2 = Id3v2BesideRun(file.path, run)) {
+                TID3v1Tag after = tag;
+                ApplyBatchFields(after, {.title = entry.values.title,
+                                         .artist = entry.values.artist,
+                                         .album = entry.values.album,
+                                         .track = entry.values.track});
+                after.HasTag = true;
+                entry.hidden = HiddenFieldNotes(tag, after, *v2, {tfTitle, tfArtist, tfAlbum, kShadowTrack});
+            }
             plan.entries.push_back(std::move(entry));
         }
         Advance(run, k, n);
@@ -68,10 +77,14 @@ std::vector<PreviewRow> FillPreviewRows(const FillPlan& plan)
         rows.push_back(Row(name, name));
         rows.push_back(Row(entry.hasTag ? Shown("title: ", o.title) : " (soubor nemá ID3 tag)",
                            Shown("title: ", v.title)));
+        AddHiddenNote(rows.back(), entry.hidden, tfTitle);
         rows.push_back(Row(entry.hasTag ? Shown("artist: ", o.artist) : "", Shown("artist: ", v.artist)));
+        AddHiddenNote(rows.back(), entry.hidden, tfArtist);
         rows.push_back(Row(entry.hasTag ? Shown("album: ", o.album) : "", Shown("album: ", v.album)));
+        AddHiddenNote(rows.back(), entry.hidden, tfAlbum);
         rows.push_back(Row(entry.hasTag ? "track: " + std::to_string(o.track) : "",
                            "track: " + std::to_string(v.track)));
+        AddHiddenNote(rows.back(), entry.hidden, kShadowTrack);
         rows.push_back(PreviewRow{});
     }
     return rows;

@@ -5,6 +5,7 @@
 #include "tagedit/BatchTags.h"
 #include "tagedit/FieldOrder.h"
 #include "tagedit/FillFromNames.h"
+#include "tagedit/Id3v2Notes.h"
 #include "tagedit/PreviewRow.h"
 
 #include <filesystem>
@@ -28,6 +29,8 @@ struct FillEntry {
     bool hasTag = false;
     FillValues old;    // the tag's values as read (empty without a tag)
     FillValues values; // what will be written
+    // The new values the file's ID3v2 tag keeps players from showing, noted on their preview rows.
+    HiddenNotes hidden;
     // After CarryOutFill: the tag was written; otherwise the file stayed write-protected (or the
     // run stopped before it).
     bool done = false;

@@ -81,6 +81,19 @@ ReplacePlan PlanReplace(const std::vector<BatchFile>& files, const ReplaceOption
                         entry.newText[field] =
                             TransformValue(entry.oldText[field], {},
                                            field == rfTitle ? options.steps : otherFields, TextKind::TagText);
+            if (options.inTags && entry.hasTag)
+                if (const std::optional<Id3v2Fields> v2 = Id3v2BesideRun(file.path, run)) {
+                    TID3v1Tag after = tag;
+                    std::optional<std::string> text[rfCount];
+                    for (int field = 0; field < rfCount; ++field)
+                        if (!entry.newText[field].empty())
+                            text[field] = entry.newText[field];
+                    ApplyBatchFields(after, {.title = text[rfTitle],
+                                             .artist = text[rfArtist],
+                                             .album = text[rfAlbum],
+                                             .comment = text[rfComment]});
+                    entry.hidden = HiddenFieldNotes(tag, after, *v2, {tfTitle, tfArtist, tfAlbum, tfComment});
+                }
             plan.entries.push_back(std::move(entry));
         }
         Advance(run, k, n);
@@ -96,9 +109,11 @@ std::vector<PreviewRow> ReplacePreviewRows(const ReplacePlan& plan)
         if (!plan.options.inTags)
             continue;
         if (entry.hasTag) {
-            for (int field = 0; field < rfCount; ++field)
+            for (int field = 0; field < rfCount; ++field) {
                 rows.push_back(MakeTextRow(kLabels[field] + Cp1250ToUtf8(entry.oldText[field]), "=>",
                                            kLabels[field] + Cp1250ToUtf8(entry.Result(field))));
+                AddHiddenNote(rows.back(), entry.hidden, kTagFields[field]);
+            }
         } else {
             rows.push_back(MakeTextRow("   (soubor nemá ID3 tag)", "", ""));
         }

@@ -5,6 +5,7 @@
 
 #include "shell/SafeRename.h"
 #include "tagedit/BatchTags.h"
+#include "tagedit/Id3v2Notes.h"
 #include "tagedit/PreviewRow.h"
 #include "tagedit/ReplaceText.h"
 
@@ -36,6 +37,8 @@ struct ReplaceEntry {
     bool hasTag = false;
     std::string oldText[rfCount]; // Windows-1250, as read
     std::string newText[rfCount]; // empty: no new value, the field keeps its text
+    // The new texts the file's ID3v2 tag keeps players from showing, noted on their preview rows.
+    HiddenNotes hidden;
     // Planned: why the rename will not be made (the tag is still written). After
     // CarryOutReplace: why the file was not written or not renamed.
     NameProblem problem = NameProblem::None;

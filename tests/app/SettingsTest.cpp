@@ -47,6 +47,7 @@ private slots:
     void unwritableSettingsFolderIsNoObstacle_data();
     void unwritableSettingsFolderIsNoObstacle();
     void journalBoxIsStoredBesideTheSettingsString();
+    void id3v2BoxesArePositionsSixAndSeven();
 };
 
 void SettingsTest::okWritesAndCancelPutsTheTicksBack()
@@ -114,6 +115,7 @@ void SettingsTest::startupReadsTheStoredValues_data()
     QTest::newRow("all off") << QStringLiteral("00000") << true << false << QStringLiteral("00000");
     QTest::newRow("other characters") << QStringLiteral("1x1y1") << true << true << QStringLiteral("10101");
     QTest::newRow("short") << QStringLiteral("11") << true << false << QStringLiteral("11000");
+    QTest::newRow("ID3v2 boxes") << QStringLiteral("1011001") << true << true << QStringLiteral("1011001");
 }
 
 void SettingsTest::startupReadsTheStoredValues()
@@ -214,6 +216,43 @@ void SettingsTest::journalBoxIsStoredBesideTheSettingsString()
     form.show();
     QVERIFY(!form.CurrentSettings().writeJournal);
     QVERIFY(!Find<QCheckBox>(form.findChild<TForm5*>(), "CheckBox6")->isChecked());
+}
+
+// Both ID3v2 boxes start unticked, even from the five-character string of an earlier version, and
+// take positions 6 and 7; "Zrušit" puts them back like the others.
+void SettingsTest::id3v2BoxesArePositionsSixAndSeven()
+{
+    WindowTestEnv env;
+    korvan::ui::WriteSettings(env.Music(), QStringLiteral("11111"), QString());
+    ScriptedPlatform platform;
+    TForm1 form(platform);
+    form.show();
+    TForm5* settings = OpenSettings(form);
+    auto* alsoV2 = Find<QCheckBox>(settings, "CheckBox7");
+    auto* fallback = Find<QCheckBox>(settings, "CheckBox8");
+    QVERIFY(alsoV2 != nullptr && fallback != nullptr);
+    QCOMPARE(alsoV2->text(), QString::fromUtf8("Upravovat i ID3v2 tag, pokud jej soubor má"));
+    QVERIFY(!alsoV2->isChecked() && !fallback->isChecked());
+
+    Click(settings, "CheckBox7");
+    Click(settings, "OKBtn");
+    QCOMPARE(ReadStoredSettings().nastaveni, QStringLiteral("1111110"));
+    QVERIFY(form.CurrentSettings().alsoId3v2);
+    QVERIFY(!form.CurrentSettings().id3v2Fallback);
+
+    OpenSettings(form);
+    Click(settings, "CheckBox7");
+    Click(settings, "CheckBox8");
+    Click(settings, "OKBtn");
+    QCOMPARE(ReadStoredSettings().nastaveni, QStringLiteral("1111101"));
+    QVERIFY(!form.CurrentSettings().alsoId3v2);
+    QVERIFY(form.CurrentSettings().id3v2Fallback);
+
+    OpenSettings(form);
+    Click(settings, "CheckBox8");
+    Click(settings, "CancelBtn");
+    QVERIFY(fallback->isChecked());
+    QVERIFY(form.CurrentSettings().id3v2Fallback);
 }
 
 QTEST_MAIN(SettingsTest)

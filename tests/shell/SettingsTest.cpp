@@ -1,4 +1,5 @@
-// The settings string: each position read on its own, and written back as five characters.
+// The settings string: each position read on its own, and written back as five characters, or
+// seven when one of the ID3v2 positions is ticked.
 #include "shell/Settings.h"
 
 #include <gtest/gtest.h>
@@ -21,8 +22,11 @@ TEST(SettingsString, ParseReadsEachPositionAndFormatWritesFive)
         {"01001", "01001"}, // positions do not leak into each other
         {"101", "10100"},   // a short text: the missing positions are not ticked
         {"", "00000"},
-        {"1011011", "10110"}, // a long one: the rest is ignored
-        {"1x1?1", "10101"},   // junk counts as not ticked
+        {"1011010", "1011010"},   // position 6: edit ID3v2 too
+        {"1011001", "1011001"},   // position 7: read ID3v2 where ID3v1 is missing
+        {"1011000", "10110"},     // both off: the form earlier versions wrote and read
+        {"101101111", "1011011"}, // a long one: the rest is ignored
+        {"1x1?1", "10101"},       // junk counts as not ticked
         {"2 1\xE9"
          "1",
          "00101"},
@@ -38,11 +42,13 @@ TEST(SettingsString, PositionsNameTheSettings)
 {
     EXPECT_EQ(ParseSettingsString(kDefaultSettingsString), Settings{});
 
-    const char* const single[] = {"10000", "01000", "00100", "00010", "00001"};
-    bool Settings::*const member[] = {&Settings::askBeforeDeletingTag,
-                                      &Settings::changeAttributesAutomatically, &Settings::rememberDirectory,
-                                      &Settings::showHints, &Settings::previewFirst};
-    for (int i = 0; i < 5; ++i) {
+    const char* const single[] = {"10000", "01000", "00100", "00010", "00001", "000001", "0000001"};
+    bool Settings::*const member[] = {
+        &Settings::askBeforeDeletingTag, &Settings::changeAttributesAutomatically,
+        &Settings::rememberDirectory,    &Settings::showHints,
+        &Settings::previewFirst,         &Settings::alsoId3v2,
+        &Settings::id3v2Fallback};
+    for (int i = 0; i < 7; ++i) {
         SCOPED_TRACE(single[i]);
         Settings expected{false, false, false, false, false};
         expected.*member[i] = true;

@@ -314,7 +314,8 @@ void TForm6::FindFile1Complete(bool stopped)
         return; // closed or stopped while the window caught up
     adder_ = std::make_unique<CatalogAdder>(
         table_, table_.CatalogPath,
-        CatalogAddSettings{ToCp1250(Edit1->text()), CheckBox2->isChecked(), CheckBox3->isChecked()});
+        CatalogAddSettings{ToCp1250(Edit1->text()), CheckBox2->isChecked(), CheckBox3->isChecked(),
+                           settings_ != nullptr && settings_->id3v2Fallback});
     FileSearchOptions options;
     options.location = ToPath(Edit15->text()).string();
     options.mask = "*.mp3";

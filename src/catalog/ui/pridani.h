@@ -6,6 +6,7 @@
 #include "catalog/CatalogAppend.h"
 #include "catalog/CatalogTable.h"
 #include "shell/FileSearch.h"
+#include "shell/Settings.h"
 
 #include <QDialog>
 
@@ -43,6 +44,10 @@ public:
 
     bool Written() const { return written_; }
 
+    // The live settings (TForm5's ticks): with "read ID3v2 where ID3v1 is missing" a file without an
+    // ID3v1 tag is recorded with its ID3v2 values.
+    void UseSettings(const Settings& settings) { settings_ = &settings; }
+
 signals:
     // The window closed after a record was written: the owner reloads the catalog (NactiKatalog with
     // the table's CatalogPath) so that the new records show.
@@ -74,6 +79,8 @@ private slots:
     void BitBtn2Click(); // Stop
 
 private:
+    const Settings* settings_ = nullptr;
+
     void BuildControls();
     void SetIdleControls(bool idle);
     bool CatalogUsable();

@@ -455,7 +455,7 @@ void SearchPage::BitBtn22Click()
 
 void SearchPage::FindFile3Found(const FoundFile& file)
 {
-    const ExaminedFile examined = ExamineFoundFile(file, &criteria_, withPath_, *info_);
+    const ExaminedFile examined = ExamineFoundFile(file, &criteria_, withPath_, *info_, V2Fallback());
     switch (examined.outcome) {
     case ExamineOutcome::Listed:
         AddRow(examined.row);
@@ -524,7 +524,7 @@ void SearchPage::BitBtn20Click()
 void SearchPage::FindFile2Found(const FoundFile& file)
 {
     // No filter: a file without MPEG audio is listed with the quality "neznámá".
-    const ExaminedFile examined = ExamineFoundFile(file, nullptr, withPath_, *info_);
+    const ExaminedFile examined = ExamineFoundFile(file, nullptr, withPath_, *info_, V2Fallback());
     if (examined.outcome == ExamineOutcome::Unreadable) {
         ++unreadable_;
         return;

@@ -12,6 +12,7 @@
 
 #include "compare/FileInfoRow.h"
 #include "compare/FileSearchCriteria.h"
+#include "shell/Settings.h"
 
 #include <QList>
 #include <QWidget>
@@ -51,6 +52,10 @@ public:
     // Whether the current directory holds at least one MP3 file; the main window tells after every
     // reload of its file lists. "&Informace" follows it.
     void SetDirectoryHasMp3(bool has);
+
+    // The live settings (TForm5's ticks): with "read ID3v2 where ID3v1 is missing" a file without
+    // an ID3v1 tag is searched and listed by its ID3v2 values.
+    void UseSettings(const Settings& settings) { settings_ = &settings; }
 
     bool IsSearching() const { return searching_; }
     bool IsListing() const { return listing_; }
@@ -101,6 +106,8 @@ private:
     IPlatform& platform_;
     IBusyIndicator& busy_;
     std::unique_ptr<korvan::TAudioInfo> info_;
+    const Settings* settings_ = nullptr;
+    bool V2Fallback() const { return settings_ != nullptr && settings_->id3v2Fallback; }
     FileSearchCriteria criteria_;
     bool withPath_ = false;
     bool searching_ = false;

@@ -1,8 +1,9 @@
 #pragma once
 // The stored values of the program in one per-user INI file, $XDG_CONFIG_HOME/Dulok/Korvan2.conf:
-// "Cesta" (the last current directory), "Nastaveni" (five characters "1"/"0", one per setting),
-// "Katalog" (the catalog loaded at start-up) and "Denik" ("1"/"0": changes go to the journal). The file
-// existing is what "the program's key exists" means; erasing deletes it.
+// "Cesta" (the last current directory), "Nastaveni" ("1"/"0", one per setting: five characters, seven
+// once an ID3v2 setting is ticked), "Katalog" (the catalog loaded at start-up) and "Denik" ("1"/"0":
+// changes go to the journal). The file existing is what "the program's key exists" means; erasing
+// deletes it.
 
 #include "shell/Settings.h"
 

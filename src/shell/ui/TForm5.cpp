@@ -43,7 +43,11 @@ TForm5::TForm5(QWidget* parent) : QDialog(parent)
     CheckBox6 =
         AddCheckBox("Zapisovat změny do deníku (umožní vrátit změny zpět)", "CheckBox6", settingsGroup);
     CheckBox6->setChecked(true);
-    for (QCheckBox* box : {CheckBox1, CheckBox2, CheckBox3, CheckBox4, CheckBox5, CheckBox6})
+    CheckBox7 = AddCheckBox("Upravovat i ID3v2 tag, pokud jej soubor má", "CheckBox7", settingsGroup);
+    CheckBox8 = AddCheckBox("Číst ID3v2 tag u souborů bez ID3v1 tagu (přejmenování, hledání, katalog)",
+                            "CheckBox8", settingsGroup);
+    for (QCheckBox* box :
+         {CheckBox1, CheckBox2, CheckBox3, CheckBox4, CheckBox5, CheckBox6, CheckBox7, CheckBox8})
         connect(box, &QCheckBox::toggled, this, &TForm5::ReadTicks);
     auto* eraseGroup = new QGroupBox(this);
     Button1 =
@@ -88,6 +92,8 @@ void TForm5::ApplySettingsString(const QString& settings)
     CheckBox3->setChecked(ticks.rememberDirectory);
     CheckBox4->setChecked(ticks.showHints);
     CheckBox5->setChecked(ticks.previewFirst);
+    CheckBox7->setChecked(ticks.alsoId3v2);
+    CheckBox8->setChecked(ticks.id3v2Fallback);
 }
 
 void TForm5::ApplyJournalSetting(bool writeJournal)
@@ -102,6 +108,8 @@ void TForm5::ReadTicks()
     current_.rememberDirectory = CheckBox3->isChecked();
     current_.showHints = CheckBox4->isChecked();
     current_.previewFirst = CheckBox5->isChecked();
+    current_.alsoId3v2 = CheckBox7->isChecked();
+    current_.id3v2Fallback = CheckBox8->isChecked();
     current_.writeJournal = CheckBox6->isChecked();
 }
 

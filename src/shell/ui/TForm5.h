@@ -16,9 +16,9 @@ class TForm5 : public QDialog {
 public:
     explicit TForm5(QWidget* parent = nullptr);
 
-    // The ticks of the five check boxes; the reference stays valid as long as the window.
+    // The ticks of the check boxes; the reference stays valid as long as the window.
     const Settings& Current() const { return current_; }
-    // "1"/"0" per check box, CheckBox1 first.
+    // "1"/"0" per check box of the settings string (FormatSettingsString), CheckBox1 first.
     QString BuildSettingsString() const;
     // Ticks the boxes from a settings string; other characters than "1" untick.
     void ApplySettingsString(const QString& settings);
@@ -45,6 +45,8 @@ private:
     QCheckBox* CheckBox4 = nullptr; // show hints
     QCheckBox* CheckBox5 = nullptr; // preview first
     QCheckBox* CheckBox6 = nullptr; // write the journal
+    QCheckBox* CheckBox7 = nullptr; // edit the ID3v2 tag too (settings string position 6)
+    QCheckBox* CheckBox8 = nullptr; // read ID3v2 where ID3v1 is missing (position 7)
     QPushButton* Button1 = nullptr;
     Settings current_;
     QString before_;

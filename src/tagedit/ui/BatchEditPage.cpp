@@ -7,10 +7,12 @@
 #include "shell/ui/Platform.h"
 #include "shell/ui/QtText.h"
 #include "tagedit/BatchTags.h"
+#include "tagedit/Id3v2Notes.h"
 #include "tagedit/TagInput.h"
 #include "tagedit/ui/BatchRun.h"
 #include "tagedit/ui/FileCheckList.h"
 #include "tagedit/ui/TagCombos.h"
+#include "tagedit/ui/nahled1.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -221,6 +223,19 @@ void BatchEditPage::BitBtn3Click()
         fields.track = TrackOfText(ComboBox4);
     if (CheckBox7->isChecked())
         fields.comment = ToCp1250(Edit10->text());
+    if (preview_ != nullptr) {
+        const BatchRunOptions run = WindowRunOptions(settings_, busy_, "");
+        std::vector<PreviewRow> hidden;
+        {
+            BusyScope preparing(busy_, QString::fromUtf8("Připravuji data..."));
+            hidden = HiddenBatchSaveRows(ListedFiles(list_), fields, info_, run);
+        }
+        if (!hidden.empty()) {
+            preview_->FillPreview(PreviewSort::None, hidden, run.progress.processEvents);
+            if (!preview_->ShowPreview())
+                return;
+        }
+    }
     RunBatch(QStringLiteral("Zapisuji..."), "Hromadná úprava: Uložit",
              [&](const std::vector<BatchFile>& files, const BatchRunOptions& options) {
                  return SaveBatchTags(files, fields, info_, options);

@@ -25,6 +25,7 @@ namespace korvan::ui {
 class IBusyIndicator;
 class IPlatform;
 class FileCheckList;
+class TForm2;
 
 class BatchEditPage : public QWidget {
     Q_OBJECT
@@ -36,6 +37,10 @@ public:
 
     // The page's check list; the main window fills it with the current directory's names.
     FileCheckList& CheckList() { return list_; }
+
+    // The program's preview window: with it, "&Uložit" first shows the files whose new values
+    // their ID3v2 tag keeps players from showing, and writes only after "&Proveď".
+    void SetPreview(TForm2* preview) { preview_ = preview; }
 
     // Opens the playlist window; unset, "&Playlist" does nothing.
     void SetPlaylistOpener(std::function<void()> opener) { openPlaylist_ = std::move(opener); }
@@ -69,6 +74,7 @@ private:
     const Settings& settings_;
     FileCheckList& list_;
     std::function<void()> openPlaylist_;
+    TForm2* preview_ = nullptr;
 
     // Each field's check box enables the editor beside it.
     QCheckBox* CheckBox1 = nullptr; // Title, Edit6

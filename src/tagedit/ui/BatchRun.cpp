@@ -23,6 +23,7 @@ BatchRunOptions WindowRunOptions(const Settings& settings, IBusyIndicator& busy,
 {
     BatchRunOptions options;
     options.changeAttributes = settings.changeAttributesAutomatically;
+    options.alsoV2 = settings.alsoId3v2;
     options.journal.enabled = settings.writeJournal;
     options.journalHeader.source = "window";
     options.journalHeader.action = action;

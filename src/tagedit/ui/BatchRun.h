@@ -18,8 +18,8 @@ class IPlatform;
 // Every listed file with its tick, by its path in the current directory.
 std::vector<BatchFile> ListedFiles(const FileCheckList& list);
 
-// The "change attributes" and journal settings, the journal naming the run by action (the page and
-// button in words); progress goes to the busy bar and the window breathes between files.
+// The "change attributes", "edit ID3v2 too" and journal settings, the journal naming the run by action (the
+// page and button in words); progress goes to the busy bar and the window breathes between files.
 BatchRunOptions WindowRunOptions(const Settings& settings, IBusyIndicator& busy, const char* action);
 
 // When the journal stopped a run: the message naming the journal and why (done: files changed before).

@@ -188,6 +188,7 @@ void RenameFillPage::RenameFromTags(bool fromPreviewButton)
     options.fieldOrder = FieldOrder();
     options.separator = Edit13->text().toStdString();
     options.track = RadioButton2->isChecked() ? TrackSource::FromTag : TrackSource::Automatic;
+    options.v2Fallback = settings_.id3v2Fallback;
     const BatchRunOptions run =
         WindowRunOptions(settings_, busy_, "ID3 <=> Soubor: přejmenování podle ID3 tagu");
 

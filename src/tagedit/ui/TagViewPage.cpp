@@ -2,11 +2,13 @@
 #include "tagedit/ui/TagFieldWidgets.h"
 
 #include "formats/AudioInfo.h"
+#include "formats/Id3v2.h"
 #include "shell/ui/BusyIndicator.h"
 #include "shell/ui/FileHelpers.h"
 #include "shell/ui/Platform.h"
 #include "shell/ui/QtText.h"
 #include "tagedit/BatchTags.h"
+#include "tagedit/Id3v2Notes.h"
 #include "tagedit/RunJournal.h"
 #include "tagedit/TagInput.h"
 #include "tagedit/TagMessages.h"
@@ -32,6 +34,9 @@ namespace korvan::ui {
 
 namespace {
 const char* const kWriteProtected = "Soubor je chráněn proti zápisu !!";
+// Beside a field whose ID3v2 value players show instead; the tooltip gives that value.
+const char* const kShadowMark = "≠";
+const char* const kShadowTip = "Přehrávače ukážou hodnotu z ID3v2 tagu:\n„%1“";
 
 QComboBox* MakePickList(const char* name, QWidget* parent)
 {
@@ -109,13 +114,17 @@ QWidget* TagViewPage::BuildTagGroup()
     ComboBox2->setCurrentIndex(0);
 
     auto* form = new QFormLayout;
-    form->addRow(QStringLiteral("Title:"), Edit1);
-    form->addRow(QStringLiteral("Artist:"), Edit2);
-    form->addRow(QStringLiteral("Album:"), Edit3);
-    form->addRow(QStringLiteral("Genre:"), ComboBox1);
-    form->addRow(QStringLiteral("Year:"), Edit4);
-    form->addRow(QStringLiteral("Track:"), ComboBox2);
-    form->addRow(QStringLiteral("Comment:"), Edit5);
+    form->addRow(QStringLiteral("Title:"), WithMark(Edit1, tfTitle));
+    form->addRow(QStringLiteral("Artist:"), WithMark(Edit2, tfArtist));
+    form->addRow(QStringLiteral("Album:"), WithMark(Edit3, tfAlbum));
+    form->addRow(QStringLiteral("Genre:"), WithMark(ComboBox1, kShadowGenre));
+    form->addRow(QStringLiteral("Year:"), WithMark(Edit4, tfYear));
+    form->addRow(QStringLiteral("Track:"), WithMark(ComboBox2, kShadowTrack));
+    form->addRow(QStringLiteral("Comment:"), WithMark(Edit5, tfComment));
+    Id3v2Label = new QLabel(group);
+    Id3v2Label->setObjectName(QStringLiteral("Id3v2Label"));
+    Id3v2Label->setTextFormat(Qt::PlainText);
+    Id3v2Label->setMinimumHeight(Id3v2Label->fontMetrics().height());
 
     BitBtn1 = new QPushButton(QString::fromUtf8("&Uložit"), group);
     BitBtn1->setObjectName(QStringLiteral("BitBtn1"));
@@ -131,9 +140,29 @@ QWidget* TagViewPage::BuildTagGroup()
 
     auto* layout = new QVBoxLayout(group);
     layout->addLayout(form);
+    layout->addWidget(Id3v2Label);
     layout->addStretch();
     layout->addLayout(buttons);
     return group;
+}
+
+QWidget* TagViewPage::WithMark(QWidget* editor, int field)
+{
+    auto* mark = new QLabel(editor->parentWidget());
+    mark->setObjectName(QStringLiteral("ShadowMark%1").arg(field));
+    mark->setTextFormat(Qt::PlainText);
+    mark->setAlignment(Qt::AlignCenter);
+    // As wide as the mark whether it shows or not, so a marked file moves nothing.
+    mark->setFixedWidth(mark->fontMetrics().horizontalAdvance(QString::fromUtf8(kShadowMark)) + 6);
+    mark->setStyleSheet(QStringLiteral("color: #995500; font-weight: bold;"));
+    shadowMarks_[static_cast<std::size_t>(field)] = mark;
+    auto* row = new QWidget(editor->parentWidget());
+    auto* layout = new QHBoxLayout(row);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(2);
+    layout->addWidget(editor, 1);
+    layout->addWidget(mark);
+    return row;
 }
 
 void TagViewPage::ShowDirectory(const QString& folder, bool reread)
@@ -205,6 +234,7 @@ void TagViewPage::TabChanged()
 
 void TagViewPage::ClearView()
 {
+    ClearId3v2();
     ClearMpegInfo();
     ClearEdits();
     SelectGenreInCombo(ComboBox1, NoGenre);
@@ -226,6 +256,7 @@ void TagViewPage::FileListBox1Click()
 {
     BitBtn1->setEnabled(true);
     busy_.SetActivity(QString());
+    ClearId3v2();
     if (ReportFailure(SelectedFile(), info_.LoadFromFile(ToPath(SelectedFile()))))
         return;
     MpegInfo->Fill(info_);
@@ -238,6 +269,43 @@ void TagViewPage::FileListBox1Click()
     } else {
         busy_.SetActivity(QString::fromUtf8(kNoTagText));
         BitBtn2->setEnabled(false);
+    }
+    ShowId3v2(SelectedFile());
+}
+
+void TagViewPage::ClearId3v2()
+{
+    Id3v2Label->clear();
+    Id3v2Label->setToolTip(QString());
+    for (QLabel* mark : shadowMarks_) {
+        if (mark != nullptr) {
+            mark->clear();
+            mark->setToolTip(QString());
+        }
+    }
+}
+
+void TagViewPage::ShowId3v2(const QString& path)
+{
+    ClearId3v2();
+    hasId3v2_ = false;
+    // An ID3v2 tag that cannot be read only goes unmarked: the ID3v1 tag is what the page edits.
+    std::error_code error;
+    const std::optional<Id3v2Fields> v2 = ReadId3v2(ToPath(path), error);
+    if (!v2)
+        return;
+    hasId3v2_ = true;
+    Id3v2Label->setText(QString::fromUtf8(info_.Tag.HasTag ? "Má i ID3v2 tag (%1)" : "Má jen ID3v2 tag (%1)")
+                            .arg(FromUtf8(v2->version)));
+    Id3v2Label->setToolTip(QString::fromUtf8("Přehrávače dávají přednost ID3v2 tagu; pole označená %1 v něm "
+                                             "mají jinou hodnotu.")
+                               .arg(QString::fromUtf8(kShadowMark)));
+    for (const int field : ShadowedFields(info_.Tag, *v2)) {
+        QLabel* mark = shadowMarks_.at(static_cast<std::size_t>(field));
+        if (mark == nullptr)
+            continue;
+        mark->setText(QString::fromUtf8(kShadowMark));
+        mark->setToolTip(QString::fromUtf8(kShadowTip).arg(FromUtf8(ShownId3v2Value(*v2, field))));
     }
 }
 
@@ -262,8 +330,41 @@ void TagViewPage::SelectReloadedGenreAndTrack()
 
 void TagViewPage::BitBtn1Click()
 {
+    if (settings_.alsoId3v2 && hasId3v2_) {
+        SaveWithId3v2();
+        return;
+    }
     WithWriteProtectionRule("page0 save", "Prohlížení / Úprava: Uložit",
                             [this](const QString& file) { return SaveTag(file); });
+}
+
+void TagViewPage::SaveWithId3v2()
+{
+    // The batch save of one file: it writes the ID3v2 frames with the ID3v1 record as one
+    // journaled change, under the same write-protection rule.
+    const QString file = SelectedFile();
+    if (file.isEmpty())
+        return;
+    const BatchTagFields fields = EditedFields();
+    BatchReport report;
+    {
+        BusyScope busyScope(busy_, QString());
+        report = SaveBatchTags({{ToPath(file), true}}, fields, info_,
+                               WindowRunOptions(settings_, busy_, "Prohlížení / Úprava: Uložit"));
+    }
+    // A file that was not written keeps the typed values in the fields, as the plain save does.
+    if (report.journal) {
+        ReportJournalStop(this, platform_, report.journal, 0);
+        return;
+    }
+    if (!report.failed.empty()) {
+        platform_.ShowMessage(this, QString::fromUtf8(kWriteProtected));
+        return;
+    }
+    if (ReportFailure(file, report.error))
+        return;
+    // The fields show what the tags hold now, and the marks what is still hidden.
+    TabChanged();
 }
 
 void TagViewPage::BitBtn2Click()
@@ -308,18 +409,23 @@ void TagViewPage::WithWriteProtectionRule(const char* operation, const char* act
         platform_.ShowMessage(this, QString::fromUtf8(kWriteProtected));
 }
 
+BatchTagFields TagViewPage::EditedFields() const
+{
+    return {.title = ToCp1250(Edit1->text()),
+            .artist = ToCp1250(Edit2->text()),
+            .album = ToCp1250(Edit3->text()),
+            .year = ToCp1250(Edit4->text()),
+            .comment = ToCp1250(Edit5->text()),
+            .genre = SelectedGenre(ComboBox1),
+            .track = ParseTrackText(ToCp1250(ComboBox2->currentText())).value_or(0)};
+}
+
 bool TagViewPage::SaveTag(const QString& file)
 {
     BusyScope busyScope(busy_, QString());
     busy_.ProcessMessages();
     TID3v1Tag& tag = info_.Tag;
-    ApplyBatchFields(tag, {.title = ToCp1250(Edit1->text()),
-                           .artist = ToCp1250(Edit2->text()),
-                           .album = ToCp1250(Edit3->text()),
-                           .year = ToCp1250(Edit4->text()),
-                           .comment = ToCp1250(Edit5->text()),
-                           .genre = SelectedGenre(ComboBox1),
-                           .track = ParseTrackText(ToCp1250(ComboBox2->currentText())).value_or(0)});
+    ApplyBatchFields(tag, EditedFields());
     busy_.SetProgress(50);
     busy_.ProcessMessages();
     if (ReportFailure(file, tag.SaveToFile(ToPath(file))))
@@ -330,6 +436,7 @@ bool TagViewPage::SaveTag(const QString& file)
         return true;
     SelectReloadedGenreAndTrack();
     BitBtn2->setEnabled(true);
+    ShowId3v2(file);
     return true;
 }
 
@@ -353,6 +460,7 @@ bool TagViewPage::RemoveTag(const QString& file)
     busy_.SetProgress(100);
     busy_.ProcessMessages();
     MpegInfo->ShowFileSize(info_.FileSize);
+    ShowId3v2(file);
     busyScope.End();
     busy_.SetActivity(QString::fromUtf8(kNoTagText));
     busy_.ProcessMessages();

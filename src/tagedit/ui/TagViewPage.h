@@ -1,14 +1,19 @@
 #pragma once
 // Page 0 of the main window, "Prohlížení / Úprava": the current directory's MP3 files, the selected
-// file's ID3v1 tag in editable fields ("&Uložit", "&Odstranit") and its "MPEG Info" group.
+// file's ID3v1 tag in editable fields ("&Uložit", "&Odstranit") and its "MPEG Info" group. A file
+// that also has an ID3v2 tag says so, and each field whose ID3v2 value players show instead of
+// the ID3v1 one gets a mark whose tooltip holds that value.
 
 #include "shell/Settings.h"
+#include "tagedit/BatchTags.h"
 
 #include <QWidget>
 
+#include <array>
 #include <functional>
 
 class QComboBox;
+class QLabel;
 class QLineEdit;
 class QListWidget;
 class QListWidgetItem;
@@ -16,7 +21,7 @@ class QPushButton;
 
 namespace korvan {
 class TAudioInfo;
-}
+} // namespace korvan
 
 namespace korvan::ui {
 
@@ -67,6 +72,13 @@ private:
     QListWidgetItem* SelectedItem() const;
     void ClearEdits();
     void ShowTag();
+    // The ID3v2 line and the marks for the file just loaded into info_ (read from path).
+    void ShowId3v2(const QString& path);
+    void ClearId3v2();
+    QWidget* WithMark(QWidget* editor, int field);
+    // With "Upravovat i ID3v2 tag, pokud jej soubor má" and a file that has one.
+    void SaveWithId3v2();
+    BatchTagFields EditedFields() const;
     void SelectReloadedGenreAndTrack();
     void Edit4Change();
     void ComboBox1Activated();
@@ -96,6 +108,10 @@ private:
     QPushButton* BitBtn1 = nullptr;
     QPushButton* BitBtn2 = nullptr;
     MpegInfoGroup* MpegInfo = nullptr;
+    QLabel* Id3v2Label = nullptr; // "Má i ID3v2 tag (2.3)" or empty
+    bool hasId3v2_ = false;       // the file shown has an ID3v2 tag
+    // The marks beside the fields, indexed by the field numbers of ShadowedFields (0 unused).
+    std::array<QLabel*, 8> shadowMarks_{};
 };
 
 } // namespace korvan::ui

@@ -26,8 +26,8 @@ std::string_view CharsetName(Charset charset);
 // "ibm852", "latin1", "cp1252", "windows-1251", "utf8"; nullopt for anything else.
 std::optional<Charset> CharsetFromName(std::string_view name);
 
-// The bytes read in the code page, as UTF-8. Bytes without a character become "?"; in UTF-8 a
-// sequence cut off by the field's end is dropped, any other malformed byte becomes U+FFFD.
+// The bytes read in the code page, as UTF-8. Bytes without a character (in UTF-8: malformed
+// bytes) become "?"; a UTF-8 sequence cut off by the field's end is dropped.
 std::string DecodeCharset(std::string_view bytes, Charset charset);
 // Whether every byte has a character in the code page (for UTF-8: well formed but for a sequence
 // cut at the end).

@@ -5,7 +5,9 @@
 #include "compare/ui/ComparePage.h"
 #include "compare/ui/SearchPage.h"
 #include "shell/ui/Platform.h"
+#include "tagedit/Charset.h"
 #include "tagedit/ui/BatchEditPage.h"
+#include "tagedit/ui/CharsetActions.h"
 #include "tagedit/ui/FileCheckList.h"
 #include "tagedit/ui/FillFrame.h"
 #include "tagedit/ui/RenameFillPage.h"
@@ -33,6 +35,8 @@ void TForm1::CreatePages()
     // choices and typed name from one opening to the next.
     auto* form11 = new TForm11(platform_, this);
     page1_->SetPlaylistOpener([this, form11] { platform_.ExecDialog(form11); });
+    // "Opravit kódování..." and "Očíslovat stopy" in the menu "Dal&ší akce", through the preview.
+    new CharsetActions(platform_, *this, mainAudioInfo_, CurrentSettings(), *page1_, *form2_);
     // Tab 2 "Nahradit / Odstranit": after a run the names may differ, so every file list is read again.
     page2_ = new ReplacePage(platform_, *this, mainAudioInfo_, CurrentSettings(), *form2_);
     SetPageWidget(2, page2_);
@@ -57,6 +61,7 @@ void TForm1::CreatePages()
     // Tab 4 "Porovnávání": the two-file comparison and the duplicate finder.
     SetPageWidget(4, new ComparePage(platform_, *this));
     auto* page5 = new SearchPage(platform_, *this);
+    page5->SetSuspiciousCharsetTest(&SuspiciousCharset);
     SetPageWidget(5, page5);
     // "&Informace" is offered when the current directory holds an MP3 file (ListView2 not empty).
     connect(this, &TForm1::FileListsRefreshed, page5,

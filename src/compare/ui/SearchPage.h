@@ -17,6 +17,7 @@
 #include <QWidget>
 
 #include <atomic>
+#include <functional>
 #include <memory>
 
 class QCheckBox;
@@ -33,6 +34,7 @@ class QTreeWidgetItem;
 
 namespace korvan {
 class TAudioInfo;
+class TID3v1Tag;
 struct FoundFile;
 } // namespace korvan
 
@@ -51,6 +53,11 @@ public:
     // Whether the current directory holds at least one MP3 file; the main window tells after every
     // reload of its file lists. "&Informace" follows it.
     void SetDirectoryHasMp3(bool has);
+
+    // The test of the filter "podezřelé kódování" (a tag whose text reads best in a code page other
+    // than Windows-1250); the detection belongs to tag editing, so the main window hands it in. The
+    // filter's box shows once it has a test.
+    void SetSuspiciousCharsetTest(std::function<bool(const korvan::TID3v1Tag&)> test);
 
     bool IsSearching() const { return searching_; }
     bool IsListing() const { return listing_; }
@@ -110,6 +117,8 @@ private:
     // Folders and content-test failures are met on the walking thread.
     std::shared_ptr<std::atomic<int>> walkUnreadable_;
     FieldPair fields_[7] = {};
+    std::function<bool(const korvan::TID3v1Tag&)> suspiciousCharset_;
+    bool suspiciousOnly_ = false; // the filter's box, as it was at Start
 
     QGroupBox* GroupBox17 = nullptr;
     QTabWidget* TabbedNotebook2 = nullptr;
@@ -126,20 +135,21 @@ private:
     QComboBox* ComboBox7 = nullptr;
     QCheckBox* CheckBox32 = nullptr;
     QCheckBox* CheckBox33 = nullptr;
-    QCheckBox* CheckBox34 = nullptr; // Album, filled
-    QCheckBox* CheckBox35 = nullptr; // Artist, filled
-    QCheckBox* CheckBox36 = nullptr; // Title, filled
-    QCheckBox* CheckBox37 = nullptr; // Genre, filled
-    QCheckBox* CheckBox38 = nullptr; // Year, filled
-    QCheckBox* CheckBox39 = nullptr; // Comment, filled
-    QCheckBox* CheckBox40 = nullptr; // Track, filled
-    QCheckBox* CheckBox41 = nullptr; // Title, empty
-    QCheckBox* CheckBox42 = nullptr; // Comment, empty
-    QCheckBox* CheckBox43 = nullptr; // Track, empty
-    QCheckBox* CheckBox44 = nullptr; // Year, empty
-    QCheckBox* CheckBox45 = nullptr; // Artist, empty
-    QCheckBox* CheckBox46 = nullptr; // Album, empty
-    QCheckBox* CheckBox47 = nullptr; // Genre, empty
+    QCheckBox* CheckBox34 = nullptr;           // Album, filled
+    QCheckBox* CheckBox35 = nullptr;           // Artist, filled
+    QCheckBox* CheckBox36 = nullptr;           // Title, filled
+    QCheckBox* CheckBox37 = nullptr;           // Genre, filled
+    QCheckBox* CheckBox38 = nullptr;           // Year, filled
+    QCheckBox* CheckBox39 = nullptr;           // Comment, filled
+    QCheckBox* CheckBox40 = nullptr;           // Track, filled
+    QCheckBox* CheckBox41 = nullptr;           // Title, empty
+    QCheckBox* CheckBox42 = nullptr;           // Comment, empty
+    QCheckBox* CheckBox43 = nullptr;           // Track, empty
+    QCheckBox* CheckBox44 = nullptr;           // Year, empty
+    QCheckBox* CheckBox45 = nullptr;           // Artist, empty
+    QCheckBox* CheckBox46 = nullptr;           // Album, empty
+    QCheckBox* CheckBox47 = nullptr;           // Genre, empty
+    QCheckBox* SuspiciousCharsetBox = nullptr; // "podezřelé kódování"
     QCheckBox* CheckBox49 = nullptr;
     QLineEdit* Edit21 = nullptr;
     QCheckBox* CheckBox48 = nullptr;

@@ -182,6 +182,7 @@ void BatchEditPage::ListNoneChecked()
 {
     BitBtn3->setEnabled(false);
     BitBtn7->setEnabled(false);
+    BitBtn40->setEnabled(false);
 }
 
 void BatchEditPage::Edit9Change()

@@ -8,6 +8,7 @@
 #include <QWidget>
 
 class QCheckBox;
+class QComboBox;
 class QGroupBox;
 class QLabel;
 class QLineEdit;
@@ -68,10 +69,11 @@ private:
     QLabel* Label18 = nullptr;
     QLineEdit* Edit11 = nullptr; // search text
     QLabel* Label19 = nullptr;
-    QLineEdit* Edit12 = nullptr;     // replacement
-    QCheckBox* CheckBox16 = nullptr; // "Rozlišovat velká písmena"
-    QCheckBox* CheckBox14 = nullptr; // "Setřásání mezer"
-    QCheckBox* CheckBox15 = nullptr; // "Odstranit čísla skladeb"
+    QLineEdit* Edit12 = nullptr;          // replacement
+    QCheckBox* CheckBox16 = nullptr;      // "Rozlišovat velká písmena"
+    QCheckBox* CheckBox14 = nullptr;      // "Setřásání mezer"
+    QCheckBox* CheckBox15 = nullptr;      // "Odstranit čísla skladeb"
+    QComboBox* LetterCaseCombo = nullptr; // "neměnit", "VELKÁ PÍSMENA", "malá písmena", "První Velká"
     QPushButton* BitBtn11 = nullptr;
     QToolButton* SpeedButton2 = nullptr;
 };

@@ -30,14 +30,8 @@ void ApplyBatchFields(TID3v1Tag& tag, const BatchTagFields& fields)
     }
 }
 
-namespace {
-
-// Goes through the list, runs the work on every checked file under the write-protection rule and
-// keeps the report, the progress and the journal (every checked file is planned: its tag may change).
-BatchReport
-RunBatch(const std::vector<BatchFile>& files, const BatchRunOptions& options, const char* operation,
-         const std::function<std::error_code(const std::filesystem::path&, std::optional<JournalFileState>*)>&
-             work)
+BatchReport RunBatchWork(const std::vector<BatchFile>& files, const BatchRunOptions& options,
+                         const char* operation, const BatchWork& work)
 {
     BatchReport report;
     RunJournal journal(options, operation);
@@ -60,14 +54,14 @@ RunBatch(const std::vector<BatchFile>& files, const BatchRunOptions& options, co
                 break;
             }
             const WriteAccessResult result =
-                touch
-                    ? WithWriteAccess(file.path, options.changeAttributes,
-                                      [&](const std::filesystem::path& path) {
-                                          WriteWorkResult done{path, {}};
-                                          done.error = work(path, journal.Enabled() ? &done.after : nullptr);
-                                          return done;
-                                      })
-                    : WriteAccessResult{};
+                touch ? WithWriteAccess(file.path, options.changeAttributes,
+                                        [&](const std::filesystem::path& path) {
+                                            WriteWorkResult done{path, {}};
+                                            done.error = work(static_cast<std::size_t>(k - 1), path,
+                                                              journal.Enabled() ? &done.after : nullptr);
+                                            return done;
+                                        })
+                      : WriteAccessResult{};
             if (!result.ran) {
                 report.failed.push_back(file.path);
             } else if (result.error) {
@@ -89,31 +83,31 @@ RunBatch(const std::vector<BatchFile>& files, const BatchRunOptions& options, co
     return report;
 }
 
-} // namespace
-
 BatchReport SaveBatchTags(const std::vector<BatchFile>& files, const BatchTagFields& fields,
                           TAudioInfo& workingInfo, const BatchRunOptions& options)
 {
-    return RunBatch(files, options, "tag set",
-                    [&](const std::filesystem::path& path, std::optional<JournalFileState>* after) {
-                        TID3v1Tag& tag = workingInfo.Tag;
-                        ResetWorkingTag(tag);
-                        if (const std::error_code ec = workingInfo.LoadFromFile(path))
-                            return ec;
-                        if (!tag.HasTag)
-                            ResetWorkingTag(tag);
-                        ApplyBatchFields(tag, fields);
-                        return tag.SaveToFile(path, after);
-                    });
+    return RunBatchWork(
+        files, options, "tag set",
+        [&](std::size_t, const std::filesystem::path& path, std::optional<JournalFileState>* after) {
+            TID3v1Tag& tag = workingInfo.Tag;
+            ResetWorkingTag(tag);
+            if (const std::error_code ec = workingInfo.LoadFromFile(path))
+                return ec;
+            if (!tag.HasTag)
+                ResetWorkingTag(tag);
+            ApplyBatchFields(tag, fields);
+            return tag.SaveToFile(path, after);
+        });
 }
 
 BatchReport RemoveBatchTags(const std::vector<BatchFile>& files, const BatchRunOptions& options)
 {
     TID3v1Tag tag;
-    return RunBatch(files, options, "tag remove",
-                    [&tag](const std::filesystem::path& path, std::optional<JournalFileState>* after) {
-                        return tag.RemoveFromFile(path, after);
-                    });
+    return RunBatchWork(
+        files, options, "tag remove",
+        [&tag](std::size_t, const std::filesystem::path& path, std::optional<JournalFileState>* after) {
+            return tag.RemoveFromFile(path, after);
+        });
 }
 
 std::string JournalStopText(const JournalStop& stop)

@@ -51,7 +51,7 @@ NumberPlan PlanNumbering(const std::vector<BatchFile>& files, const NumberOption
                          TAudioInfo& workingInfo, const BatchRunOptions& run = {});
 
 // Per file: its name, "track: old => new" (and the comment row when the comment is cut), a blank
-// row. A refused plan gives one flagged row with the refusal.
+// row. A refused plan starts with a flagged row that gives the refusal, and plans no numbers.
 std::vector<PreviewRow> NumberPreviewRows(const NumberPlan& plan);
 
 // Sets every entry's track (a file without a tag gets one) under the write-protection rule and the

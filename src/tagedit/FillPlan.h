@@ -3,6 +3,7 @@
 // hold, nothing touched), its preview rows, and carrying it out.
 
 #include "tagedit/BatchTags.h"
+#include "tagedit/FieldFit.h"
 #include "tagedit/FieldOrder.h"
 #include "tagedit/FillFromNames.h"
 #include "tagedit/PreviewRow.h"
@@ -28,6 +29,9 @@ struct FillEntry {
     bool hasTag = false;
     FillValues old;    // the tag's values as read (empty without a tag)
     FillValues values; // what will be written
+    // What the new title, artist and album lose on the way into their fields (letters Windows-1250
+    // lacks, text past the width); a tag's own text that is kept has none.
+    std::vector<FitNote> notes;
     // After CarryOutFill: the tag was written; otherwise the file stayed write-protected (or the
     // run stopped before it).
     bool done = false;

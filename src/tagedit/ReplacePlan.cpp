@@ -13,6 +13,7 @@ namespace korvan {
 namespace {
 
 constexpr const char* kLabels[rfCount] = {"title: ", "artist: ", "album: ", "comment: "};
+constexpr const char* kFieldNames[rfCount] = {"title", "artist", "album", "comment"};
 constexpr int kTagFields[rfCount] = {tfTitle, tfArtist, tfAlbum, tfComment};
 
 bool Ticked(const ReplaceOptions& options, int field)
@@ -27,6 +28,24 @@ bool Ticked(const ReplaceOptions& options, int field)
     default:
         return options.comment;
     }
+}
+
+std::vector<FitNote> ReplaceFitNotes(const ReplaceEntry& entry, const ReplaceOptions& options)
+{
+    std::vector<FitNote> notes;
+    if (!options.inTags || !entry.hasTag)
+        return notes;
+    const std::string lost = LettersWithoutCp1250(options.steps.with);
+    for (int field = 0; field < rfCount; ++field) {
+        if (entry.newText[field].empty())
+            continue;
+        const std::size_t width = field == rfComment ? CommentWidth(entry.hasTrack)
+                                                     : static_cast<std::size_t>(TagFieldWidth(tfTitle));
+        for (FitNote& note : FitConvertedIntoField(kFieldNames[field], entry.oldText[field],
+                                                   entry.newText[field], width, lost))
+            notes.push_back(std::move(note));
+    }
+    return notes;
 }
 
 void Advance(const BatchRunOptions& run, int k, int n)
@@ -60,6 +79,7 @@ ReplacePlan PlanReplace(const std::vector<BatchFile>& files, const ReplaceOption
             ResetWorkingTag(tag);
             if (!workingInfo.LoadFromFile(file.path) && tag.HasTag) {
                 entry.hasTag = true;
+                entry.hasTrack = !tag.NoTrack;
                 entry.oldText[rfTitle] = tag.Title;
                 entry.oldText[rfArtist] = tag.Artist;
                 entry.oldText[rfAlbum] = tag.Album;
@@ -80,6 +100,7 @@ ReplacePlan PlanReplace(const std::vector<BatchFile>& files, const ReplaceOption
                         entry.newText[field] =
                             TransformValue(entry.oldText[field], {},
                                            field == rfTitle ? options.steps : otherFields, TextKind::TagText);
+            entry.notes = ReplaceFitNotes(entry, options);
             plan.entries.push_back(std::move(entry));
         }
         Advance(run, k, n);
@@ -95,9 +116,12 @@ std::vector<PreviewRow> ReplacePreviewRows(const ReplacePlan& plan)
         if (!plan.options.inTags)
             continue;
         if (entry.hasTag) {
-            for (int field = 0; field < rfCount; ++field)
-                rows.push_back(MakeTextRow(kLabels[field] + Cp1250ToUtf8(entry.oldText[field]), "=>",
-                                           kLabels[field] + Cp1250ToUtf8(entry.Result(field))));
+            for (int field = 0; field < rfCount; ++field) {
+                PreviewRow row = MakeTextRow(kLabels[field] + Cp1250ToUtf8(entry.oldText[field]), "=>",
+                                             kLabels[field] + Cp1250ToUtf8(entry.Result(field)));
+                row.notes = FitNotesCzechFor(entry.notes, kFieldNames[field]);
+                rows.push_back(std::move(row));
+            }
         } else {
             rows.push_back(MakeTextRow("   (soubor nemá ID3 tag)", "", ""));
         }

@@ -88,6 +88,11 @@ const Bytes kCp1250 = Mp3("P\xF8\xEDli\x9A \x9Elu\x9Dou\xE8k\xFD k\xF9\xF2",
                           "astn\xFD",
                           "\xC8ty\xF8i ro\xE8n\xED obdob\xED");
 
+// Cyrillic in CP1251: Windows-1250 has none of its letters.
+const Bytes kCp1251 =
+    Mp3("\xCA\xE0\xF2\xFE\xF8\xE0", "\xC2\xEB\xE0\xE4\xE8\xEC\xE8\xF0 \xC2\xFB\xF1\xEE\xF6\xEA\xE8\xE9",
+        "\xCB\xF3\xF7\xF8\xE8\xE5 \xEF\xE5\xF1\xED\xE8");
+
 } // namespace
 
 class CharsetActionsTest : public QObject {
@@ -122,6 +127,8 @@ void CharsetActionsTest::fixCharsetWritesOnlyAfterProvedAndIsUndoable()
     korvan::test::WriteBytes(a.toStdString(), kCp852);
     korvan::test::WriteBytes(b.toStdString(), kUtf8);
     korvan::test::WriteBytes(c.toStdString(), kCp1250);
+    const QString d = env.MusicFile(QStringLiteral("d.mp3"));
+    korvan::test::WriteBytes(d.toStdString(), kCp1251);
     Page1 p;
 
     // "&Zrušit" in the preview: nothing written, nothing journaled.
@@ -132,6 +139,13 @@ void CharsetActionsTest::fixCharsetWritesOnlyAfterProvedAndIsUndoable()
     QCOMPARE(ReadBytes(a.toStdString()), kCp852);
     QCOMPARE(ReadBytes(b.toStdString()), kUtf8);
     QVERIFY(korvan::JournalBatchFiles(env.JournalFolder()).empty());
+    // The Cyrillic title becomes question marks: its row is marked, with the reason as tooltip.
+    int dRow = 0;
+    while (dRow < p.preview.RowCount() && p.preview.RowTexts(dRow).value(0) != QStringLiteral("d.mp3"))
+        ++dRow;
+    QVERIFY2(p.preview.RowTexts(dRow + 1).value(1).endsWith(QLatin1Char('!')),
+             qPrintable(p.PreviewRows().join(QLatin1Char('\n'))));
+    QVERIFY(!p.preview.RowTip(dRow + 1).isEmpty());
 
     p.platform.dialogResults = {QDialog::Accepted};
     p.Trigger("FixCharsetAction");
@@ -151,9 +165,10 @@ void CharsetActionsTest::fixCharsetWritesOnlyAfterProvedAndIsUndoable()
     QVERIFY(!korvan::ReadJournalBatch(batches.front().file, batch));
     QCOMPARE(batch.header.source, std::string("window"));
     const korvan::UndoReport undo = korvan::CarryOutUndo(korvan::PlanUndo(batch), korvan::UndoOptions{});
-    QCOMPARE(undo.restored, std::size_t{2});
+    QCOMPARE(undo.restored, std::size_t{3});
     QCOMPARE(ReadBytes(a.toStdString()), kCp852);
     QCOMPARE(ReadBytes(b.toStdString()), kUtf8);
+    QCOMPARE(ReadBytes(d.toStdString()), kCp1251);
 }
 
 void CharsetActionsTest::unsureFilesAreLeftToTheUser()

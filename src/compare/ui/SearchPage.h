@@ -135,21 +135,23 @@ private:
     QComboBox* ComboBox7 = nullptr;
     QCheckBox* CheckBox32 = nullptr;
     QCheckBox* CheckBox33 = nullptr;
-    QCheckBox* CheckBox34 = nullptr;           // Album, filled
-    QCheckBox* CheckBox35 = nullptr;           // Artist, filled
-    QCheckBox* CheckBox36 = nullptr;           // Title, filled
-    QCheckBox* CheckBox37 = nullptr;           // Genre, filled
-    QCheckBox* CheckBox38 = nullptr;           // Year, filled
-    QCheckBox* CheckBox39 = nullptr;           // Comment, filled
-    QCheckBox* CheckBox40 = nullptr;           // Track, filled
-    QCheckBox* CheckBox41 = nullptr;           // Title, empty
-    QCheckBox* CheckBox42 = nullptr;           // Comment, empty
-    QCheckBox* CheckBox43 = nullptr;           // Track, empty
-    QCheckBox* CheckBox44 = nullptr;           // Year, empty
-    QCheckBox* CheckBox45 = nullptr;           // Artist, empty
-    QCheckBox* CheckBox46 = nullptr;           // Album, empty
-    QCheckBox* CheckBox47 = nullptr;           // Genre, empty
+    QCheckBox* CheckBox34 = nullptr; // Album, filled
+    QCheckBox* CheckBox35 = nullptr; // Artist, filled
+    QCheckBox* CheckBox36 = nullptr; // Title, filled
+    QCheckBox* CheckBox37 = nullptr; // Genre, filled
+    QCheckBox* CheckBox38 = nullptr; // Year, filled
+    QCheckBox* CheckBox39 = nullptr; // Comment, filled
+    QCheckBox* CheckBox40 = nullptr; // Track, filled
+    QCheckBox* CheckBox41 = nullptr; // Title, empty
+    QCheckBox* CheckBox42 = nullptr; // Comment, empty
+    QCheckBox* CheckBox43 = nullptr; // Track, empty
+    QCheckBox* CheckBox44 = nullptr; // Year, empty
+    QCheckBox* CheckBox45 = nullptr; // Artist, empty
+    QCheckBox* CheckBox46 = nullptr; // Album, empty
+    QCheckBox* CheckBox47 = nullptr; // Genre, empty
+
     QCheckBox* SuspiciousCharsetBox = nullptr; // "podezřelé kódování"
+
     QCheckBox* CheckBox49 = nullptr;
     QLineEdit* Edit21 = nullptr;
     QCheckBox* CheckBox48 = nullptr;

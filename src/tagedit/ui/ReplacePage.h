@@ -69,13 +69,15 @@ private:
     QLabel* Label18 = nullptr;
     QLineEdit* Edit11 = nullptr; // search text
     QLabel* Label19 = nullptr;
-    QLineEdit* Edit12 = nullptr;          // replacement
-    QCheckBox* CheckBox16 = nullptr;      // "Rozlišovat velká písmena"
-    QCheckBox* CheckBox14 = nullptr;      // "Setřásání mezer"
-    QCheckBox* CheckBox15 = nullptr;      // "Odstranit čísla skladeb"
-    QComboBox* LetterCaseCombo = nullptr; // "neměnit", "VELKÁ PÍSMENA", "malá písmena", "První Velká"
+    QLineEdit* Edit12 = nullptr;     // replacement
+    QCheckBox* CheckBox16 = nullptr; // "Rozlišovat velká písmena"
+    QCheckBox* CheckBox14 = nullptr; // "Setřásání mezer"
+    QCheckBox* CheckBox15 = nullptr; // "Odstranit čísla skladeb"
     QPushButton* BitBtn11 = nullptr;
     QToolButton* SpeedButton2 = nullptr;
+
+    // "neměnit", "VELKÁ PÍSMENA", "malá písmena", "První Velká"
+    QComboBox* LetterCaseCombo = nullptr;
 };
 
 } // namespace korvan::ui

@@ -5,6 +5,7 @@
 #include "compare/TwoFileCompare.h"
 #include "formats/AudioInfo.h"
 #include "shell/SafeRename.h"
+#include "tagedit/Charset.h"
 
 #include <string>
 #include <string_view>
@@ -38,6 +39,11 @@ inline constexpr const char* kNotCatalogWords = "not a catalog file";
 inline constexpr const char* kNoRecordFoundWords = "no record matches";
 inline constexpr const char* kNoDuplicatesWords = "no duplicate files found";
 inline constexpr const char* kNoCatalogMatchWords = "no file is in the catalog yet";
+
+// A code-page detection as a JSON value: "detected", "plain", "cannot_tell".
+std::string_view CharsetVerdictCode(CharsetVerdict verdict);
+// The same as a line: "cp852 (92 %)", "plain ASCII", "cannot tell (best: cp852, 41 %)".
+std::string CharsetVerdictWords(CharsetVerdict verdict, std::string_view best, int confidence);
 
 // The end of a write run that left files unwritten: "1 file not written", "3 files not written".
 std::string NotWrittenSummary(int notWritten);

@@ -36,7 +36,10 @@ void TForm1::CreatePages()
     auto* form11 = new TForm11(platform_, this);
     page1_->SetPlaylistOpener([this, form11] { platform_.ExecDialog(form11); });
     // "Opravit kódování..." and "Očíslovat stopy" in the menu "Dal&ší akce", through the preview.
-    new CharsetActions(platform_, *this, mainAudioInfo_, CurrentSettings(), *page1_, *form2_);
+    auto* charsetActions =
+        new CharsetActions(platform_, *this, mainAudioInfo_, CurrentSettings(), *page1_, *form2_);
+    connect(charsetActions, &CharsetActions::TagsWritten, this,
+            [this] { page0_->ReloadDirectory(QDir::currentPath()); });
     // Tab 2 "Nahradit / Odstranit": after a run the names may differ, so every file list is read again.
     page2_ = new ReplacePage(platform_, *this, mainAudioInfo_, CurrentSettings(), *form2_);
     SetPageWidget(2, page2_);

@@ -208,6 +208,7 @@ void CharsetActions::FixCharset()
     busy_.SetProgress(100);
     writing.End();
     ReportBatchEnd(&page_, platform_, busy_, report);
+    emit TagsWritten();
 }
 
 void CharsetActions::NumberTracks()
@@ -239,6 +240,7 @@ void CharsetActions::NumberTracks()
     busy_.SetProgress(100);
     writing.End();
     ReportBatchEnd(&page_, platform_, busy_, report);
+    emit TagsWritten();
 }
 
 } // namespace korvan::ui

@@ -36,6 +36,11 @@ public:
     // "Očíslovat stopy": ask the start number, preview, write; a run past 255 is refused whole.
     void NumberTracks();
 
+signals:
+    // Tags were written: the single-file tab shows its file from disk again, so it does not hold
+    // (and save back) the text as it was.
+    void TagsWritten();
+
 private:
     IPlatform& platform_;
     IBusyIndicator& busy_;

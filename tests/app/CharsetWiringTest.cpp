@@ -1,13 +1,17 @@
-// The search page's filter "podezřelé kódování", as the main window wires it to the code-page
-// detection: tags written in DOS CP852 or as UTF-8 bytes are listed, Windows-1250 and plain ASCII
-// ones are not.
+// How the main window wires the code-page tools: the search page's filter "podezřelé kódování"
+// lists tags written in DOS CP852 or as UTF-8 bytes, not Windows-1250 or plain ASCII ones; after
+// "Opravit kódování..." on page 1 the single-file tab shows the mended text.
 #include "support/ui/ScriptedPlatform.h"
 #include "support/ui/WindowTestEnv.h"
 
 #include "app/Unit1.h"
 #include "compare/ui/SearchPage.h"
 
+#include <QAction>
 #include <QCheckBox>
+#include <QDialog>
+#include <QLineEdit>
+#include <QListWidget>
 #include <QPushButton>
 #include <QTest>
 #include <QTreeWidget>
@@ -40,13 +44,14 @@ QStringList Listed(QWidget* page)
 
 } // namespace
 
-class SuspiciousCharsetSearchTest : public QObject {
+class CharsetWiringTest : public QObject {
     Q_OBJECT
 private slots:
     void filterListsTagsInOtherCodePages();
+    void pageZeroShowsTheMendedText();
 };
 
-void SuspiciousCharsetSearchTest::filterListsTagsInOtherCodePages()
+void CharsetWiringTest::filterListsTagsInOtherCodePages()
 {
     WindowTestEnv env;
     WriteMp3(env.MusicFile(QStringLiteral("cp852.mp3")),
@@ -81,5 +86,26 @@ void SuspiciousCharsetSearchTest::filterListsTagsInOtherCodePages()
     QCOMPARE(Listed(page).size(), 4);
 }
 
-QTEST_MAIN(SuspiciousCharsetSearchTest)
-#include "SuspiciousCharsetSearchTest.moc"
+void CharsetWiringTest::pageZeroShowsTheMendedText()
+{
+    WindowTestEnv env;
+    WriteMp3(env.MusicFile(QStringLiteral("a.mp3")),
+             "Dvo\xFD\xA0k: Rusalka, M\xD8s\xA1\x9F"
+             "ek",
+             "Anton\xA1n Dvo\xFD\xA0k");
+    ScriptedPlatform platform;
+    TForm1 form(platform);
+    form.show();
+    QWidget* page0 = form.PageWidget(0);
+    Find<QListWidget>(page0, "FileListBox1")->setCurrentRow(0);
+    auto* title = Find<QLineEdit>(page0, "Edit1");
+    QVERIFY(title->text() != QString::fromUtf8("Dvořák: Rusalka, Měsíček"));
+
+    platform.dialogResults = {QDialog::Accepted};
+    Find<QAction>(form.PageWidget(1), "FixCharsetAction")->trigger();
+    QCOMPARE(platform.dialogsShown, QStringList{QStringLiteral("Form2")});
+    QCOMPARE(title->text(), QString::fromUtf8("Dvořák: Rusalka, Měsíček"));
+}
+
+QTEST_MAIN(CharsetWiringTest)
+#include "CharsetWiringTest.moc"

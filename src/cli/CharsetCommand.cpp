@@ -176,7 +176,7 @@ int RunCharset(const CharsetCommandOptions& o, CliContext& ctx)
     }
 
     for (const CharsetEntry& entry : plan.entries) {
-        if (entry.hasTag && !entry.chosen && entry.detection.verdict == CharsetVerdict::CannotTell)
+        if (entry.Unclear())
             Notice(ctx) << "charset: " << EscapeControls(entry.path.string())
                         << ": cannot tell the code page; left as it is (choose one with --from)\n";
         SayFitNotes(ctx, "charset", entry.path, entry.notes);

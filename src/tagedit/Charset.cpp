@@ -549,7 +549,7 @@ CharsetDetection DetectCharset(const TagTextBytes& text)
 {
     constexpr std::array<bool, cfCount> kAll = {true, true, true, true};
     CharsetDetection whole = Detect(text, kAll);
-    if (whole.verdict != CharsetVerdict::Detected)
+    if (whole.verdict == CharsetVerdict::Plain)
         return whole;
     // Fields written by different tools: one that reads clearly in another code page than the
     // whole tag does leaves the tag to the user.
@@ -561,6 +561,7 @@ CharsetDetection DetectCharset(const TagTextBytes& text)
             DecodeCharset(text.field[static_cast<size_t>(f)], alone.best) !=
                 DecodeCharset(text.field[static_cast<size_t>(f)], whole.best)) {
             whole.verdict = CharsetVerdict::CannotTell;
+            whole.fieldsDisagree = true;
             break;
         }
     }
@@ -569,8 +570,7 @@ CharsetDetection DetectCharset(const TagTextBytes& text)
 
 bool SuspiciousCharset(const TID3v1Tag& tag)
 {
-    const CharsetDetection d = DetectCharset(TagTextBytesOf(tag));
-    return d.verdict != CharsetVerdict::Plain && d.best != Charset::Cp1250;
+    return DetectCharset(TagTextBytesOf(tag)).Suspicious();
 }
 
 } // namespace korvan

@@ -59,6 +59,16 @@ struct CharsetDetection {
     Charset best = Charset::Cp1250;           // the top candidate, also when the verdict is CannotTell
     int confidence = 0;                       // 0..100; 100 for Plain
     std::vector<CharsetCandidate> candidates; // every candidate, best first
+    // A field reads clearly in another code page than the whole tag does: written by different
+    // tools. The verdict is then CannotTell.
+    bool fieldsDisagree = false;
+
+    // Worth a look: not plain, and reading best in another code page than Windows-1250, or in
+    // different code pages field by field.
+    bool Suspicious() const
+    {
+        return verdict != CharsetVerdict::Plain && (best != Charset::Cp1250 || fieldsDisagree);
+    }
 
     // Detected in a code page other than Windows-1250: what a conversion changes.
     bool WantsConversion() const { return verdict == CharsetVerdict::Detected && best != Charset::Cp1250; }
@@ -67,8 +77,8 @@ struct CharsetDetection {
 // The score and verdict of one tag's text fields.
 CharsetDetection DetectCharset(const TagTextBytes& text);
 
-// The search filter "podezřelé kódování": text that is not plain and does not read best as
-// Windows-1250, however sure the detection is.
+// The search filter "podezřelé kódování": DetectCharset(...).Suspicious(), however sure the
+// detection is.
 bool SuspiciousCharset(const TID3v1Tag& tag);
 
 // The lowest confidence a Detected verdict has.

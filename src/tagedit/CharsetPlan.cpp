@@ -43,10 +43,15 @@ std::string VerdictText(const CharsetEntry& entry)
     case CharsetVerdict::CannotTell:
         break;
     }
-    return "kódování nelze určit";
+    return entry.Unclear() ? "kódování nelze určit" : "beze změny (nejspíš windows-1250)";
 }
 
 } // namespace
+
+bool CharsetEntry::Unclear() const
+{
+    return hasTag && !chosen && detection.verdict == CharsetVerdict::CannotTell && detection.Suspicious();
+}
 
 bool CharsetEntry::Changes() const
 {
@@ -111,7 +116,7 @@ std::vector<PreviewRow> CharsetPreviewRows(const CharsetPlan& plan)
     for (const CharsetEntry& entry : plan.entries) {
         PreviewRow name = MakeTextRow(ToValidUtf8(entry.path.filename().string()), "=>", VerdictText(entry));
         // A file the detection cannot tell is left alone until the user picks a code page.
-        if (entry.hasTag && !entry.chosen && entry.detection.verdict == CharsetVerdict::CannotTell)
+        if (entry.Unclear())
             name.reason = "kódování nelze určit, vyberte je ze seznamu";
         rows.push_back(std::move(name));
         if (entry.hasTag && entry.detection.verdict != CharsetVerdict::Plain) {

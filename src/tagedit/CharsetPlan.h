@@ -38,6 +38,9 @@ struct CharsetEntry {
 
     // Whether the run writes this file: a code page is chosen and the bytes change.
     bool Changes() const;
+    // Left alone because the detection cannot tell, though the text is suspicious (it reads better
+    // in another code page, or its fields disagree): the preview flags it and offers the candidates.
+    bool Unclear() const;
 };
 
 struct CharsetPlan {

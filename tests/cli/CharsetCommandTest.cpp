@@ -27,12 +27,12 @@ void MakeMp3(const fs::path& path, const TagTextBytes& text, int track = 0)
     WriteBytes(path, bytes);
 }
 
-std::vector<nlohmann::json> JsonRows(const std::string& out)
+std::vector<nlohmann::ordered_json> JsonRows(const std::string& out)
 {
-    std::vector<nlohmann::json> rows;
+    std::vector<nlohmann::ordered_json> rows;
     std::istringstream lines(out);
     for (std::string line; std::getline(lines, line);)
-        rows.push_back(nlohmann::json::parse(line));
+        rows.push_back(nlohmann::ordered_json::parse(line));
     return rows;
 }
 
@@ -44,7 +44,7 @@ std::map<std::string, Bytes> Snapshot(const fs::path& dir)
     return tree;
 }
 
-std::vector<std::string> Keys(const nlohmann::json& row)
+std::vector<std::string> Keys(const nlohmann::ordered_json& row)
 {
     std::vector<std::string> keys;
     for (auto it = row.begin(); it != row.end(); ++it)
@@ -84,7 +84,7 @@ TEST(CharsetCommand, DetectsAndConvertsGeneratedTags)
     detect.insert(detect.end(), args.begin(), args.end());
     const CliResult detected = RunCliInProcess(detect);
     ASSERT_EQ(detected.code, 0) << detected.err;
-    const std::vector<nlohmann::json> rows = JsonRows(detected.out);
+    const std::vector<nlohmann::ordered_json> rows = JsonRows(detected.out);
     ASSERT_EQ(rows.size(), files.size());
     EXPECT_EQ(Keys(rows[0]),
               (std::vector<std::string>{"path", "verdict", "best", "confidence", "candidates"}));
@@ -92,11 +92,11 @@ TEST(CharsetCommand, DetectsAndConvertsGeneratedTags)
               (std::vector<std::string>{"charset", "score", "title", "artist", "album", "comment"}));
     std::map<Charset, int> right;
     for (std::size_t i = 0; i < rows.size(); ++i) {
-        const nlohmann::json& row = rows[i];
+        const nlohmann::ordered_json& row = rows[i];
         ASSERT_EQ(row["path"], files[i].path.string());
         ASSERT_EQ(row["candidates"].size(), kCharsets.size());
         const std::string reading = row["verdict"] == "detected" ? row["best"] : "windows-1250";
-        for (const nlohmann::json& c : row["candidates"])
+        for (const nlohmann::ordered_json& c : row["candidates"])
             if (c["charset"] == reading && c["title"] == files[i].meant[cfTitle] &&
                 c["artist"] == files[i].meant[cfArtist] && c["album"] == files[i].meant[cfAlbum] &&
                 c["comment"] == files[i].meant[cfComment])
@@ -126,7 +126,7 @@ TEST(CharsetCommand, DetectsAndConvertsGeneratedTags)
         if (charset != Charset::Cp1251) {
             EXPECT_GE(readsRight[charset], 38) << CharsetName(charset);
         }
-    for (const nlohmann::json& row : JsonRows(converted.out))
+    for (const nlohmann::ordered_json& row : JsonRows(converted.out))
         if (row["path"].get<std::string>().find("cp1251") != std::string::npos &&
             row["action"] == "convert") {
             EXPECT_EQ(row["replaced"].size(), 3u) << row.dump(); // title, artist, album
@@ -150,7 +150,7 @@ TEST(CharsetCommand, DryRunAndUsage)
     EXPECT_NE(dry.out.find("title: DvoĹ™Ăˇk a Ĺľena => title: Dvořák a žena"), std::string::npos) << dry.out;
     const CliResult json = RunCliInProcess({"charset", "--convert", "--dry-run", "--json", file.string()});
     ASSERT_EQ(json.code, 0) << json.err;
-    const std::vector<nlohmann::json> rows = JsonRows(json.out);
+    const std::vector<nlohmann::ordered_json> rows = JsonRows(json.out);
     ASSERT_EQ(rows.size(), 1u);
     EXPECT_EQ(Keys(rows[0]), (std::vector<std::string>{"path", "verdict", "from", "action", "problem",
                                                        "tag_before", "tag_after", "cut", "replaced"}));
@@ -179,8 +179,9 @@ TEST(CharsetCommand, CannotTellAndFrom)
 {
     TempDir dir, journal;
     ScopedJournalDir journalDir(journal.path());
-    TagTextBytes text;
-    text.field[cfTitle] = "\xE1"; // á in Windows-1250, ß in CP852
+    TagTextBytes text; // an ISO-8859-2 title and a CP852 artist
+    text.field[cfTitle] = "\xAElu\xBBou\xE8k\xFD k\xF9\xF2 \xFA\xBE\x61sn\xFD";
+    text.field[cfArtist] = "Zden\xD8k R\x85\xA7i\x9Fka";
     const fs::path file = dir / "a.mp3";
     MakeMp3(file, text);
     const Bytes before = ReadBytes(file);
@@ -191,7 +192,7 @@ TEST(CharsetCommand, CannotTellAndFrom)
 
     const CliResult forced = RunCliInProcess({"charset", "--convert", "--from", "CP852", file.string()});
     EXPECT_EQ(forced.code, 0) << forced.err;
-    EXPECT_EQ(ReadTag(file).Title, "\xDF");
+    EXPECT_EQ(Cp1250ToUtf8(ReadTag(file).Artist), "Zdeněk Růžička");
 }
 
 TEST(TagNumberCommand, NumbersInNameOrderAndRefusesPast255)
@@ -211,14 +212,14 @@ TEST(TagNumberCommand, NumbersInNameOrderAndRefusesPast255)
     dry.insert(dry.end(), files.begin(), files.end());
     const CliResult planned = RunCliInProcess(dry);
     ASSERT_EQ(planned.code, 0) << planned.err;
-    const std::vector<nlohmann::json> rows = JsonRows(planned.out);
+    const std::vector<nlohmann::ordered_json> rows = JsonRows(planned.out);
     ASSERT_EQ(rows.size(), 3u);
     EXPECT_EQ(Keys(rows[0]), (std::vector<std::string>{"path", "track_before", "track_after", "problem",
                                                        "cut", "replaced"}));
     EXPECT_EQ(rows[0]["path"], (dir / "a.mp3").string());
     EXPECT_EQ(rows[2]["path"], (dir / "\xC4\x8D.mp3").string());
     EXPECT_EQ(rows[2]["track_after"], 6);
-    EXPECT_EQ(rows[0]["cut"], nlohmann::json::array({"comment"}));
+    EXPECT_EQ(rows[0]["cut"], nlohmann::ordered_json::array({"comment"}));
     EXPECT_NE(planned.err.find("comment: cut to 28 characters"), std::string::npos) << planned.err;
     EXPECT_EQ(Snapshot(dir.path()), before);
 
@@ -252,7 +253,7 @@ TEST(ReplaceCommand, CaseConversionOfNamesAndTags)
     const CliResult r = RunCliInProcess(
         {"replace", "--names", "--tags=title,artist", "--case", "title", "--json", file.string()});
     ASSERT_EQ(r.code, 0) << r.err;
-    const std::vector<nlohmann::json> rows = JsonRows(r.out);
+    const std::vector<nlohmann::ordered_json> rows = JsonRows(r.out);
     ASSERT_EQ(rows.size(), 1u);
     EXPECT_EQ(rows[0]["new_name"], "Píseň O Lásce.mp3");
     EXPECT_EQ(rows[0]["tag_after"]["title"], "Žluťoučký Kůň");

@@ -103,9 +103,12 @@ TEST(CharsetPlan, PreviewRowsAndNotes)
     TagTextBytes text;
     text.field[cfTitle] = "Dvo\xC5\x99\xC3\xA1k";
     MakeTagged(utf8, text, 5);
-    text.field[cfTitle] = "\xE1";
-    MakeTagged(unsure, text);
+    TagTextBytes mixed; // an ISO-8859-2 title and a CP852 artist
+    mixed.field[cfTitle] = "\xAElu\xBBou\xE8k\xFD k\xF9\xF2 \xFA\xBE\x61sn\xFD";
+    mixed.field[cfArtist] = "Zden\xD8k R\x85\xA7i\x9Fka";
+    MakeTagged(unsure, mixed);
     text.field[cfTitle] = "Plain";
+    text.field[cfArtist] = "";
     MakeTagged(plain, text);
     TAudioInfo working;
     CharsetPlan plan =
@@ -135,7 +138,7 @@ TEST(CharsetPlan, PreviewRowsAndNotes)
     // The preview's choice for the file it could not tell, and back.
     ChooseCharset(plan.entries[2], Charset::Cp852);
     EXPECT_TRUE(plan.entries[2].Changes());
-    EXPECT_EQ(plan.entries[2].converted.field[cfTitle], "\xDF"); // 0xE1 is ß in CP852
+    EXPECT_EQ(Cp1250ToUtf8(plan.entries[2].converted.field[cfArtist]), "Zdeněk Růžička");
     ChooseCharset(plan.entries[2], std::nullopt);
     EXPECT_FALSE(plan.entries[2].Changes());
 }

@@ -131,5 +131,6 @@ TEST(DetectCharset, Verdicts)
             EXPECT_EQ(d.best, *c.best) << c.what;
         }
         EXPECT_EQ(d.candidates.size(), kCharsets.size()) << c.what;
+        EXPECT_EQ(d.fieldsDisagree, std::string_view(c.what) == "fields in different code pages") << c.what;
     }
 }

@@ -66,15 +66,6 @@ const CharsetCandidate* CandidateOf(const CharsetDetection& detection, Charset c
     return nullptr;
 }
 
-// A file the detection cannot tell, with a reading in another code page to offer.
-bool OffersChoice(const CharsetEntry& entry)
-{
-    if (!entry.hasTag || entry.detection.verdict != CharsetVerdict::CannotTell)
-        return false;
-    return std::any_of(entry.detection.candidates.begin(), entry.detection.candidates.end(),
-                       [](const CharsetCandidate& c) { return c.clean && c.charset != Charset::Cp1250; });
-}
-
 // The files whose code page the detection cannot tell, each with a drop-down list of the ways its
 // text can be read: "neměnit" (as it reads now) first, then every code page that reads it cleanly,
 // the likeliest first. Nothing is preselected but "neměnit": an unsure guess is never applied
@@ -184,7 +175,7 @@ void CharsetActions::FixCharset()
     }
     std::vector<CharsetEntry*> unsure;
     for (CharsetEntry& entry : plan.entries) {
-        if (OffersChoice(entry))
+        if (entry.Unclear())
             unsure.push_back(&entry);
     }
     if (!unsure.empty()) {

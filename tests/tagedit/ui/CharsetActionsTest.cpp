@@ -174,9 +174,9 @@ void CharsetActionsTest::fixCharsetWritesOnlyAfterProvedAndIsUndoable()
 void CharsetActionsTest::unsureFilesAreLeftToTheUser()
 {
     WindowTestEnv env;
-    // One word in CP852: too little to tell it from the other code pages.
+    // One letter in CP852: too little to tell it from the other code pages.
     const QString a = env.MusicFile(QStringLiteral("a.mp3"));
-    const Bytes unsure = Mp3("\xFD", "", "");
+    const Bytes unsure = Mp3("\x9F", "", "");
     korvan::test::WriteBytes(a.toStdString(), unsure);
     Page1 p;
 
@@ -197,7 +197,7 @@ void CharsetActionsTest::unsureFilesAreLeftToTheUser()
     p.platform.dialogScripts.push_back([](QDialog* dialog) {
         auto* combo = Find<QComboBox>(dialog, "CharsetChoice0");
         QCOMPARE(combo->itemText(0).left(8), QString::fromUtf8("neměnit:"));
-        const int cp852 = combo->findText(QStringLiteral("cp852: ř"));
+        const int cp852 = combo->findText(QString::fromUtf8("cp852: č"));
         QVERIFY(cp852 > 0);
         combo->setCurrentIndex(cp852);
         Find<QPushButton>(dialog, "OKBtn")->click();
@@ -206,7 +206,7 @@ void CharsetActionsTest::unsureFilesAreLeftToTheUser()
     p.Trigger("FixCharsetAction");
     QCOMPARE(p.platform.dialogsShown.mid(2),
              (QStringList{QStringLiteral("CharsetChoiceDialog"), QStringLiteral("Form2")}));
-    QCOMPARE(Utf8Title(a), QString::fromUtf8("ř"));
+    QCOMPARE(Utf8Title(a), QString::fromUtf8("č"));
 }
 
 void CharsetActionsTest::numberTracksInNameOrderFromTheChosenStart()

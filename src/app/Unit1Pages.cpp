@@ -6,7 +6,9 @@
 #include "compare/ui/ComparePage.h"
 #include "compare/ui/SearchPage.h"
 #include "shell/ui/Platform.h"
+#include "tagedit/Charset.h"
 #include "tagedit/ui/BatchEditPage.h"
+#include "tagedit/ui/CharsetActions.h"
 #include "tagedit/ui/FileCheckList.h"
 #include "tagedit/ui/FillFrame.h"
 #include "tagedit/ui/RenameFillPage.h"
@@ -38,6 +40,11 @@ void TForm1::CreatePages()
     page1_->SetPlaylistOpener([this, form11] { platform_.ExecDialog(form11); });
     // "Dal&ší akce": the ID3v1 tag filled from ID3v2 and an ID3v2 tag made from ID3v1.
     new V2Actions(platform_, *this, mainAudioInfo_, CurrentSettings(), *form2_, *page1_);
+    // "Opravit kódování..." and "Očíslovat stopy" in the menu "Dal&ší akce", through the preview.
+    auto* charsetActions =
+        new CharsetActions(platform_, *this, mainAudioInfo_, CurrentSettings(), *page1_, *form2_);
+    connect(charsetActions, &CharsetActions::TagsWritten, this,
+            [this] { page0_->ReloadDirectory(QDir::currentPath()); });
     // Tab 2 "Nahradit / Odstranit": after a run the names may differ, so every file list is read again.
     page2_ = new ReplacePage(platform_, *this, mainAudioInfo_, CurrentSettings(), *form2_);
     SetPageWidget(2, page2_);
@@ -63,6 +70,7 @@ void TForm1::CreatePages()
     SetPageWidget(4, new ComparePage(platform_, *this));
     auto* page5 = new SearchPage(platform_, *this);
     page5->UseSettings(CurrentSettings());
+    page5->SetSuspiciousCharsetTest(&SuspiciousCharset);
     SetPageWidget(5, page5);
     // "&Informace" is offered when the current directory holds an MP3 file (ListView2 not empty).
     connect(this, &TForm1::FileListsRefreshed, page5,

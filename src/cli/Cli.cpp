@@ -38,6 +38,7 @@ int RunCli(int argc, const char* const* argv, std::ostream& out, std::ostream& e
     AddSearchCommands(app, ctx);
     AddDupesCommand(app, ctx);
     AddUndoCommand(app, ctx);
+    AddCharsetCommand(app, ctx);
     CLI::App* catalog =
         app.add_subcommand("catalog", "Show, extend, search, summarise, export, prune, compare, update, "
                                       "verify and merge catalogs of MP3 files");

@@ -44,6 +44,33 @@ std::string_view CompareOutcomeCode(CompareOutcome outcome)
     return "read_error";
 }
 
+std::string_view CharsetVerdictCode(CharsetVerdict verdict)
+{
+    switch (verdict) {
+    case CharsetVerdict::Detected:
+        return "detected";
+    case CharsetVerdict::Plain:
+        return "plain";
+    case CharsetVerdict::CannotTell:
+        break;
+    }
+    return "cannot_tell";
+}
+
+std::string CharsetVerdictWords(CharsetVerdict verdict, std::string_view best, int confidence)
+{
+    const std::string percent = std::to_string(confidence) + " %";
+    switch (verdict) {
+    case CharsetVerdict::Detected:
+        return std::string(best) + " (" + percent + ")";
+    case CharsetVerdict::Plain:
+        return "plain ASCII";
+    case CharsetVerdict::CannotTell:
+        break;
+    }
+    return "cannot tell (best: " + std::string(best) + ", " + percent + ")";
+}
+
 std::string ProblemCode(NameProblem problem)
 {
     std::string code(NameProblemCode(problem));

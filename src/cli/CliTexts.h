@@ -5,6 +5,7 @@
 #include "compare/TwoFileCompare.h"
 #include "formats/AudioInfo.h"
 #include "shell/SafeRename.h"
+#include "tagedit/Charset.h"
 
 #include <string>
 #include <string_view>
@@ -43,6 +44,10 @@ inline constexpr const char* kNoCatalogMatchWords = "no file is in the catalog y
 inline constexpr const char* kAlsoV2Help =
     "Write the same values into the ID3v2 tag too, in files that have one (a file without one does "
     "not get one); other ID3v2 frames and pictures stay";
+// A code-page detection as a JSON value: "detected", "plain", "cannot_tell".
+std::string_view CharsetVerdictCode(CharsetVerdict verdict);
+// The same as a line: "cp852 (92 %)", "plain ASCII", "cannot tell (best: cp852, 41 %)".
+std::string CharsetVerdictWords(CharsetVerdict verdict, std::string_view best, int confidence);
 
 // The end of a write run that left files unwritten: "1 file not written", "3 files not written".
 std::string NotWrittenSummary(int notWritten);

@@ -37,8 +37,9 @@ void AddSearchCommands(CLI::App& app, CliContext& ctx);   // search, list
 void AddPlaylistCommand(CLI::App& app, CliContext& ctx);
 void AddFillReplaceCommands(CLI::App& app, CliContext& ctx); // fill, replace
 void AddDupesCommand(CLI::App& app, CliContext& ctx);
-void AddRenameCommand(CLI::App& app, CliContext& ctx); // rename (from tags)
-void AddUndoCommand(CLI::App& app, CliContext& ctx);   // undo (a journaled batch)
+void AddRenameCommand(CLI::App& app, CliContext& ctx);  // rename (from tags)
+void AddUndoCommand(CLI::App& app, CliContext& ctx);    // undo (a journaled batch)
+void AddCharsetCommand(CLI::App& app, CliContext& ctx); // charset --detect, --convert
 // Both register under the "catalog" group the caller created.
 void AddCatalogShowCommand(CLI::App& catalog, CliContext& ctx);
 void AddCatalogAddCommand(CLI::App& catalog, CliContext& ctx);

@@ -33,6 +33,10 @@ std::string OptionValueKind(std::string_view path, std::string_view option)
         return "file";
     if (option == "--track" && path == "_ rename")
         return "words:auto tag";
+    if (option == "--case" && path == "_ replace")
+        return "words:upper lower title";
+    if (option == "--from" && path == "_ charset")
+        return "words:windows-1250 iso-8859-2 cp852 windows-1252 cp1251 utf-8";
     return {};
 }
 

@@ -55,6 +55,7 @@ struct ReplaceCommandOptions {
     bool ignoreCase = false;
     bool squeeze = false;
     bool stripTrack = false;
+    std::string letterCase;
     bool dryRun = false;
     bool json = false;
     bool makeWritable = false;
@@ -119,58 +120,6 @@ nlohmann::ordered_json FillTagJson(const FillValues& v)
 }
 
 // report is the run's outcome, or nullptr for a dry run.
-// A text written into a field as tag set writes it: cut to the field's width, said (FitIntoField).
-// Letters Windows-1250 lacks were "?" before the text got here (in the name, or in --with), so
-// they are named from their source when the text gained a "?" from it.
-std::vector<FitNote> FitNotesOf(const char* field, const std::string& before, const std::string& after,
-                                std::size_t width, const std::string& lostLetters)
-{
-    std::vector<FitNote> notes;
-    const auto marks = [](const std::string& text) { return std::count(text.begin(), text.end(), '?'); };
-    if (!lostLetters.empty() && marks(after) > marks(before))
-        notes.push_back({field, "replaced", Text(after), lostLetters});
-    for (FitNote& note : FitIntoField(field, Text(after), width))
-        notes.push_back(std::move(note));
-    return notes;
-}
-
-std::vector<FitNote> FillFitNotes(const FillEntry& entry)
-{
-    const std::string lost = LettersWithoutCp1250(entry.path.filename().string());
-    const std::size_t width = static_cast<std::size_t>(TagFieldWidth(tfTitle)); // so are artist and album
-    std::vector<FitNote> notes;
-    const auto add = [&](const char* field, const std::string& before, const std::string& after) {
-        if (entry.hasTag && before == after)
-            return; // the tag's own text, kept
-        for (FitNote& note : FitNotesOf(field, entry.hasTag ? before : std::string(), after, width, lost))
-            notes.push_back(std::move(note));
-    };
-    add("title", entry.old.title, entry.values.title);
-    add("artist", entry.old.artist, entry.values.artist);
-    add("album", entry.old.album, entry.values.album);
-    return notes;
-}
-
-std::vector<FitNote> ReplaceFitNotes(const ReplacePlan& plan, const ReplaceEntry& entry,
-                                     const std::string& with)
-{
-    static const char* const kNames[rfCount] = {"title", "artist", "album", "comment"};
-    std::vector<FitNote> notes;
-    if (!plan.options.inTags || !entry.hasTag)
-        return notes;
-    const std::string lost = LettersWithoutCp1250(with);
-    for (int field = 0; field < rfCount; ++field) {
-        if (entry.newText[field].empty())
-            continue;
-        const std::size_t width = field == rfComment ? CommentWidth(FileHasTrack(entry.OldPath()))
-                                                     : static_cast<std::size_t>(TagFieldWidth(tfTitle));
-        for (FitNote& note :
-             FitNotesOf(kNames[field], entry.oldText[field], entry.newText[field], width, lost))
-            notes.push_back(std::move(note));
-    }
-    return notes;
-}
-
 // notes: what each entry's texts lose (FitNotes), for the "cut" and "replaced" lists.
 void PrintFillJson(const FillPlan& plan, const BatchReport* report,
                    const std::vector<std::vector<FitNote>>& notes, CliContext& ctx)
@@ -284,8 +233,8 @@ int RunFill(const FillCommandOptions& o, CliContext& ctx)
     TAudioInfo working;
     FillPlan plan = PlanFill(files, options, working, run);
     progress.Clear();
-    const std::vector<std::vector<FitNote>> notes =
-        SayWhatDoesNotFit("fill", plan.entries, FillFitNotes, ctx);
+    const std::vector<std::vector<FitNote>> notes = SayWhatDoesNotFit(
+        "fill", plan.entries, [](const FillEntry& entry) { return entry.notes; }, ctx);
     if (RefusedAsStrict("fill", notes, o.strict, ctx))
         return kExitFailed;
     if (!o.json)
@@ -317,6 +266,10 @@ int RunReplace(const ReplaceCommandOptions& o, CliContext& ctx)
     options.steps.caseSensitive = !o.ignoreCase;
     options.steps.squeeze = o.squeeze;
     options.steps.stripTrack = o.stripTrack;
+    if (!o.letterCase.empty()) // upper, lower or title: the option's check let nothing else in
+        options.steps.letterCase = o.letterCase == "upper"   ? LetterCase::Upper
+                                   : o.letterCase == "lower" ? LetterCase::Lower
+                                                             : LetterCase::Title;
     options.inTags = o.tagsOpt->count() > 0;
     options.inNames = o.names || !options.inTags;
     if (options.inTags && !o.tags.empty()) {
@@ -335,8 +288,8 @@ int RunReplace(const ReplaceCommandOptions& o, CliContext& ctx)
             *field = true;
         }
     }
-    if (o.find.empty() && !o.squeeze && !o.stripTrack) {
-        Complain(ctx) << "replace: give --find, --squeeze-spaces or --strip-track\n";
+    if (o.find.empty() && !o.squeeze && !o.stripTrack && o.letterCase.empty()) {
+        Complain(ctx) << "replace: give --find, --squeeze-spaces, --strip-track or --case\n";
         return kExitUsage;
     }
     if (o.find.empty() && o.withOpt->count() > 0) {
@@ -355,10 +308,8 @@ int RunReplace(const ReplaceCommandOptions& o, CliContext& ctx)
     TAudioInfo working;
     ReplacePlan plan = PlanReplace(files, options, working, run);
     progress.Clear();
-    const auto replaceNotes = [&](const ReplaceEntry& entry) { return ReplaceFitNotes(plan, entry, o.with); };
-    // Before the run: the comment's width is read from the file under its old name.
-    const std::vector<std::vector<FitNote>> notes =
-        SayWhatDoesNotFit("replace", plan.entries, replaceNotes, ctx);
+    const std::vector<std::vector<FitNote>> notes = SayWhatDoesNotFit(
+        "replace", plan.entries, [](const ReplaceEntry& entry) { return entry.notes; }, ctx);
     if (RefusedAsStrict("replace", notes, o.strict, ctx))
         return kExitFailed;
     if (!o.json)
@@ -445,6 +396,11 @@ void AddFillReplaceCommands(CLI::App& app, CliContext& ctx)
                          "Make runs of spaces one space and cut blanks at both ends");
     replaceCmd->add_flag("--strip-track", replace->stripTrack,
                          "Remove leading track numbers from names and the title");
+    replaceCmd
+        ->add_option("--case", replace->letterCase,
+                     "Change letter case after the other steps: upper, lower, or title (each word's "
+                     "first letter upper case); Czech letters included")
+        ->check(CLI::IsMember({"upper", "lower", "title"}));
     replaceCmd->add_flag("--dry-run", replace->dryRun, "Show the old and new values, change nothing");
     replaceCmd->add_flag("--json", replace->json, "One JSON object per file instead of the OLD => NEW lines");
     replaceCmd->add_flag("--make-writable", replace->makeWritable, kMakeWritableHelp);

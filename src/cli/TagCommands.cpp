@@ -11,6 +11,7 @@
 #include "shell/Cp1250.h"
 #include "shell/TextHelpers.h"
 #include "tagedit/BatchTags.h"
+#include "tagedit/NumberPlan.h"
 #include "tagedit/TagInput.h"
 #include "tagedit/WriteAccess.h"
 
@@ -46,6 +47,15 @@ struct TagSetOptions {
 };
 
 struct TagRemoveOptions {
+    bool makeWritable = false;
+    bool noJournal = false;
+    FileListOptions fileList;
+};
+
+struct TagNumberOptions {
+    int start = 1;
+    bool dryRun = false;
+    bool json = false;
     bool makeWritable = false;
     bool noJournal = false;
     FileListOptions fileList;
@@ -238,6 +248,69 @@ int RunTagRemove(const TagRemoveOptions& options, CliContext& ctx)
     return Report("tag remove", files, refused, report, ctx);
 }
 
+nlohmann::ordered_json TrackJson(bool hasTag, int track)
+{
+    return hasTag && track != 0 ? nlohmann::ordered_json(track) : nlohmann::ordered_json(nullptr);
+}
+
+// One JSON object per file, in the order they are numbered; report is nullptr for a dry run.
+void PrintNumberJson(const NumberPlan& plan, const BatchReport* report, CliContext& ctx)
+{
+    for (const NumberEntry& entry : plan.entries) {
+        nlohmann::ordered_json row;
+        PutPath(row, "path", entry.path.string());
+        row["track_before"] = TrackJson(entry.hasTag, entry.oldTrack);
+        row["track_after"] = entry.newTrack;
+        if (report != nullptr && !entry.done &&
+            std::find(report->failed.begin(), report->failed.end(), entry.path) != report->failed.end())
+            PutSkipProblem(row, entry.path);
+        else if (report != nullptr && !entry.done)
+            row["problem"] = kNotWrittenCode; // the run stopped at or before this file
+        else
+            row["problem"] = nullptr;
+        PutFitLists(row, entry.notes);
+        ctx.out << JsonLine(row) << '\n';
+    }
+}
+
+int RunTagNumber(const TagNumberOptions& options, CliContext& ctx)
+{
+    const std::optional<GatheredFiles> gathered = GatherFiles(ctx, "tag number", options.fileList);
+    if (!gathered)
+        return kExitUsage;
+    int refused = gathered->failed;
+    const std::vector<BatchFile> files = ListOf(gathered->files, "tag number", refused, ctx);
+    TerminalProgress progress{ctx};
+    const BatchRunOptions run = progress.Options(options.makeWritable, !options.noJournal);
+    TAudioInfo working;
+    NumberPlan plan = PlanNumbering(files, {.start = options.start}, working, run);
+    progress.Clear();
+    if (plan.Refused()) {
+        Complain(ctx) << "tag number: " << plan.entries.size() << " files, but from track " << options.start
+                      << " only " << NumbersLeft(options.start)
+                      << " numbers are left up to 255 (one byte of the tag); nothing was written\n";
+        return kExitFailed;
+    }
+    for (const NumberEntry& entry : plan.entries)
+        SayFitNotes(ctx, "tag number", entry.path, entry.notes);
+    if (!options.json)
+        for (const PreviewRow& row : NumberPreviewRows(plan))
+            ctx.out << PreviewRowText(row) << '\n';
+    if (options.dryRun) {
+        if (options.json)
+            PrintNumberJson(plan, nullptr, ctx);
+        return refused == 0 ? kExitOk : kExitFailed;
+    }
+    const BatchReport report = CarryOutNumbering(plan, working, run);
+    progress.Clear();
+    if (options.json)
+        PrintNumberJson(plan, &report, ctx);
+    std::vector<BatchFile> numbered;
+    for (const NumberEntry& entry : plan.entries)
+        numbered.push_back({entry.path, true});
+    return Report("tag number", numbered, refused, report, ctx);
+}
+
 constexpr const char* kMakeWritableHelp =
     "Make write-protected files writable for the write and protected again afterwards";
 constexpr const char* kNoJournalHelp = "Do not record the changes in the journal (they cannot be undone)";
@@ -246,7 +319,8 @@ constexpr const char* kNoJournalHelp = "Do not record the changes in the journal
 
 void AddTagCommands(CLI::App& app, CliContext& ctx)
 {
-    CLI::App* tag = app.add_subcommand("tag", "Set or remove the ID3v1 tag of many MP3 files at once");
+    CLI::App* tag = app.add_subcommand(
+        "tag", "Set or remove the ID3v1 tag of many MP3 files at once, or number their tracks");
     tag->require_subcommand(1);
 
     auto set = std::make_shared<TagSetOptions>();
@@ -282,6 +356,21 @@ void AddTagCommands(CLI::App& app, CliContext& ctx)
 
     AddTagFromV2Command(*tag, ctx);
     AddTagToV2Command(*tag, ctx);
+    auto number = std::make_shared<TagNumberOptions>();
+    CLI::App* numberCmd = tag->add_subcommand(
+        "number", "Number the tracks of the files in the order of their names (as rename and playlist sort "
+                  "them), from --start up to 255; more files than numbers left are refused before any write");
+    numberCmd->add_option("--start", number->start, "The first track number, 1..255 (default 1)")
+        ->check(CLI::Range(1, kLastTrack));
+    numberCmd->add_flag("--dry-run", number->dryRun, "Show the old and new track numbers, write nothing");
+    numberCmd->add_flag(
+        "--json", number->json,
+        "One JSON object per file (JSON Lines): path, track_before, track_after, problem, and "
+        "the fields cut (a comment longer than 28 characters loses its end to the track)");
+    numberCmd->add_flag("--make-writable", number->makeWritable, kMakeWritableHelp);
+    numberCmd->add_flag("--no-journal", number->noJournal, kNoJournalHelp);
+    AddFileListOptions(*numberCmd, number->fileList, "MP3 files (with -r also folders)", true);
+    numberCmd->callback([number, &ctx] { ctx.exitCode = RunTagNumber(*number, ctx); });
 }
 
 } // namespace korvan::cli

@@ -91,6 +91,95 @@ unsigned char Cp1250Upper(unsigned char byte)
     return MapByte(byte, UpperLetter);
 }
 
+unsigned char Cp1250Lower(unsigned char byte)
+{
+    return MapByte(byte, LowerLetter);
+}
+
+char32_t Cp1250CaseKey(char32_t c)
+{
+    const unsigned char byte = UnicodeToCp1250(c);
+    if (byte == 0)
+        return c;
+    return Cp1250ToUnicode(Cp1250Upper(byte));
+}
+
+bool IsCasedLetter(char32_t c)
+{
+    return c == 0xDF || UpperLetter(c) != c || LowerLetter(c) != c;
+}
+
+namespace {
+
+bool InWord(char32_t c)
+{
+    return IsCasedLetter(c) || (c >= U'0' && c <= U'9') || c == U'\'' || c == 0x2019;
+}
+
+// The case of one character at a place in a word; the caller knows whether a word starts there.
+char32_t CaseAt(char32_t c, LetterCase letterCase, bool wordStart)
+{
+    switch (letterCase) {
+    case LetterCase::Keep:
+        return c;
+    case LetterCase::Upper:
+        return UpperLetter(c);
+    case LetterCase::Lower:
+        return LowerLetter(c);
+    case LetterCase::Title:
+        return wordStart ? UpperLetter(c) : LowerLetter(c);
+    }
+    return c;
+}
+
+} // namespace
+
+std::string ChangeCaseCp1250(std::string_view cp1250, LetterCase letterCase)
+{
+    std::string out(cp1250);
+    bool wordStart = true;
+    for (char& ch : out) {
+        const auto byte = static_cast<unsigned char>(ch);
+        const char32_t c = Cp1250ToUnicode(byte);
+        if (c == 0 && byte != 0) {
+            wordStart = true; // an unassigned byte is no letter
+            continue;
+        }
+        const char32_t mapped = CaseAt(c, letterCase, wordStart);
+        // Only pairs the code page holds on both sides change (ÿ has no upper case here).
+        const unsigned char b = mapped == c ? 0 : UnicodeToCp1250(mapped);
+        if (b != 0)
+            ch = static_cast<char>(b);
+        wordStart = !InWord(c);
+    }
+    return out;
+}
+
+std::string ChangeCaseUtf8(std::string_view utf8, LetterCase letterCase)
+{
+    std::string out;
+    out.reserve(utf8.size());
+    bool wordStart = true;
+    for (size_t i = 0; i < utf8.size();) {
+        char32_t c = 0;
+        const size_t length = DecodeUtf8(utf8, i, c);
+        if (length == 0) {
+            out += utf8[i++];
+            wordStart = true;
+            continue;
+        }
+        // Letters the code page lacks keep their case, as in a tag.
+        const char32_t mapped = UnicodeToCp1250(c) == 0 && c != 0 ? c : CaseAt(c, letterCase, wordStart);
+        if (mapped != c && UnicodeToCp1250(mapped) != 0)
+            AppendUtf8(out, mapped);
+        else
+            out.append(utf8.substr(i, length));
+        wordStart = !InWord(c);
+        i += length;
+    }
+    return out;
+}
+
 bool Cp1250NameLess(std::string_view a, std::string_view b)
 {
     // Bytes compare as unsigned; an unconvertible name keeps its own bytes and sorts last.

@@ -36,20 +36,23 @@ namespace {
 
 // Goes through the list, runs the work on every checked file under the write-protection rule and
 // keeps the report, the progress and the journal (every checked file is planned: its tag may change).
-// The work gets, besides the file, the descriptor the run holds it open by (>= 0) or -1 (by path),
-// the journal and the file's place in it, for a change that must tell it of a new file before the
-// rename. Each file is opened once: the journal reads its before state through the descriptor the
-// work then writes through and takes its after state from. headToo: the change may rewrite the ID3v2
-// tag as well, which can put a new file in the old one's place; such a run goes by path.
-using BatchWork = std::function<std::error_code(const std::filesystem::path&, int fd,
-                                                std::optional<JournalFileState>*, RunJournal&, std::size_t)>;
+// The work gets, besides the file's list index and path, the descriptor the run holds it open by
+// (>= 0) or -1 (by path), the journal and the file's place in it, for a change that must tell it of
+// a new file before the rename. Each file is opened once: the journal reads its before state through
+// the descriptor the work then writes through and takes its after state from. headToo: the change
+// may rewrite the ID3v2 tag as well (the journal keeps the file's head). byPath: the work opens the
+// file itself (it may put a new file in the old one's place, or it writes by path only); no
+// descriptor is held for it, as its own lock would wait on ours.
+using FileWork =
+    std::function<std::error_code(std::size_t listIndex, const std::filesystem::path&, int fd,
+                                  std::optional<JournalFileState>*, RunJournal&, std::size_t journalIndex)>;
 
 BatchReport RunBatch(const std::vector<BatchFile>& files, const BatchRunOptions& options,
-                     const char* operation, bool headToo, const BatchWork& work)
+                     const char* operation, bool headToo, bool byPath, const FileWork& work)
 {
     BatchReport report;
     RunJournal journal(options, operation);
-    if (!headToo)
+    if (!byPath)
         journal.KeepFilesOpen();
     std::vector<JournalPlannedFile> planned;
     for (const BatchFile& file : files)
@@ -74,14 +77,14 @@ BatchReport RunBatch(const std::vector<BatchFile>& files, const BatchRunOptions&
                 uint64_t device = 0;
                 uint64_t inode = 0;
                 std::optional<JournalKeptFile> kept;
-                if (!headToo)
+                if (!byPath)
                     kept = journal.TakeOpen(index, file.path, device, inode);
                 result = WithWriteAccess(file.path, options.changeAttributes, std::move(kept), device, inode,
                                          [&](const std::filesystem::path& path, int fd) {
                                              WriteWorkResult done{path, {}};
-                                             done.error =
-                                                 work(path, fd, journal.Enabled() ? &done.after : nullptr,
-                                                      journal, index);
+                                             done.error = work(static_cast<std::size_t>(k - 1), path, fd,
+                                                               journal.Enabled() ? &done.after : nullptr,
+                                                               journal, index);
                                              return done;
                                          });
             }
@@ -109,6 +112,15 @@ BatchReport RunBatch(const std::vector<BatchFile>& files, const BatchRunOptions&
 
 } // namespace
 
+BatchReport RunBatchWork(const std::vector<BatchFile>& files, const BatchRunOptions& options,
+                         const char* operation, const BatchWork& work)
+{
+    return RunBatch(files, options, operation, false, true,
+                    [&work](std::size_t listIndex, const std::filesystem::path& path, int,
+                            std::optional<JournalFileState>* after, RunJournal&,
+                            std::size_t) { return work(listIndex, path, after); });
+}
+
 BatchReport SaveBatchTags(const std::vector<BatchFile>& files, const BatchTagFields& fields,
                           TAudioInfo& workingInfo, const BatchRunOptions& options)
 {
@@ -122,9 +134,9 @@ BatchReport SaveBatchTags(const std::vector<BatchFile>& files, const BatchTagFie
                                        {kShadowTrack, fields.track.has_value()}})
         if (given)
             ticked.push_back(field);
-    return RunBatch(files, options, "tag set", options.alsoV2,
-                    [&](const std::filesystem::path& path, int fd, std::optional<JournalFileState>* after,
-                        RunJournal& journal, std::size_t index) {
+    return RunBatch(files, options, "tag set", options.alsoV2, options.alsoV2,
+                    [&](std::size_t, const std::filesystem::path& path, int fd,
+                        std::optional<JournalFileState>* after, RunJournal& journal, std::size_t index) {
                         TID3v1Tag& tag = workingInfo.Tag;
                         ResetWorkingTag(tag);
                         if (const std::error_code ec = fd >= 0 ? workingInfo.LoadFromDescriptor(fd, path)
@@ -142,9 +154,9 @@ BatchReport SaveBatchTags(const std::vector<BatchFile>& files, const BatchTagFie
 BatchReport RemoveBatchTags(const std::vector<BatchFile>& files, const BatchRunOptions& options)
 {
     TID3v1Tag tag;
-    return RunBatch(files, options, "tag remove", false,
-                    [&tag](const std::filesystem::path& path, int fd, std::optional<JournalFileState>* after,
-                           RunJournal&, std::size_t) {
+    return RunBatch(files, options, "tag remove", false, false,
+                    [&tag](std::size_t, const std::filesystem::path& path, int fd,
+                           std::optional<JournalFileState>* after, RunJournal&, std::size_t) {
                         return fd >= 0 ? tag.RemoveFromDescriptor(fd, after)
                                        : tag.RemoveFromFile(path, after);
                     });

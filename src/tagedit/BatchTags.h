@@ -103,6 +103,16 @@ BatchReport SaveBatchTags(const std::vector<BatchFile>& files, const BatchTagFie
 // tag stays unchanged). The question before the run is the caller's.
 BatchReport RemoveBatchTags(const std::vector<BatchFile>& files, const BatchRunOptions& options = {});
 
+// The work of a tag run on list item index, at path (where the write-protection rule put it); with
+// after, it hands over the file's state once written (see TID3v1Tag::SaveToFile).
+using BatchWork = std::function<std::error_code(std::size_t index, const std::filesystem::path& path,
+                                                std::optional<JournalFileState>* after)>;
+// Goes through the list, runs the work on every checked file under the write-protection rule and
+// keeps the report, the progress and the journal under operation (every checked file is planned:
+// its tag may change). The runs above and the conversion and numbering runs share it.
+BatchReport RunBatchWork(const std::vector<BatchFile>& files, const BatchRunOptions& options,
+                         const char* operation, const BatchWork& work);
+
 // "journal: <journal path>: <system error text>".
 std::string JournalStopText(const JournalStop& stop);
 

@@ -4,6 +4,8 @@
 #include "shell/Cp1250.h"
 #include "shell/Utf8.h"
 
+#include <algorithm>
+
 namespace korvan {
 
 std::vector<FitNote> FitIntoField(std::string_view field, std::string_view utf8, std::size_t width)
@@ -31,6 +33,28 @@ std::vector<FitNote> FitIntoField(std::string_view field, std::string_view utf8,
         notes.push_back({std::string(field), "cut", Cp1250ToUtf8(cp1250), left});
     }
     return notes;
+}
+
+std::vector<FitNote> FitConvertedIntoField(std::string_view field, std::string_view before,
+                                           std::string_view after, std::size_t width,
+                                           std::string_view lostLetters)
+{
+    std::vector<FitNote> notes;
+    const auto marks = [](std::string_view text) { return std::count(text.begin(), text.end(), '?'); };
+    if (!lostLetters.empty() && marks(after) > marks(before))
+        notes.push_back({std::string(field), "replaced", Cp1250ToUtf8(after), std::string(lostLetters)});
+    for (FitNote& note : FitIntoField(field, Cp1250ToUtf8(after), width))
+        notes.push_back(std::move(note));
+    return notes;
+}
+
+std::vector<std::string> FitNotesCzechFor(const std::vector<FitNote>& notes, std::string_view field)
+{
+    std::vector<std::string> texts;
+    for (const FitNote& note : notes)
+        if (note.field == field)
+            texts.push_back(FitNoteCzech(note));
+    return texts;
 }
 
 std::string FitNoteCzech(const FitNote& note)

@@ -21,6 +21,16 @@ struct FitNote {
 // malformed bytes) become "?", and a longer text is cut.
 std::vector<FitNote> FitIntoField(std::string_view field, std::string_view utf8, std::size_t width);
 
+// What writing a text that passed through Windows-1250 on its way (a name, a replacement) into a
+// field changes: before and after are the field's Windows-1250 texts; lostLetters the letters the
+// source had that Windows-1250 lacks, named when after gained a "?" from them; then FitIntoField.
+std::vector<FitNote> FitConvertedIntoField(std::string_view field, std::string_view before,
+                                           std::string_view after, std::size_t width,
+                                           std::string_view lostLetters);
+
+// The notes of notes about one field, in Czech (FitNoteCzech), for that field's preview row.
+std::vector<std::string> FitNotesCzechFor(const std::vector<FitNote>& notes, std::string_view field);
+
 // The note a preview row carries for a FitNote, in Czech: "title: zkráceno na 30 znaků (…)" or
 // "artist: „日“ nemá znak ve Windows-1250, zapíše se „?“".
 std::string FitNoteCzech(const FitNote& note);

@@ -23,6 +23,31 @@ std::string Shown(const char* label, const std::string& cp1250)
     return label + Cp1250ToUtf8(cp1250);
 }
 
+std::vector<FitNote> FillFitNotes(const FillEntry& entry)
+{
+    // Letters the name has that Windows-1250 lacks were "?" before the text got here.
+    const std::string lost = LettersWithoutCp1250(entry.path.filename().string());
+    const std::size_t width = static_cast<std::size_t>(TagFieldWidth(tfTitle)); // so are artist and album
+    std::vector<FitNote> notes;
+    const auto add = [&](const char* field, const std::string& before, const std::string& after) {
+        if (entry.hasTag && before == after)
+            return; // the tag's own text, kept
+        for (FitNote& note :
+             FitConvertedIntoField(field, entry.hasTag ? before : std::string(), after, width, lost))
+            notes.push_back(std::move(note));
+    };
+    add("title", entry.old.title, entry.values.title);
+    add("artist", entry.old.artist, entry.values.artist);
+    add("album", entry.old.album, entry.values.album);
+    return notes;
+}
+
+PreviewRow Noted(PreviewRow row, const FillEntry& entry, std::string_view field)
+{
+    row.notes = FitNotesCzechFor(entry.notes, field);
+    return row;
+}
+
 void Advance(const BatchRunOptions& run, int k, int n)
 {
     run.progress.Step(ListProgressPosition(k, n));
@@ -59,6 +84,7 @@ FillPlan PlanFill(const std::vector<BatchFile>& files, const FillOptions& option
                 after.HasTag = true;
                 entry.hidden = HiddenFieldNotes(tag, after, *v2, {tfTitle, tfArtist, tfAlbum, kShadowTrack});
             }
+            entry.notes = FillFitNotes(entry);
             plan.entries.push_back(std::move(entry));
         }
         Advance(run, k, n);
@@ -75,12 +101,16 @@ std::vector<PreviewRow> FillPreviewRows(const FillPlan& plan)
         const FillValues& o = entry.old;
         const FillValues& v = entry.values;
         rows.push_back(Row(name, name));
-        rows.push_back(Row(entry.hasTag ? Shown("title: ", o.title) : " (soubor nemá ID3 tag)",
-                           Shown("title: ", v.title)));
+        rows.push_back(Noted(Row(entry.hasTag ? Shown("title: ", o.title) : " (soubor nemá ID3 tag)",
+                                 Shown("title: ", v.title)),
+                             entry, "title"));
         AddHiddenNote(rows.back(), entry.hidden, tfTitle);
-        rows.push_back(Row(entry.hasTag ? Shown("artist: ", o.artist) : "", Shown("artist: ", v.artist)));
+        rows.push_back(
+            Noted(Row(entry.hasTag ? Shown("artist: ", o.artist) : "", Shown("artist: ", v.artist)), entry,
+                  "artist"));
         AddHiddenNote(rows.back(), entry.hidden, tfArtist);
-        rows.push_back(Row(entry.hasTag ? Shown("album: ", o.album) : "", Shown("album: ", v.album)));
+        rows.push_back(Noted(Row(entry.hasTag ? Shown("album: ", o.album) : "", Shown("album: ", v.album)),
+                             entry, "album"));
         AddHiddenNote(rows.back(), entry.hidden, tfAlbum);
         rows.push_back(Row(entry.hasTag ? "track: " + std::to_string(o.track) : "",
                            "track: " + std::to_string(v.track)));

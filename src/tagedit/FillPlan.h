@@ -3,6 +3,7 @@
 // hold, nothing touched), its preview rows, and carrying it out.
 
 #include "tagedit/BatchTags.h"
+#include "tagedit/FieldFit.h"
 #include "tagedit/FieldOrder.h"
 #include "tagedit/FillFromNames.h"
 #include "tagedit/Id3v2Notes.h"
@@ -31,6 +32,9 @@ struct FillEntry {
     FillValues values; // what will be written
     // The new values the file's ID3v2 tag keeps players from showing, noted on their preview rows.
     HiddenNotes hidden;
+    // What the new title, artist and album lose on the way into their fields (letters Windows-1250
+    // lacks, text past the width); a tag's own text that is kept has none.
+    std::vector<FitNote> notes;
     // After CarryOutFill: the tag was written; otherwise the file stayed write-protected (or the
     // run stopped before it).
     bool done = false;

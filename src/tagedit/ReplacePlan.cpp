@@ -14,6 +14,7 @@ namespace korvan {
 namespace {
 
 constexpr const char* kLabels[rfCount] = {"title: ", "artist: ", "album: ", "comment: "};
+constexpr const char* kFieldNames[rfCount] = {"title", "artist", "album", "comment"};
 constexpr int kTagFields[rfCount] = {tfTitle, tfArtist, tfAlbum, tfComment};
 
 bool Ticked(const ReplaceOptions& options, int field)
@@ -28,6 +29,24 @@ bool Ticked(const ReplaceOptions& options, int field)
     default:
         return options.comment;
     }
+}
+
+std::vector<FitNote> ReplaceFitNotes(const ReplaceEntry& entry, const ReplaceOptions& options)
+{
+    std::vector<FitNote> notes;
+    if (!options.inTags || !entry.hasTag)
+        return notes;
+    const std::string lost = LettersWithoutCp1250(options.steps.with);
+    for (int field = 0; field < rfCount; ++field) {
+        if (entry.newText[field].empty())
+            continue;
+        const std::size_t width = field == rfComment ? CommentWidth(entry.hasTrack)
+                                                     : static_cast<std::size_t>(TagFieldWidth(tfTitle));
+        for (FitNote& note : FitConvertedIntoField(kFieldNames[field], entry.oldText[field],
+                                                   entry.newText[field], width, lost))
+            notes.push_back(std::move(note));
+    }
+    return notes;
 }
 
 void Advance(const BatchRunOptions& run, int k, int n)
@@ -61,6 +80,7 @@ ReplacePlan PlanReplace(const std::vector<BatchFile>& files, const ReplaceOption
             ResetWorkingTag(tag);
             if (!workingInfo.LoadFromFile(file.path) && tag.HasTag) {
                 entry.hasTag = true;
+                entry.hasTrack = !tag.NoTrack;
                 entry.oldText[rfTitle] = tag.Title;
                 entry.oldText[rfArtist] = tag.Artist;
                 entry.oldText[rfAlbum] = tag.Album;
@@ -94,6 +114,7 @@ ReplacePlan PlanReplace(const std::vector<BatchFile>& files, const ReplaceOption
                                              .comment = text[rfComment]});
                     entry.hidden = HiddenFieldNotes(tag, after, *v2, {tfTitle, tfArtist, tfAlbum, tfComment});
                 }
+            entry.notes = ReplaceFitNotes(entry, options);
             plan.entries.push_back(std::move(entry));
         }
         Advance(run, k, n);
@@ -110,9 +131,11 @@ std::vector<PreviewRow> ReplacePreviewRows(const ReplacePlan& plan)
             continue;
         if (entry.hasTag) {
             for (int field = 0; field < rfCount; ++field) {
-                rows.push_back(MakeTextRow(kLabels[field] + Cp1250ToUtf8(entry.oldText[field]), "=>",
-                                           kLabels[field] + Cp1250ToUtf8(entry.Result(field))));
-                AddHiddenNote(rows.back(), entry.hidden, kTagFields[field]);
+                PreviewRow row = MakeTextRow(kLabels[field] + Cp1250ToUtf8(entry.oldText[field]), "=>",
+                                             kLabels[field] + Cp1250ToUtf8(entry.Result(field)));
+                row.notes = FitNotesCzechFor(entry.notes, kFieldNames[field]);
+                AddHiddenNote(row, entry.hidden, kTagFields[field]);
+                rows.push_back(std::move(row));
             }
         } else {
             rows.push_back(MakeTextRow("   (soubor nemá ID3 tag)", "", ""));

@@ -5,6 +5,7 @@
 
 #include "shell/SafeRename.h"
 #include "tagedit/BatchTags.h"
+#include "tagedit/FieldFit.h"
 #include "tagedit/Id3v2Notes.h"
 #include "tagedit/PreviewRow.h"
 #include "tagedit/ReplaceText.h"
@@ -35,10 +36,14 @@ struct ReplaceEntry {
     std::string oldName; // the name's bytes on disk
     std::string newName; // the new stem with the old name's own extension
     bool hasTag = false;
+    bool hasTrack = false;        // the comment is 28 wide
     std::string oldText[rfCount]; // Windows-1250, as read
     std::string newText[rfCount]; // empty: no new value, the field keeps its text
     // The new texts the file's ID3v2 tag keeps players from showing, noted on their preview rows.
     HiddenNotes hidden;
+    // What the new tag texts lose on the way into their fields (letters of the replacement that
+    // Windows-1250 lacks, text past the width).
+    std::vector<FitNote> notes;
     // Planned: why the rename will not be made (the tag is still written). After
     // CarryOutReplace: why the file was not written or not renamed.
     NameProblem problem = NameProblem::None;

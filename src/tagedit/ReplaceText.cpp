@@ -21,15 +21,6 @@ struct Unit {
     size_t length;
 };
 
-// The code page's upper-case form of a character that Windows-1250 holds; others stay exact.
-char32_t UpperKey(char32_t c)
-{
-    const unsigned char byte = UnicodeToCp1250(c);
-    if (byte == 0)
-        return c;
-    return Cp1250ToUnicode(Cp1250Upper(byte));
-}
-
 std::vector<Unit> Units(std::string_view text, TextKind kind, bool caseSensitive)
 {
     std::vector<Unit> units;
@@ -49,7 +40,7 @@ std::vector<Unit> Units(std::string_view text, TextKind kind, bool caseSensitive
                 length = 1;
             }
         }
-        units.push_back({caseSensitive ? cp : UpperKey(cp), i, length});
+        units.push_back({caseSensitive ? cp : Cp1250CaseKey(cp), i, length});
         i += length;
     }
     return units;
@@ -101,6 +92,11 @@ std::string TransformValue(std::string_view oldValue, std::string newValue, cons
         while (start < taken.size() && static_cast<unsigned char>(taken[start]) <= 32)
             ++start;
         newValue = std::string(taken.substr(start));
+    }
+    if (steps.letterCase != LetterCase::Keep) {
+        const std::string_view taken = newValue.empty() ? oldValue : std::string_view(newValue);
+        newValue = kind == TextKind::TagText ? ChangeCaseCp1250(taken, steps.letterCase)
+                                             : ChangeCaseUtf8(taken, steps.letterCase);
     }
     return newValue;
 }

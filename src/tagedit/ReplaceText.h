@@ -4,6 +4,8 @@
 // UTF-8) and on tag texts (Windows-1250) alike; characters the search does not touch come back as
 // the very bytes they were, also where a name is not valid UTF-8.
 
+#include "shell/Cp1250.h"
+
 #include <string>
 #include <string_view>
 
@@ -18,8 +20,9 @@ struct TransformSteps {
     std::string find; // UTF-8; empty: no replace step
     std::string with; // UTF-8; empty removes the search text
     bool caseSensitive = true;
-    bool squeeze = false;    // "Setřásání mezer"
-    bool stripTrack = false; // "Odstranit čísla skladeb" (names and Title only)
+    bool squeeze = false;                     // "Setřásání mezer"
+    bool stripTrack = false;                  // "Odstranit čísla skladeb" (names and Title only)
+    LetterCase letterCase = LetterCase::Keep; // "VELKÁ PÍSMENA", "malá písmena", "První Velká"
 };
 
 // The new value of oldValue after the steps that apply, in this order:
@@ -29,7 +32,9 @@ struct TransformSteps {
 // 2. squeeze: the new value, or the old one when the new is empty, with runs of spaces made one
 //    and blanks (codes up to 32) cut from both ends;
 // 3. strip track: the new value, or the old one when the new is empty, without its leading digits
-//    and then its leading blanks.
+//    and then its leading blanks;
+// 4. case: the new value, or the old one when the new is empty, in letterCase (ChangeCaseCp1250 for a
+//    tag text, ChangeCaseUtf8 for a name).
 // newValue is the value computed so far (empty at first); an empty result stands for "no new
 // value". A replacement character that Windows-1250 lacks becomes "?" in a tag text.
 std::string TransformValue(std::string_view oldValue, std::string newValue, const TransformSteps& steps,

@@ -186,3 +186,23 @@ TEST(FillPlan, AWriteProtectedFileIsSkippedAndCounted)
     ASSERT_EQ(::stat(locked.c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0444u);
 }
+
+// The preview marks the rows whose value the field cannot hold as given; a kept value has no mark.
+TEST(FillPlan, PreviewNotesOnCutAndReplacedValues)
+{
+    TempDir dir;
+    const fs::path cut = CopyFixture(kNoTag, dir.path(), "An extremely long title that will not fit - X.mp3");
+    const fs::path replaced = CopyFixture(kNoTag, dir.path(), "日本 - X.mp3");
+    const fs::path fits = CopyFixture(kNoTag, dir.path(), "Píseň - X.mp3");
+    TAudioInfo working;
+    const FillPlan plan = PlanFill(Checked({cut, replaced, fits}), Options("24", " - "), working);
+    const std::vector<PreviewRow> rows = FillPreviewRows(plan);
+    ASSERT_EQ(rows.size(), 18u);
+    ASSERT_EQ(rows[1].notes.size(), 1u);
+    EXPECT_EQ(rows[1].notes[0], "title: zkráceno na 30 znaků, vypadne „ill not fit“");
+    ASSERT_EQ(rows[7].notes.size(), 1u);
+    EXPECT_EQ(rows[7].notes[0], "title: „日本“ nemá znak ve Windows-1250, zapíše se „?“");
+    for (const std::size_t i : {2u, 3u, 8u, 13u, 14u})
+        EXPECT_TRUE(rows[i].notes.empty()) << i << ": " << rows[i].after;
+    EXPECT_EQ(plan.entries[0].notes.size(), 1u);
+}

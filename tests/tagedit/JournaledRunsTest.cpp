@@ -6,6 +6,7 @@
 #include "tagedit/BatchTags.h"
 #include "tagedit/FieldOrder.h"
 #include "tagedit/FillPlan.h"
+#include "tagedit/NumberPlan.h"
 #include "tagedit/RenameFromTags.h"
 #include "tagedit/ReplacePlan.h"
 
@@ -87,6 +88,12 @@ const std::vector<Operation>& Operations()
              options.separator = "_";
              FillPlan plan = PlanFill(Listed(dir), options, working);
              return Of(CarryOutFill(plan, working, run));
+         }},
+        {"tag number", "tag number", 3, JournalChange::Tail, JournalChange::Tail,
+         [](const fs::path& dir, const BatchRunOptions& run) {
+             TAudioInfo working;
+             NumberPlan plan = PlanNumbering(Listed(dir), {.start = 10}, working);
+             return Of(CarryOutNumbering(plan, working, run));
          }},
         {"rename", "rename", 2, JournalChange::Name, JournalChange::Name,
          [](const fs::path& dir, const BatchRunOptions& run) {

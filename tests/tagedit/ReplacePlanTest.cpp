@@ -199,3 +199,23 @@ TEST(ReplacePlan, AWriteProtectedFileIsNeitherWrittenNorRenamed)
     EXPECT_EQ(plan.entries[0].problem, NameProblem::WriteProtected);
     EXPECT_EQ(ReadBytes(dir / "x_y.mp3"), before);
 }
+
+// A replacement that makes a field too long, or brings letters the code page lacks, marks the row of
+// that field; the comment beside a track is 28 wide.
+TEST(ReplacePlan, PreviewNotesOnCutAndReplacedValues)
+{
+    TempDir dir;
+    MakeTagged(dir / "a.mp3", "Song x", "Artist x", "Album", "Comment that is twenty-six x");
+    ReplaceOptions options = Names("x", "日本語");
+    options.inNames = false;
+    options.inTags = true;
+    TAudioInfo working;
+    const ReplacePlan plan = PlanReplace(Checked(dir.path(), {"a.mp3"}), options, working);
+    const std::vector<PreviewRow> rows = ReplacePreviewRows(plan);
+    ASSERT_EQ(rows.size(), 6u);
+    EXPECT_EQ(rows[1].notes,
+              std::vector<std::string>{"title: „日本語“ nemá znak ve Windows-1250, zapíše se „?“"});
+    EXPECT_TRUE(rows[3].notes.empty()) << rows[3].after; // album: nothing replaced
+    ASSERT_EQ(rows[4].notes.size(), 2u);
+    EXPECT_EQ(rows[4].notes[1], "comment: zkráceno na 28 znaků, vypadne „ ???“");
+}

@@ -123,3 +123,16 @@ TEST(SplitExtension, CutsAtTheLastDot)
         EXPECT_EQ(got.extension, parts.extension) << name;
     }
 }
+
+// The case step comes last and works on what the steps before it made, or on the old value alone.
+TEST(TransformValue, CaseStep)
+{
+    TransformSteps title = Replace("_", " ");
+    title.letterCase = LetterCase::Title;
+    TransformSteps upper;
+    upper.letterCase = LetterCase::Upper;
+    EXPECT_EQ(TransformValue("žluťoučký_kůň", {}, title, TextKind::FileName), "Žluťoučký Kůň");
+    EXPECT_EQ(TransformValue("žluťoučký kůň", {}, upper, TextKind::FileName), "ŽLUŤOUČKÝ KŮŇ");
+    EXPECT_EQ(Cp1250ToUtf8(TransformValue(Utf8ToCp1250("píseň_o_lásce"), {}, title, TextKind::TagText)),
+              "Píseň O Lásce");
+}

@@ -27,6 +27,7 @@
 #include <QVBoxLayout>
 
 #include <filesystem>
+#include <utility>
 
 namespace korvan::ui {
 
@@ -232,6 +233,11 @@ QWidget* SearchPage::BuildTagPage()
         grid->addWidget(pair.lack, row, 1);
         ++row;
     }
+    SuspiciousCharsetBox = MakeCheckBox("podezřelé kódování", "SuspiciousCharsetBox", false, page);
+    SuspiciousCharsetBox->setToolTip(
+        QString::fromUtf8("Jen soubory, jejichž tag je zřejmě psán\njiným kódováním než Windows-1250"));
+    SuspiciousCharsetBox->setVisible(false);
+    grid->addWidget(SuspiciousCharsetBox, row++, 0, 1, 2);
     grid->setRowStretch(row, 1);
 
     connect(CheckBox32, &QCheckBox::toggled, this, &SearchPage::CheckBox32Click);
@@ -297,6 +303,12 @@ void SearchPage::UpdateButtons()
     BitBtn23->setEnabled(searching_);
     BitBtn20->setEnabled(idle && (dirHasMp3_ || CheckBox28->isChecked()));
     BitBtn21->setEnabled(listing_);
+}
+
+void SearchPage::SetSuspiciousCharsetTest(std::function<bool(const TID3v1Tag&)> test)
+{
+    suspiciousCharset_ = std::move(test);
+    SuspiciousCharsetBox->setVisible(static_cast<bool>(suspiciousCharset_));
 }
 
 void SearchPage::SetDirectoryHasMp3(bool has)
@@ -448,6 +460,7 @@ void SearchPage::BitBtn22Click()
     };
     criteria_.walk.onUnreadableFolder = criteria_.walk.onUnreadable;
     withPath_ = settings.subfolders;
+    suspiciousOnly_ = suspiciousCharset_ && SuspiciousCharsetBox->isChecked();
     searching_ = true;
     BeginWalk();
     FindFile3->Start(criteria_.walk);
@@ -458,7 +471,8 @@ void SearchPage::FindFile3Found(const FoundFile& file)
     const ExaminedFile examined = ExamineFoundFile(file, &criteria_, withPath_, *info_, V2Fallback());
     switch (examined.outcome) {
     case ExamineOutcome::Listed:
-        AddRow(examined.row);
+        if (!suspiciousOnly_ || (info_->Tag.HasTag && suspiciousCharset_(info_->Tag)))
+            AddRow(examined.row);
         break;
     case ExamineOutcome::Rejected:
         break;

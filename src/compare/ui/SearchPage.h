@@ -18,6 +18,7 @@
 #include <QWidget>
 
 #include <atomic>
+#include <functional>
 #include <memory>
 
 class QCheckBox;
@@ -34,6 +35,7 @@ class QTreeWidgetItem;
 
 namespace korvan {
 class TAudioInfo;
+class TID3v1Tag;
 struct FoundFile;
 } // namespace korvan
 
@@ -56,6 +58,10 @@ public:
     // The live settings (TForm5's ticks): with "read ID3v2 where ID3v1 is missing" a file without
     // an ID3v1 tag is searched and listed by its ID3v2 values.
     void UseSettings(const Settings& settings) { settings_ = &settings; }
+    // The test of the filter "podezřelé kódování" (a tag whose text reads best in a code page other
+    // than Windows-1250); the detection belongs to tag editing, so the main window hands it in. The
+    // filter's box shows once it has a test.
+    void SetSuspiciousCharsetTest(std::function<bool(const korvan::TID3v1Tag&)> test);
 
     bool IsSearching() const { return searching_; }
     bool IsListing() const { return listing_; }
@@ -117,6 +123,8 @@ private:
     // Folders and content-test failures are met on the walking thread.
     std::shared_ptr<std::atomic<int>> walkUnreadable_;
     FieldPair fields_[7] = {};
+    std::function<bool(const korvan::TID3v1Tag&)> suspiciousCharset_;
+    bool suspiciousOnly_ = false; // the filter's box, as it was at Start
 
     QGroupBox* GroupBox17 = nullptr;
     QTabWidget* TabbedNotebook2 = nullptr;
@@ -147,6 +155,9 @@ private:
     QCheckBox* CheckBox45 = nullptr; // Artist, empty
     QCheckBox* CheckBox46 = nullptr; // Album, empty
     QCheckBox* CheckBox47 = nullptr; // Genre, empty
+
+    QCheckBox* SuspiciousCharsetBox = nullptr; // "podezřelé kódování"
+
     QCheckBox* CheckBox49 = nullptr;
     QLineEdit* Edit21 = nullptr;
     QCheckBox* CheckBox48 = nullptr;

@@ -184,6 +184,7 @@ void BatchEditPage::ListNoneChecked()
 {
     BitBtn3->setEnabled(false);
     BitBtn7->setEnabled(false);
+    BitBtn40->setEnabled(false);
 }
 
 void BatchEditPage::Edit9Change()

@@ -13,6 +13,7 @@
 #include "tagedit/ui/playlist.h"
 
 #include <QCheckBox>
+#include <QComboBox>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -23,7 +24,21 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace korvan::ui {
+
+namespace {
+// The choices of LetterCaseCombo, in its order.
+struct LetterCaseChoice {
+    const char* caption;
+    LetterCase letterCase;
+};
+constexpr LetterCaseChoice kLetterCases[] = {{"neměnit", LetterCase::Keep},
+                                             {"VELKÁ PÍSMENA", LetterCase::Upper},
+                                             {"malá písmena", LetterCase::Lower},
+                                             {"První Velká", LetterCase::Title}};
+} // namespace
 
 ReplacePage::ReplacePage(IPlatform& platform, IBusyIndicator& busy, TAudioInfo& workingInfo,
                          const Settings& settings, TForm2& preview, QWidget* parent)
@@ -48,6 +63,7 @@ ReplacePage::ReplacePage(IPlatform& platform, IBusyIndicator& busy, TAudioInfo& 
     connect(Edit11, &QLineEdit::textChanged, this, &ReplacePage::UpdateReplaceButtons);
     connect(CheckBox14, &QCheckBox::clicked, this, &ReplacePage::UpdateReplaceButtons);
     connect(CheckBox15, &QCheckBox::clicked, this, &ReplacePage::UpdateReplaceButtons);
+    connect(LetterCaseCombo, &QComboBox::currentIndexChanged, this, &ReplacePage::UpdateReplaceButtons);
     connect(&list_, &FileCheckList::ChecksChanged, this, &ReplacePage::UpdateReplaceButtons);
     connect(&list_, &FileCheckList::NoneChecked, this, [this] {
         BitBtn11->setEnabled(false);
@@ -97,6 +113,17 @@ QWidget* ReplacePage::BuildTextFields()
     CheckBox15->setToolTip(
         QString::fromUtf8("automaticky odstraní čísla skladeb\nz názvu souboru a z tagu \"title\""));
 
+    LetterCaseCombo = Named(new QComboBox(box), "LetterCaseCombo");
+    for (const LetterCaseChoice& choice : kLetterCases)
+        LetterCaseCombo->addItem(QString::fromUtf8(choice.caption));
+    LetterCaseCombo->setToolTip(QString::fromUtf8("Velikost písmen v názvech\na vybraných polích tagu"));
+    auto* caseLabel = new QLabel(QString::fromUtf8("Velikost písmen:"), box);
+    caseLabel->setBuddy(LetterCaseCombo);
+    auto* caseRow = new QHBoxLayout;
+    caseRow->addWidget(caseLabel);
+    caseRow->addWidget(LetterCaseCombo);
+    caseRow->addStretch();
+
     SpeedButton2 = Named(new QToolButton(box), "SpeedButton2");
     SpeedButton2->setIcon(style()->standardIcon(QStyle::SP_FileDialogContentsView));
     SpeedButton2->setToolTip(QString::fromUtf8("Náhled"));
@@ -117,6 +144,7 @@ QWidget* ReplacePage::BuildTextFields()
     layout->addWidget(CheckBox16);
     layout->addWidget(CheckBox14);
     layout->addWidget(CheckBox15);
+    layout->addLayout(caseRow);
     layout->addLayout(buttons);
     return box;
 }
@@ -125,7 +153,8 @@ void ReplacePage::UpdateReplaceButtons()
 {
     // The tick of "Odstranit čísla skladeb" counts also while the box is disabled.
     const bool where = CheckBox8->isChecked() || CheckBox9->isChecked();
-    const bool what = !Edit11->text().isEmpty() || CheckBox14->isChecked() || CheckBox15->isChecked();
+    const bool what = !Edit11->text().isEmpty() || CheckBox14->isChecked() || CheckBox15->isChecked() ||
+                      LetterCaseCombo->currentIndex() > 0;
     const bool enabled = where && what && list_.AnyFileChecked();
     BitBtn11->setEnabled(enabled);
     SpeedButton2->setEnabled(enabled);
@@ -154,6 +183,7 @@ void ReplacePage::ReplaceInNamesAndTags(bool fromPreviewButton)
     options.steps.caseSensitive = CheckBox16->isChecked();
     options.steps.squeeze = CheckBox14->isChecked();
     options.steps.stripTrack = CheckBox15->isChecked();
+    options.steps.letterCase = kLetterCases[std::max(0, LetterCaseCombo->currentIndex())].letterCase;
     options.inNames = CheckBox8->isChecked();
     options.inTags = CheckBox9->isChecked();
     options.title = CheckBox10->isChecked();

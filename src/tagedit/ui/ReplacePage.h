@@ -8,6 +8,7 @@
 #include <QWidget>
 
 class QCheckBox;
+class QComboBox;
 class QGroupBox;
 class QLabel;
 class QLineEdit;
@@ -74,6 +75,9 @@ private:
     QCheckBox* CheckBox15 = nullptr; // "Odstranit čísla skladeb"
     QPushButton* BitBtn11 = nullptr;
     QToolButton* SpeedButton2 = nullptr;
+
+    // "neměnit", "VELKÁ PÍSMENA", "malá písmena", "První Velká"
+    QComboBox* LetterCaseCombo = nullptr;
 };
 
 } // namespace korvan::ui

@@ -61,6 +61,7 @@ private slots:
     void orderPatternAndEnabling();
     void previewCancelledWritesNothing();
     void writesAtOnceAndReportsProtectedFiles();
+    void aTitleCutAtItsWidthIsMarked();
 };
 
 void FillFrameTest::orderPatternAndEnabling()
@@ -128,6 +129,21 @@ void FillFrameTest::writesAtOnceAndReportsProtectedFiles()
                                       "Došlo k chybě při zápisu, 1 soubor je pravděpodobně\rchráněn proti "
                                       "zápisu.Odstraňte problém a akci zopakujte.")});
     QCOMPARE(f.busy.activities.last(), QString());
+}
+
+void FillFrameTest::aTitleCutAtItsWidthIsMarked()
+{
+    WindowTestEnv env;
+    env.Copy("tag-v11-id3tool.mp3", QStringLiteral("03 A title far longer than thirty letters.mp3"));
+    Frame f;
+    f.platform.dialogResults.push_back(QDialog::Rejected);
+    f.Nahled()->click();
+    QStringList marked;
+    for (int row = 0; row < f.preview.RowCount(); ++row) {
+        if (f.preview.RowTexts(row).value(1).endsWith(QLatin1Char('!')) && !f.preview.RowTip(row).isEmpty())
+            marked << f.preview.RowTexts(row).value(0).section(QLatin1Char(':'), 0, 0);
+    }
+    QCOMPARE(marked, QStringList{QStringLiteral("title")});
 }
 
 QTEST_MAIN(FillFrameTest)

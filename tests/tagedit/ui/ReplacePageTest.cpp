@@ -6,6 +6,7 @@
 
 #include "formats/AudioInfo.h"
 #include "formats/ID3Tags.h"
+#include "shell/Cp1250.h"
 #include "shell/Settings.h"
 #include "shell/ui/FileHelpers.h"
 #include "tagedit/ui/FileCheckList.h"
@@ -13,6 +14,7 @@
 #include "tagedit/ui/nahled1.h"
 
 #include <QCheckBox>
+#include <QComboBox>
 #include <QDialog>
 #include <QLineEdit>
 #include <QPushButton>
@@ -76,6 +78,8 @@ private slots:
     void previewShownCancelledOrSkipped();
     void tagsAndTheListsAfterARun();
     void refusedNamesAndProtectedFilesAreReported();
+    void letterCaseOfNamesAndTags();
+    void cutValuesAreMarkedInThePreview();
 };
 
 void ReplacePageTest::startStateAndEnabling()
@@ -189,6 +193,61 @@ void ReplacePageTest::refusedNamesAndProtectedFilesAreReported()
     QCOMPARE(Names(),
              QStringList({QStringLiteral("a 1.mp3"), QStringLiteral("a_1.mp3"), QStringLiteral("b_2.mp3")}));
     QCOMPARE(ReadTag(env.MusicFile(QStringLiteral("a 1.mp3"))).Title, std::string("taken"));
+}
+
+void ReplacePageTest::letterCaseOfNamesAndTags()
+{
+    WindowTestEnv env;
+    MakeMp3(env.MusicFile(QString::fromUtf8("píseň o řece.mp3")), korvan::Utf8ToCp1250("černý kůň ďábla"));
+    Page2 p;
+    auto* letterCase = Find<QComboBox>(&p.page, "LetterCaseCombo");
+    QCOMPARE(letterCase->currentText(), QString::fromUtf8("neměnit"));
+    QVERIFY(!p.ButtonsEnabled());
+    p.Box(9)->click(); // names and tags
+    QVERIFY(!p.ButtonsEnabled());
+
+    struct Case {
+        const char* choice;
+        const char* name;
+        const char* title;
+    };
+    const Case cases[] = {
+        {"VELKÁ PÍSMENA", "PÍSEŇ O ŘECE.mp3", "ČERNÝ KŮŇ ĎÁBLA"},
+        {"První Velká", "Píseň O Řece.mp3", "Černý Kůň Ďábla"},
+        {"malá písmena", "píseň o řece.mp3", "černý kůň ďábla"},
+    };
+    for (const Case& c : cases) {
+        letterCase->setCurrentIndex(letterCase->findText(QString::fromUtf8(c.choice)));
+        QVERIFY2(p.ButtonsEnabled(), c.choice); // the case alone is something to do
+        p.platform.dialogResults.push_back(QDialog::Accepted);
+        p.Nahled()->click();
+        QCOMPARE(Names(), QStringList{QString::fromUtf8(c.name)});
+        QCOMPARE(QString::fromStdString(
+                     korvan::Cp1250ToUtf8(ReadTag(env.MusicFile(QString::fromUtf8(c.name))).Title)),
+                 QString::fromUtf8(c.title));
+        p.list->Fill(korvan::ui::Mp3FileNames(QDir::currentPath()));
+    }
+    letterCase->setCurrentIndex(0);
+    QVERIFY(!p.ButtonsEnabled());
+    QVERIFY(p.platform.messages.isEmpty());
+}
+
+void ReplacePageTest::cutValuesAreMarkedInThePreview()
+{
+    WindowTestEnv env;
+    MakeMp3(env.MusicFile(QStringLiteral("a.mp3")), "aaaa aaaa aaaa aaaa aaaa");
+    Page2 p;
+    p.Box(8)->click(); // tags only
+    p.Box(9)->click();
+    p.Edit(11)->setText(QStringLiteral("a"));
+    p.Edit(12)->setText(QStringLiteral("aa"));
+    p.platform.dialogResults.push_back(QDialog::Rejected);
+    p.Nahled()->click();
+    // Row 0 is the name, row 1 the title that no longer fits; the artist row is as it was.
+    QVERIFY2(p.preview.RowTexts(1).value(1).endsWith(QLatin1Char('!')),
+             qPrintable(p.preview.RowTexts(1).join(QLatin1Char('|'))));
+    QVERIFY(p.preview.RowTip(1).contains(QStringLiteral("30")));
+    QVERIFY(p.preview.RowTip(2).isEmpty());
 }
 
 QTEST_MAIN(ReplacePageTest)

@@ -350,15 +350,16 @@ std::size_t CatalogAdder::AddAll(std::span<const FoundFile> files, const AddedHa
         return done;
     }
 
-    return BuildCatalogLines(files, settings_.diskLabel,
-                             [&](std::size_t index, const CatalogLine& line, const std::error_code& error) {
-                                 return report(index, error ? CatalogAddOutcome::Unreadable : Keep(line),
-                                               error);
-                             });
+    return BuildCatalogLines(
+        files, settings_.diskLabel,
+        [&](std::size_t index, const CatalogLine& line, const std::error_code& error) {
+            return report(index, error ? CatalogAddOutcome::Unreadable : Keep(line), error);
+        },
+        settings_.v2Fallback);
 }
 
 std::size_t BuildCatalogLines(std::span<const FoundFile> files, std::string_view diskLabel,
-                              const CatalogLineHandler& onLine)
+                              const CatalogLineHandler& onLine, bool v2Fallback)
 {
     std::vector<std::string> paths;
     paths.reserve(files.size());
@@ -372,7 +373,7 @@ std::size_t BuildCatalogLines(std::span<const FoundFile> files, std::string_view
         TAudioInfo& info = infos[index];
         ResetCatalogInfo(info);
         info.LoadFromStream(stream, stream.Size());
-        if (settings_.v2Fallback)
+        if (v2Fallback)
             FillTagFromId3v2(stream, info.Tag);
     };
     return ChecksumFiles(paths, options, [&](std::size_t index, const FileChecksum& result) {

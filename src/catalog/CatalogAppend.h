@@ -162,11 +162,12 @@ private:
 // Reads the files as adding them does (each once, for its audio information and checksum, on all
 // cores) and hands each its line, or the error that kept it from being read, in list order; false
 // from onLine ends the run. Returns how many files were handed over. For work that needs a disk's
-// lines without adding them (an update).
+// lines without adding them (an update). With v2Fallback, a file without an ID3v1 tag is read through
+// its ID3v2 values, as the add's setting of that name says.
 using CatalogLineHandler =
     std::function<bool(std::size_t index, const CatalogLine& line, const std::error_code& error)>;
 std::size_t BuildCatalogLines(std::span<const FoundFile> files, std::string_view diskLabel,
-                              const CatalogLineHandler& onLine);
+                              const CatalogLineHandler& onLine, bool v2Fallback = false);
 
 // Records kept back before they are written as one group.
 inline constexpr std::size_t kCatalogGroupBytes = std::size_t{64} << 10;

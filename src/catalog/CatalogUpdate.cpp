@@ -3,6 +3,7 @@
 #include "catalog/CatalogAppend.h"
 #include "catalog/CatalogFormat.h"
 #include "catalog/CatalogLoader.h"
+#include "catalog/CatalogScan.h"
 #include "catalog/CatalogSelection.h"
 #include "compare/Checksum.h"
 #include "formats/ID3Tags.h"
@@ -143,10 +144,12 @@ std::string_view CatalogUpdateClassText(CatalogUpdateClass kind)
     return {};
 }
 
-std::vector<std::optional<std::size_t>> MatchRecordsToFiles(const CatalogTable& table,
-                                                            const std::vector<std::size_t>& records,
-                                                            std::string_view folderText,
-                                                            std::span<const std::string_view> filePaths)
+namespace {
+
+// MatchRecordsToFiles on the records' paths as they stand in the catalog.
+std::vector<std::optional<std::size_t>> MatchPaths(std::span<const std::string_view> records,
+                                                   std::string_view folderText,
+                                                   std::span<const std::string_view> filePaths)
 {
     const std::string folder = Normalized(folderText);
     KeyMap byKey;
@@ -159,15 +162,14 @@ std::vector<std::optional<std::size_t>> MatchRecordsToFiles(const CatalogTable& 
         return std::vector<std::optional<std::size_t>>(records.size()); // no record can pair (an empty disk)
     // The paths as views: into the table, or into one pool for the few written with backslashes.
     std::string pool;
-    for (const std::size_t number : records)
-        if (table.Field(number, CatalogField::Path).find('\\') != std::string_view::npos)
-            pool += table.Field(number, CatalogField::Path);
+    for (const std::string_view path : records)
+        if (path.find('\\') != std::string_view::npos)
+            pool += path;
     std::replace(pool.begin(), pool.end(), '\\', '/');
     std::vector<std::string_view> recordPaths;
     recordPaths.reserve(records.size());
     std::size_t pooled = 0;
-    for (const std::size_t number : records) {
-        const std::string_view path = table.Field(number, CatalogField::Path);
+    for (const std::string_view path : records) {
         if (path.find('\\') == std::string_view::npos) {
             recordPaths.push_back(path);
         } else {
@@ -187,6 +189,20 @@ std::vector<std::optional<std::size_t>> MatchRecordsToFiles(const CatalogTable& 
             matches[r] = at->second;
     }
     return matches;
+}
+
+} // namespace
+
+std::vector<std::optional<std::size_t>> MatchRecordsToFiles(const CatalogTable& table,
+                                                            const std::vector<std::size_t>& records,
+                                                            std::string_view folderText,
+                                                            std::span<const std::string_view> filePaths)
+{
+    std::vector<std::string_view> paths;
+    paths.reserve(records.size());
+    for (const std::size_t number : records)
+        paths.push_back(table.Field(number, CatalogField::Path));
+    return MatchPaths(paths, folderText, filePaths);
 }
 
 std::string LabelDifferingInCase(const CatalogTable& table, std::string_view label)
@@ -413,15 +429,28 @@ std::error_code AudioCrcRegister(const fs::path& file, uint32_t& reg)
     return {};
 }
 
-CatalogUpdateReportView
-ClassifyCatalogUpdate(const CatalogTable& table, std::string_view label, std::string_view folderText,
-                      std::span<const FoundLine> found,
-                      const std::function<std::optional<uint32_t>(const FoundFile&)>& audioCrc)
+namespace {
+
+// One record of the disk: its number in the catalog, its line and path. Small, since a disk may
+// be the whole catalog; the other fields are split from the line when they are read.
+struct LabelRecord {
+    std::size_t number = 0;
+    std::string_view line;
+    std::string_view path;
+
+    CatalogRecord Record() const { return CatalogRecord{SplitCatalogLine(line)}; }
+};
+using AudioCrcOf = std::function<std::optional<uint32_t>(const FoundFile&)>;
+
+// The classification on the disk's records however they were read (a loaded table or the mapped
+// file): the rows view the records' fields and found's lines.
+CatalogUpdateReportView Classify(std::span<const LabelRecord> records, std::string_view label,
+                                 std::string_view folderText, std::span<const FoundLine> found,
+                                 const AudioCrcOf& audioCrc)
 {
     CatalogUpdateReportView report;
     report.label = std::string(label);
     report.found = found.size();
-    const std::vector<std::size_t> records = RecordsOfDisk(table, label);
     report.rows.reserve(records.size() + found.size());
     report.labelRecords = records.size();
 
@@ -431,15 +460,18 @@ ClassifyCatalogUpdate(const CatalogTable& table, std::string_view label, std::st
         foundFields[i] = SplitCatalogLine(found[i].line.text);
         foundPaths[i] = foundFields[i][static_cast<std::size_t>(CatalogField::Path)];
     }
-    const std::vector<std::optional<std::size_t>> matches =
-        MatchRecordsToFiles(table, records, folderText, foundPaths);
+    std::vector<std::string_view> recordPaths;
+    recordPaths.reserve(records.size());
+    for (const LabelRecord& r : records)
+        recordPaths.push_back(r.path);
+    const std::vector<std::optional<std::size_t>> matches = MatchPaths(recordPaths, folderText, foundPaths);
 
     std::vector<char> paired(found.size(), 0);
     std::vector<std::size_t> unpairedRecords; // indexes into rows
     for (std::size_t r = 0; r < records.size(); ++r) {
-        const CatalogRecord record = table.Record(records[r]);
+        const CatalogRecord record = records[r].Record();
         CatalogUpdateRowView row;
-        row.record = records[r];
+        row.record = records[r].number;
         row.oldPath = record.Path();
         row.oldSize = SizeOf(record.SizeBytes()).value_or(-1);
         if (!matches[r]) {
@@ -497,7 +529,7 @@ ClassifyCatalogUpdate(const CatalogTable& table, std::string_view label, std::st
         if (unpairedFound.empty())
             break; // a disk's worth of removed records need not be looked up one by one
         CatalogUpdateRowView& row = report.rows[index];
-        const CatalogRecord record = table.Record(row.record);
+        const CatalogRecord record = records[index].Record(); // the records' rows stand in record order
         if (record.Crc().empty())
             continue;
         const auto at = unpairedFound.find(std::string(record.Crc()) + ';' + std::string(record.SizeBytes()));
@@ -526,6 +558,18 @@ ClassifyCatalogUpdate(const CatalogTable& table, std::string_view label, std::st
     return report;
 }
 
+} // namespace
+
+CatalogUpdateReportView ClassifyCatalogUpdate(const CatalogTable& table, std::string_view label,
+                                              std::string_view folderText, std::span<const FoundLine> found,
+                                              const AudioCrcOf& audioCrc)
+{
+    std::vector<LabelRecord> records;
+    for (const std::size_t number : RecordsOfDisk(table, label))
+        records.push_back({number, table.Line(number), table.Field(number, CatalogField::Path)});
+    return Classify(records, label, folderText, found, audioCrc);
+}
+
 CatalogUpdateScan ScanForCatalogUpdate(const fs::path& catalog, const CatalogUpdateOptions& options)
 {
     CatalogUpdateReportView view;
@@ -548,9 +592,17 @@ CatalogUpdateScan ScanForCatalogUpdate(const fs::path& catalog, const CatalogUpd
         scan.error = error;
         return scan;
     };
+    // The catalog is mapped, not loaded: the disk's records are views into it, so a report of a
+    // large disk costs little more than listing the catalog. Stamped before it is read, as a load
+    // does: a change meanwhile then refuses the apply.
     auto source = std::make_shared<CatalogUpdateSource>();
-    CatalogTable& table = source->table;
-    const CatalogLoadResult load = LoadCatalog(catalog, table);
+    const std::optional<CatalogFileStamp> stamp = GetCatalogFileStamp(catalog);
+    std::vector<LabelRecord> records;
+    const CatalogLoadResult load = ScanCatalogRecords(
+        catalog, source->file, [&](std::size_t number, std::string_view line, const CatalogFields& fields) {
+            if (fields[static_cast<std::size_t>(CatalogField::DiskLabel)] == label)
+                records.push_back({number, line, fields[static_cast<std::size_t>(CatalogField::Path)]});
+        });
     switch (load.status) {
     case CatalogLoadStatus::Loaded:
         break;
@@ -561,8 +613,10 @@ CatalogUpdateScan ScanForCatalogUpdate(const fs::path& catalog, const CatalogUpd
     case CatalogLoadStatus::NotCatalog:
         return stop(CatalogUpdateStatus::NotCatalog);
     }
-    if (RecordsOfDisk(table, label).empty()) {
-        scan.sameButCase = LabelDifferingInCase(table, label);
+    if (records.empty()) {
+        CatalogTable table;
+        if (LoadCatalog(catalog, table).status == CatalogLoadStatus::Loaded)
+            scan.sameButCase = LabelDifferingInCase(table, label);
         return stop(CatalogUpdateStatus::UnknownLabel);
     }
 
@@ -618,12 +672,12 @@ CatalogUpdateScan ScanForCatalogUpdate(const fs::path& catalog, const CatalogUpd
         return stop(CatalogUpdateStatus::Stopped);
 
     const std::string folderPathText = CatalogFieldText(Utf8ToCp1250(LomitkoPryc(folderText)));
-    report = ClassifyCatalogUpdate(table, label, folderPathText, found, [](const FoundFile& file) {
+    report = Classify(records, label, folderPathText, found, [](const FoundFile& file) {
         uint32_t reg = 0;
         return AudioCrcRegister(file.Path(), reg) ? std::nullopt : std::optional<uint32_t>(reg);
     });
     report.catalog = catalog;
-    report.loadedFrom = table.LoadedFrom;
+    report.loadedFrom = stamp;
     report.source = std::move(source);
     scan.file.clear();
     return scan;

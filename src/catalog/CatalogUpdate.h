@@ -23,6 +23,7 @@
 #include "catalog/CatalogLine.h"
 #include "catalog/CatalogTable.h"
 #include "shell/FileSearch.h"
+#include "shell/MappedFile.h"
 
 #include <algorithm>
 #include <array>
@@ -133,7 +134,7 @@ struct FoundLine {
     CatalogLine line;
 };
 struct CatalogUpdateSource {
-    CatalogTable table;
+    MappedFile file; // the catalog's bytes
     std::vector<FoundLine> found;
 };
 

@@ -128,13 +128,15 @@ template <class Row> struct BasicCatalogUpdateReport {
 };
 using CatalogUpdateReport = BasicCatalogUpdateReport<CatalogUpdateRow>;
 
-// The pure part's input: the loaded catalog and the lines built for the files found on the disk.
+// A file found on the disk and the line built for it, as a record would hold it.
 struct FoundLine {
     FoundFile file;
     CatalogLine line;
 };
+// What a report's views point into: the catalog file, mapped (the disk's records), and the lines of
+// the files found.
 struct CatalogUpdateSource {
-    MappedFile file; // the catalog's bytes
+    MappedFile file;
     std::vector<FoundLine> found;
 };
 

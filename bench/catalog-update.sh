@@ -110,7 +110,11 @@ source "$root/bench/timing.sh"
 time_tools
 
 echo "catalog update, $(date -u '+%Y-%m-%d %H:%M UTC'), $(nproc) cores, $runs runs after a warm-up, medians"
-echo "Tree: $files files, $((bytes / 1048576)) MB ($(cat "$tree.summary" 2> /dev/null || echo "$tree")); catalog: $records records"
+if $needs_tree; then
+    echo "Tree: $files files, $((bytes / 1048576)) MB ($(cat "$tree.summary" 2> /dev/null || echo "$tree")); catalog: $records records"
+else
+    echo "Catalog: $records records"
+fi
 row() { # name label
     awk -v n="$1" -v w="${wall[$2]}" -v c="${cpu[$2]}" \
         'BEGIN { printf "  %-58s %7.3f s wall %7.3f s cpu\n", n, w, c }'

@@ -196,6 +196,13 @@ CatalogLoadResult ScanCatalogRecords(
     const std::function<void(std::size_t number, std::string_view line, const CatalogFields& fields)>& visit)
 {
     MappedFile file;
+    return ScanCatalogRecords(path, file, visit);
+}
+
+CatalogLoadResult ScanCatalogRecords(
+    const std::filesystem::path& path, MappedFile& file,
+    const std::function<void(std::size_t number, std::string_view line, const CatalogFields& fields)>& visit)
+{
     if (const CatalogLoadResult opened = OpenCatalog(path, file); opened.status != CatalogLoadStatus::Loaded)
         return opened;
     const std::string_view data = file.Bytes();

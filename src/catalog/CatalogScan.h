@@ -5,6 +5,7 @@
 
 #include "catalog/CatalogFormat.h"
 #include "catalog/CatalogLoader.h"
+#include "shell/MappedFile.h"
 
 #include <cstddef>
 #include <filesystem>
@@ -23,6 +24,11 @@ CatalogLoadResult ScanCatalog(const std::filesystem::path& path,
 // are found once, by the check, for work that prints fields.
 CatalogLoadResult ScanCatalogRecords(
     const std::filesystem::path& path,
+    const std::function<void(std::size_t number, std::string_view line, const CatalogFields& fields)>& visit);
+// The same, the mapping left open in file: the views handed out stay valid while file lives, for
+// work that keeps some of them (a report of one disk's records).
+CatalogLoadResult ScanCatalogRecords(
+    const std::filesystem::path& path, MappedFile& file,
     const std::function<void(std::size_t number, std::string_view line, const CatalogFields& fields)>& visit);
 
 // Checks and splits in the same pass, for work whose result is only kept when the whole file

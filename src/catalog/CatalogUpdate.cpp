@@ -3,6 +3,7 @@
 #include "catalog/CatalogAppend.h"
 #include "catalog/CatalogFormat.h"
 #include "catalog/CatalogLoader.h"
+#include "catalog/CatalogScan.h"
 #include "catalog/CatalogSelection.h"
 #include "compare/Checksum.h"
 #include "formats/ID3Tags.h"
@@ -33,20 +34,26 @@ std::optional<int64_t> SizeOf(std::string_view text)
 }
 
 // The path below folder, or nothing when the path is not under it.
-std::optional<std::string> KeyUnder(std::string_view path, std::string_view folder)
+std::optional<std::string_view> KeyUnder(std::string_view path, std::string_view folder)
 {
     if (path.size() <= folder.size() + 1 || path.substr(0, folder.size()) != folder ||
         path[folder.size()] != '/')
         return std::nullopt;
-    return std::string(path.substr(folder.size() + 1));
+    return path.substr(folder.size() + 1);
 }
+
+// Looked up by views of the records' paths, so that no record's path is copied to be looked up.
+struct KeyHash {
+    using is_transparent = void;
+    std::size_t operator()(std::string_view key) const { return std::hash<std::string_view>{}(key); }
+};
+using KeyMap = std::unordered_map<std::string, std::size_t, KeyHash, std::equal_to<>>;
 
 // The folder the label's records were taken under: the folder walked now when records lie under it;
 // otherwise (a disk mounted elsewhere than when it was added) the prefix that more than half of the
 // records share with the relative path of a found file. A prefix only some records explain (a
 // file name that happens to recur on another disk) is no evidence of a moved disk.
-std::string RecordedFolder(const std::vector<std::string_view>& recordPaths,
-                           const std::unordered_map<std::string, std::size_t>& foundKeys,
+std::string RecordedFolder(const std::vector<std::string_view>& recordPaths, const KeyMap& foundKeys,
                            std::string_view folderText)
 {
     std::unordered_map<std::string_view, std::size_t> votes;
@@ -57,7 +64,7 @@ std::string RecordedFolder(const std::vector<std::string_view>& recordPaths,
             return std::string(folderText);
         for (std::size_t slash = path.find('/'); slash != std::string::npos;
              slash = path.find('/', slash + 1)) {
-            if (foundKeys.count(std::string(path.substr(slash + 1))) != 0)
+            if (foundKeys.find(path.substr(slash + 1)) != foundKeys.end())
                 ++votes[path.substr(0, slash)];
         }
     }
@@ -137,27 +144,32 @@ std::string_view CatalogUpdateClassText(CatalogUpdateClass kind)
     return {};
 }
 
-std::vector<std::optional<std::size_t>> MatchRecordsToFiles(const CatalogTable& table,
-                                                            const std::vector<std::size_t>& records,
-                                                            std::string_view folderText,
-                                                            std::span<const std::string_view> filePaths)
+namespace {
+
+// MatchRecordsToFiles on the records' paths as they stand in the catalog.
+std::vector<std::optional<std::size_t>> MatchPaths(std::span<const std::string_view> records,
+                                                   std::string_view folderText,
+                                                   std::span<const std::string_view> filePaths)
 {
     const std::string folder = Normalized(folderText);
-    std::unordered_map<std::string, std::size_t> byKey;
-    for (std::size_t i = 0; i < filePaths.size(); ++i)
-        if (std::optional<std::string> key = KeyUnder(Normalized(filePaths[i]), folder))
-            byKey.emplace(std::move(*key), i);
+    KeyMap byKey;
+    for (std::size_t i = 0; i < filePaths.size(); ++i) {
+        const std::string path = Normalized(filePaths[i]);
+        if (const std::optional<std::string_view> key = KeyUnder(path, folder))
+            byKey.emplace(std::string(*key), i);
+    }
+    if (byKey.empty())
+        return std::vector<std::optional<std::size_t>>(records.size()); // no record can pair (an empty disk)
     // The paths as views: into the table, or into one pool for the few written with backslashes.
     std::string pool;
-    for (const std::size_t number : records)
-        if (table.Field(number, CatalogField::Path).find('\\') != std::string_view::npos)
-            pool += table.Field(number, CatalogField::Path);
+    for (const std::string_view path : records)
+        if (path.find('\\') != std::string_view::npos)
+            pool += path;
     std::replace(pool.begin(), pool.end(), '\\', '/');
     std::vector<std::string_view> recordPaths;
     recordPaths.reserve(records.size());
     std::size_t pooled = 0;
-    for (const std::size_t number : records) {
-        const std::string_view path = table.Field(number, CatalogField::Path);
+    for (const std::string_view path : records) {
         if (path.find('\\') == std::string_view::npos) {
             recordPaths.push_back(path);
         } else {
@@ -170,13 +182,27 @@ std::vector<std::optional<std::size_t>> MatchRecordsToFiles(const CatalogTable& 
     std::vector<std::optional<std::size_t>> matches(records.size());
     std::vector<char> taken(filePaths.size(), 0);
     for (std::size_t r = 0; r < records.size(); ++r) {
-        const std::optional<std::string> key = KeyUnder(recordPaths[r], recordedFolder);
+        const std::optional<std::string_view> key = KeyUnder(recordPaths[r], recordedFolder);
         const auto at = key ? byKey.find(*key) : byKey.end();
         // A record twice (a disk added twice) pairs once; the second has no file.
         if (at != byKey.end() && !std::exchange(taken[at->second], 1))
             matches[r] = at->second;
     }
     return matches;
+}
+
+} // namespace
+
+std::vector<std::optional<std::size_t>> MatchRecordsToFiles(const CatalogTable& table,
+                                                            const std::vector<std::size_t>& records,
+                                                            std::string_view folderText,
+                                                            std::span<const std::string_view> filePaths)
+{
+    std::vector<std::string_view> paths;
+    paths.reserve(records.size());
+    for (const std::size_t number : records)
+        paths.push_back(table.Field(number, CatalogField::Path));
+    return MatchPaths(paths, folderText, filePaths);
 }
 
 std::string LabelDifferingInCase(const CatalogTable& table, std::string_view label)
@@ -227,17 +253,15 @@ std::string_view CatalogUpdateReasonText(CatalogUpdateReason reason)
     return {};
 }
 
-std::string CatalogUpdateDetail(const CatalogUpdateRow& row, bool czech)
+std::string CatalogUpdateDetail(CatalogUpdateClass kind, CatalogUpdateReason why, int64_t oldSize,
+                                int64_t newSize, bool czech)
 {
     std::string detail;
-    const bool changed = row.kind == CatalogUpdateClass::TagEdited ||
-                         row.kind == CatalogUpdateClass::ContentChanged ||
-                         row.kind == CatalogUpdateClass::CannotTell;
-    if (changed && row.oldSize >= 0 && row.newSize >= 0 && row.oldSize != row.newSize)
-        detail = (czech ? "velikost " : "size ") + std::to_string(row.oldSize) + " → " +
-                 std::to_string(row.newSize);
-    const std::string_view reason =
-        czech ? CatalogUpdateReasonText(row.reason) : CatalogUpdateReasonName(row.reason);
+    const bool changed = kind == CatalogUpdateClass::TagEdited ||
+                         kind == CatalogUpdateClass::ContentChanged || kind == CatalogUpdateClass::CannotTell;
+    if (changed && oldSize >= 0 && newSize >= 0 && oldSize != newSize)
+        detail = (czech ? "velikost " : "size ") + std::to_string(oldSize) + " → " + std::to_string(newSize);
+    const std::string_view reason = czech ? CatalogUpdateReasonText(why) : CatalogUpdateReasonName(why);
     if (!reason.empty()) {
         if (!detail.empty())
             detail += ", ";
@@ -246,16 +270,20 @@ std::string CatalogUpdateDetail(const CatalogUpdateRow& row, bool czech)
     return detail;
 }
 
-bool CatalogUpdateReport::HasChanges() const
+CatalogUpdateReport OwnedCatalogUpdateReport(const CatalogUpdateReportView& view)
 {
-    return std::any_of(rows.begin(), rows.end(), [](const CatalogUpdateRow& row) {
-        return row.kind != CatalogUpdateClass::Kept || !row.newLine.empty();
-    });
-}
-
-bool CatalogUpdateReport::MostRemoved() const
-{
-    return labelRecords > 0 && Count(CatalogUpdateClass::Removed) * 2 > labelRecords;
+    CatalogUpdateReport report;
+    report.label = view.label;
+    report.catalog = view.catalog;
+    report.loadedFrom = view.loadedFrom;
+    report.labelRecords = view.labelRecords;
+    report.found = view.found;
+    report.counts = view.counts;
+    report.rows.reserve(view.rows.size());
+    for (const CatalogUpdateRowView& row : view.rows)
+        report.rows.push_back({row.kind, row.reason, row.record, std::string(row.oldPath),
+                               std::string(row.newPath), std::string(row.newLine), row.oldSize, row.newSize});
+    return report;
 }
 
 std::string CatalogUpdateScanMessage(const CatalogUpdateScan& scan, bool czech)
@@ -293,11 +321,12 @@ std::string CatalogUpdateScanMessage(const CatalogUpdateScan& scan, bool czech)
     return {};
 }
 
-std::string CatalogUpdateMostRemovedText(const CatalogUpdateReport& report, bool czech)
+std::string CatalogUpdateMostRemovedText(std::string_view cp1250Label, std::size_t removedCount,
+                                         std::size_t records, bool czech)
 {
-    const std::string removed = std::to_string(report.Count(CatalogUpdateClass::Removed));
-    const std::string of = std::to_string(report.labelRecords);
-    const std::string label = Cp1250ToUtf8(report.label);
+    const std::string removed = std::to_string(removedCount);
+    const std::string of = std::to_string(records);
+    const std::string label = Cp1250ToUtf8(cp1250Label);
     if (czech)
         return "Většina záznamů disku „" + label + "“ by byla odstraněna (" + removed + " z " + of +
                "). Je to opravdu ten disk? Přesto aktualizovat?";
@@ -400,15 +429,28 @@ std::error_code AudioCrcRegister(const fs::path& file, uint32_t& reg)
     return {};
 }
 
-CatalogUpdateReport
-ClassifyCatalogUpdate(const CatalogTable& table, std::string_view label, std::string_view folderText,
-                      std::span<const FoundLine> found,
-                      const std::function<std::optional<uint32_t>(const FoundFile&)>& audioCrc)
+namespace {
+
+// One record of the disk: its number in the catalog, its line and path. Small, since a disk may
+// be the whole catalog; the other fields are split from the line when they are read.
+struct LabelRecord {
+    std::size_t number = 0;
+    std::string_view line;
+    std::string_view path;
+
+    CatalogRecord Record() const { return CatalogRecord{SplitCatalogLine(line)}; }
+};
+using AudioCrcOf = std::function<std::optional<uint32_t>(const FoundFile&)>;
+
+// The classification on the disk's records however they were read (a loaded table or the mapped
+// file): the rows view the records' fields and found's lines.
+CatalogUpdateReportView Classify(std::span<const LabelRecord> records, std::string_view label,
+                                 std::string_view folderText, std::span<const FoundLine> found,
+                                 const AudioCrcOf& audioCrc)
 {
-    CatalogUpdateReport report;
+    CatalogUpdateReportView report;
     report.label = std::string(label);
     report.found = found.size();
-    const std::vector<std::size_t> records = RecordsOfDisk(table, label);
     report.rows.reserve(records.size() + found.size());
     report.labelRecords = records.size();
 
@@ -418,16 +460,19 @@ ClassifyCatalogUpdate(const CatalogTable& table, std::string_view label, std::st
         foundFields[i] = SplitCatalogLine(found[i].line.text);
         foundPaths[i] = foundFields[i][static_cast<std::size_t>(CatalogField::Path)];
     }
-    const std::vector<std::optional<std::size_t>> matches =
-        MatchRecordsToFiles(table, records, folderText, foundPaths);
+    std::vector<std::string_view> recordPaths;
+    recordPaths.reserve(records.size());
+    for (const LabelRecord& r : records)
+        recordPaths.push_back(r.path);
+    const std::vector<std::optional<std::size_t>> matches = MatchPaths(recordPaths, folderText, foundPaths);
 
     std::vector<char> paired(found.size(), 0);
     std::vector<std::size_t> unpairedRecords; // indexes into rows
     for (std::size_t r = 0; r < records.size(); ++r) {
-        const CatalogRecord record = table.Record(records[r]);
-        CatalogUpdateRow row;
-        row.record = records[r];
-        row.oldPath = std::string(record.Path());
+        const CatalogRecord record = records[r].Record();
+        CatalogUpdateRowView row;
+        row.record = records[r].number;
+        row.oldPath = record.Path();
         row.oldSize = SizeOf(record.SizeBytes()).value_or(-1);
         if (!matches[r]) {
             row.kind = CatalogUpdateClass::Removed;
@@ -439,7 +484,7 @@ ClassifyCatalogUpdate(const CatalogTable& table, std::string_view label, std::st
         paired[f] = 1;
         const CatalogFields& now = foundFields[f];
         const auto field = [&now](CatalogField which) { return now[static_cast<std::size_t>(which)]; };
-        row.newPath = std::string(field(CatalogField::Path));
+        row.newPath = field(CatalogField::Path);
         row.newSize = found[f].file.size;
         const bool sameSize = record.SizeBytes() == field(CatalogField::SizeBytes);
         const bool sameDate = record.FileDate() == field(CatalogField::FileDate);
@@ -481,8 +526,10 @@ ClassifyCatalogUpdate(const CatalogTable& table, std::string_view label, std::st
         std::reverse(candidates.second.begin(),
                      candidates.second.end()); // taken from the back, in walk order
     for (const std::size_t index : unpairedRecords) {
-        CatalogUpdateRow& row = report.rows[index];
-        const CatalogRecord record = table.Record(row.record);
+        if (unpairedFound.empty())
+            break; // a disk's worth of removed records need not be looked up one by one
+        CatalogUpdateRowView& row = report.rows[index];
+        const CatalogRecord record = records[index].Record(); // the records' rows stand in record order
         if (record.Crc().empty())
             continue;
         const auto at = unpairedFound.find(std::string(record.Crc()) + ';' + std::string(record.SizeBytes()));
@@ -492,37 +539,70 @@ ClassifyCatalogUpdate(const CatalogTable& table, std::string_view label, std::st
         at->second.pop_back();
         paired[f] = 1;
         row.kind = CatalogUpdateClass::Moved;
-        row.newPath = std::string(foundFields[f][static_cast<std::size_t>(CatalogField::Path)]);
+        row.newPath = foundFields[f][static_cast<std::size_t>(CatalogField::Path)];
         row.newSize = found[f].file.size;
         row.newLine = found[f].line.text;
     }
     for (std::size_t f = 0; f < found.size(); ++f) {
         if (paired[f])
             continue;
-        CatalogUpdateRow row;
+        CatalogUpdateRowView row;
         row.kind = CatalogUpdateClass::Added;
-        row.newPath = std::string(foundFields[f][static_cast<std::size_t>(CatalogField::Path)]);
+        row.newPath = foundFields[f][static_cast<std::size_t>(CatalogField::Path)];
         row.newSize = found[f].file.size;
         row.newLine = found[f].line.text;
         report.rows.push_back(std::move(row));
     }
-    for (const CatalogUpdateRow& row : report.rows)
+    for (const CatalogUpdateRowView& row : report.rows)
         ++report.counts[static_cast<std::size_t>(row.kind)];
     return report;
 }
 
+} // namespace
+
+CatalogUpdateReportView ClassifyCatalogUpdate(const CatalogTable& table, std::string_view label,
+                                              std::string_view folderText, std::span<const FoundLine> found,
+                                              const AudioCrcOf& audioCrc)
+{
+    std::vector<LabelRecord> records;
+    for (const std::size_t number : RecordsOfDisk(table, label))
+        records.push_back({number, table.Line(number), table.Field(number, CatalogField::Path)});
+    return Classify(records, label, folderText, found, audioCrc);
+}
+
 CatalogUpdateScan ScanForCatalogUpdate(const fs::path& catalog, const CatalogUpdateOptions& options)
+{
+    CatalogUpdateReportView view;
+    CatalogUpdateScan scan = ScanForCatalogUpdate(catalog, options, view);
+    if (scan.status == CatalogUpdateStatus::Ready)
+        scan.report = OwnedCatalogUpdateReport(view);
+    return scan;
+}
+
+CatalogUpdateScan ScanForCatalogUpdate(const fs::path& catalog, const CatalogUpdateOptions& options,
+                                       CatalogUpdateReportView& report)
 {
     CatalogUpdateScan scan;
     const std::string label = CatalogFieldText(options.label);
     scan.report.label = label;
+    report = {};
+    report.label = label;
     const auto stop = [&scan](CatalogUpdateStatus status, std::error_code error = {}) {
         scan.status = status;
         scan.error = error;
         return scan;
     };
-    CatalogTable table;
-    const CatalogLoadResult load = LoadCatalog(catalog, table);
+    // The catalog is mapped, not loaded: the disk's records are views into it, so a report of a
+    // large disk costs little more than listing the catalog. Stamped before it is read, as a load
+    // does: a change meanwhile then refuses the apply.
+    auto source = std::make_shared<CatalogUpdateSource>();
+    const std::optional<CatalogFileStamp> stamp = GetCatalogFileStamp(catalog);
+    std::vector<LabelRecord> records;
+    const CatalogLoadResult load = ScanCatalogRecords(
+        catalog, source->file, [&](std::size_t number, std::string_view line, const CatalogFields& fields) {
+            if (fields[static_cast<std::size_t>(CatalogField::DiskLabel)] == label)
+                records.push_back({number, line, fields[static_cast<std::size_t>(CatalogField::Path)]});
+        });
     switch (load.status) {
     case CatalogLoadStatus::Loaded:
         break;
@@ -533,8 +613,10 @@ CatalogUpdateScan ScanForCatalogUpdate(const fs::path& catalog, const CatalogUpd
     case CatalogLoadStatus::NotCatalog:
         return stop(CatalogUpdateStatus::NotCatalog);
     }
-    if (RecordsOfDisk(table, label).empty()) {
-        scan.sameButCase = LabelDifferingInCase(table, label);
+    if (records.empty()) {
+        CatalogTable table;
+        if (LoadCatalog(catalog, table).status == CatalogLoadStatus::Loaded)
+            scan.sameButCase = LabelDifferingInCase(table, label);
         return stop(CatalogUpdateStatus::UnknownLabel);
     }
 
@@ -567,7 +649,8 @@ CatalogUpdateScan ScanForCatalogUpdate(const fs::path& catalog, const CatalogUpd
             options.stop) == FileSearchEnd::Stopped)
         return stop(CatalogUpdateStatus::Stopped);
 
-    std::vector<FoundLine> found(files.size());
+    std::vector<FoundLine>& found = source->found;
+    found.resize(files.size());
     bool failed = false;
     BuildCatalogLines(files, label,
                       [&](std::size_t index, const CatalogLine& line, const std::error_code& error) {
@@ -589,12 +672,13 @@ CatalogUpdateScan ScanForCatalogUpdate(const fs::path& catalog, const CatalogUpd
         return stop(CatalogUpdateStatus::Stopped);
 
     const std::string folderPathText = CatalogFieldText(Utf8ToCp1250(LomitkoPryc(folderText)));
-    scan.report = ClassifyCatalogUpdate(table, label, folderPathText, found, [](const FoundFile& file) {
+    report = Classify(records, label, folderPathText, found, [](const FoundFile& file) {
         uint32_t reg = 0;
         return AudioCrcRegister(file.Path(), reg) ? std::nullopt : std::optional<uint32_t>(reg);
     });
-    scan.report.catalog = catalog;
-    scan.report.loadedFrom = table.LoadedFrom;
+    report.catalog = catalog;
+    report.loadedFrom = stamp;
+    report.source = std::move(source);
     scan.file.clear();
     return scan;
 }

@@ -23,12 +23,15 @@
 #include "catalog/CatalogLine.h"
 #include "catalog/CatalogTable.h"
 #include "shell/FileSearch.h"
+#include "shell/MappedFile.h"
 
+#include <algorithm>
 #include <array>
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <span>
 #include <stop_token>
@@ -71,22 +74,35 @@ std::string_view CatalogUpdateReasonName(CatalogUpdateReason reason);
 std::string_view CatalogUpdateReasonText(CatalogUpdateReason reason);
 
 // One row of the report, in the preview window's form: class, old path, new path, detail. A kept
-// row carries a new line only when its date alone changed.
-struct CatalogUpdateRow {
+// row carries a new line only when its date alone changed. Text is std::string where the row
+// outlives what it was made from (the window shows the report and applies it later), and
+// std::string_view where it views the catalog's bytes and the disk's new lines (a report printed
+// once, as the command line does: no copy of 100 000 paths).
+template <class Text> struct BasicCatalogUpdateRow {
     CatalogUpdateClass kind = CatalogUpdateClass::Kept;
     CatalogUpdateReason reason = CatalogUpdateReason::None;
     std::size_t record = 0; // the record's number in the catalog (1-based); 0 for Added
-    std::string oldPath;    // as the record holds it (Windows-1250); empty for Added
-    std::string newPath;    // as the new line holds it (Windows-1250); empty for Removed
-    std::string newLine;    // the line applying writes; empty for Kept and Removed
+    Text oldPath;           // as the record holds it (Windows-1250); empty for Added
+    Text newPath;           // as the new line holds it (Windows-1250); empty for Removed
+    Text newLine;           // the line applying writes; empty for Kept and Removed
     int64_t oldSize = -1;   // the recorded size (-1 when not a number or Added)
     int64_t newSize = -1;   // the file's size (-1 for Removed)
+
+    // Listed in a report: a record kept byte for byte is only counted.
+    bool Changes() const { return kind != CatalogUpdateClass::Kept || !newLine.empty(); }
 };
+using CatalogUpdateRow = BasicCatalogUpdateRow<std::string>;
+using CatalogUpdateRowView = BasicCatalogUpdateRow<std::string_view>;
 
 // The detail column: sizes when they differ, the reason, in English or Czech (UTF-8).
-std::string CatalogUpdateDetail(const CatalogUpdateRow& row, bool czech);
+std::string CatalogUpdateDetail(CatalogUpdateClass kind, CatalogUpdateReason reason, int64_t oldSize,
+                                int64_t newSize, bool czech);
+template <class Text> std::string CatalogUpdateDetail(const BasicCatalogUpdateRow<Text>& row, bool czech)
+{
+    return CatalogUpdateDetail(row.kind, row.reason, row.oldSize, row.newSize, czech);
+}
 
-struct CatalogUpdateReport {
+template <class Row> struct BasicCatalogUpdateReport {
     std::string label; // Windows-1250, as the records store it
     std::filesystem::path catalog;
     std::optional<CatalogFileStamp> loadedFrom; // the catalog the report was made from
@@ -94,16 +110,43 @@ struct CatalogUpdateReport {
     std::size_t found = 0;                      // files found on the disk
     // Records of the label in catalog order, then added files in walk order. Kept rows are listed
     // too (a window may hide them).
-    std::vector<CatalogUpdateRow> rows;
+    std::vector<Row> rows;
     std::array<std::size_t, kCatalogUpdateClassCount> counts{};
 
     std::size_t Count(CatalogUpdateClass kind) const { return counts[static_cast<std::size_t>(kind)]; }
     // Anything for applying to write.
-    bool HasChanges() const;
+    bool HasChanges() const
+    {
+        return std::any_of(rows.begin(), rows.end(), [](const Row& row) { return row.Changes(); });
+    }
     // More than half of the label's records would be removed: the folder is probably not the disk.
     // The window asks before applying, the command line wants --force.
-    bool MostRemoved() const;
+    bool MostRemoved() const
+    {
+        return labelRecords > 0 && Count(CatalogUpdateClass::Removed) * 2 > labelRecords;
+    }
 };
+using CatalogUpdateReport = BasicCatalogUpdateReport<CatalogUpdateRow>;
+
+// A file found on the disk and the line built for it, as a record would hold it.
+struct FoundLine {
+    FoundFile file;
+    CatalogLine line;
+};
+// What a report's views point into: the catalog file, mapped (the disk's records), and the lines of
+// the files found.
+struct CatalogUpdateSource {
+    MappedFile file;
+    std::vector<FoundLine> found;
+};
+
+// A report whose rows view the catalog's bytes and the new lines; it keeps them alive itself.
+struct CatalogUpdateReportView : BasicCatalogUpdateReport<CatalogUpdateRowView> {
+    std::shared_ptr<const CatalogUpdateSource> source;
+};
+
+// The same report with its own copies of every text, for keeping beyond the source.
+CatalogUpdateReport OwnedCatalogUpdateReport(const CatalogUpdateReportView& view);
 
 enum class CatalogUpdateStatus {
     Ready,        // the report is made
@@ -138,11 +181,22 @@ struct CatalogUpdateOptions {
 // would remove most records; English for the command line, Czech (UTF-8) for the window. Labels
 // are named as the catalog holds them, and one differing only in case is named as such.
 std::string CatalogUpdateScanMessage(const CatalogUpdateScan& scan, bool czech);
-std::string CatalogUpdateMostRemovedText(const CatalogUpdateReport& report, bool czech);
+std::string CatalogUpdateMostRemovedText(std::string_view label, std::size_t removed, std::size_t records,
+                                         bool czech);
+template <class Row>
+std::string CatalogUpdateMostRemovedText(const BasicCatalogUpdateReport<Row>& report, bool czech)
+{
+    return CatalogUpdateMostRemovedText(report.label, report.Count(CatalogUpdateClass::Removed),
+                                        report.labelRecords, czech);
+}
 
 // Loads the catalog, walks and reads the disk and classifies. Changes nothing.
 CatalogUpdateScan ScanForCatalogUpdate(const std::filesystem::path& catalog,
                                        const CatalogUpdateOptions& options);
+// The same, the report's rows made as views (report holds them; scan.report then holds only the
+// label): for a report that is printed once.
+CatalogUpdateScan ScanForCatalogUpdate(const std::filesystem::path& catalog,
+                                       const CatalogUpdateOptions& options, CatalogUpdateReportView& report);
 
 // Pairs the label's records with files found under the disk's folder (folderText: its path as a
 // record writes it) by the path below the folder, a backslash read as "/". The folder the records were
@@ -162,11 +216,9 @@ std::string LabelDifferingInCase(const CatalogTable& table, std::string_view lab
 // found under folder (CatalogPathText form of the disk's folder, Windows-1250). audioCrc answers,
 // for a file whose path matches a record but differs from it, the CRC-32 register of its bytes
 // without a trailing ID3v1 tag (nothing when it cannot be read), for the tag-edited test.
-struct FoundLine {
-    FoundFile file;
-    CatalogLine line;
-};
-CatalogUpdateReport
+// The rows view the table, found[i].line.text and nothing else: both must outlive the report
+// (report.source is left empty).
+CatalogUpdateReportView
 ClassifyCatalogUpdate(const CatalogTable& table, std::string_view label, std::string_view folderText,
                       std::span<const FoundLine> found,
                       const std::function<std::optional<uint32_t>(const FoundFile&)>& audioCrc);

@@ -59,6 +59,8 @@ struct JsonOfByte {
     }
 };
 
+} // namespace
+
 // Windows-1250 text as a JSON string in UTF-8: AppendJsonString(Cp1250ToUtf8(text)) in one step.
 // Written through a pointer into room made once (a growing string checks its room at every byte);
 // sixteen bytes that need no escape and no conversion go at once.
@@ -103,8 +105,6 @@ void AppendCp1250JsonString(std::string& out, std::string_view cp1250)
     *w++ = '"';
     out.resize(static_cast<std::size_t>(w - out.data()));
 }
-
-} // namespace
 
 void AppendAsUtf8(std::string& out, std::string_view cp1250)
 {

@@ -15,6 +15,9 @@ namespace korvan::cli {
 // Windows-1250 text appended as UTF-8 (runs of ASCII copied whole).
 void AppendAsUtf8(std::string& out, std::string_view cp1250);
 
+// Windows-1250 text appended as a JSON string in UTF-8, as AppendJsonString(Cp1250ToUtf8(text)).
+void AppendCp1250JsonString(std::string& out, std::string_view cp1250);
+
 // The number, a tab, then the record's line as the file holds it (its fields separated by ";").
 void AppendRecordText(std::string& out, std::size_t number, std::string_view line);
 

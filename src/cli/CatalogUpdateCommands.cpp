@@ -49,33 +49,74 @@ constexpr CatalogUpdateClass kReportOrder[] = {
     CatalogUpdateClass::CannotTell,
 };
 
-void PrintUpdateJson(const CatalogUpdateReport& report, bool applied, bool all, std::ostream& out)
+// Rows go out in blocks, each written from the catalog's and the disk's own bytes: a report of a
+// whole large disk is printed about as fast as "catalog show" prints its records.
+constexpr std::size_t kOutputBlock = std::size_t{1} << 16;
+
+void FlushBlock(std::string& buffer, std::ostream& out, bool always = false)
 {
-    nlohmann::ordered_json counts = nlohmann::ordered_json::object();
-    for (const CatalogUpdateClass kind : kReportOrder)
-        counts[std::string(CatalogUpdateClassName(kind))] = report.Count(kind);
-    nlohmann::ordered_json rows = nlohmann::ordered_json::array();
-    for (const CatalogUpdateRow& row : report.rows) {
-        if (row.kind == CatalogUpdateClass::Kept && row.newLine.empty() && !all)
-            continue;
-        nlohmann::ordered_json item;
-        item["class"] = CatalogUpdateClassName(row.kind);
-        item["record"] = row.record == 0 ? nlohmann::ordered_json() : nlohmann::ordered_json(row.record);
-        item["old_path"] = row.oldPath.empty() ? nlohmann::ordered_json()
-                                               : nlohmann::ordered_json(Cp1250ToUtf8(row.oldPath));
-        item["new_path"] = row.newPath.empty() ? nlohmann::ordered_json()
-                                               : nlohmann::ordered_json(Cp1250ToUtf8(row.newPath));
-        item["detail"] = CatalogUpdateDetail(row, false);
-        rows.push_back(std::move(item));
+    if (always || buffer.size() >= kOutputBlock) {
+        out.write(buffer.data(), static_cast<std::streamsize>(buffer.size()));
+        buffer.clear();
     }
-    out << JsonLine(nlohmann::ordered_json{{"label", Cp1250ToUtf8(report.label)},
-                                           {"records", report.labelRecords},
-                                           {"found", report.found},
-                                           {"counts", counts},
-                                           {"most_removed", report.MostRemoved()},
-                                           {"applied", applied},
-                                           {"rows", rows}})
-        << '\n';
+}
+
+bool Listed(const CatalogUpdateRowView& row, bool all)
+{
+    return all || row.Changes();
+}
+
+// One JSON object, as JsonLine would write it, written a row at a time without building a tree.
+void PrintUpdateJson(const CatalogUpdateReportView& report, bool applied, bool all, std::ostream& out)
+{
+    std::string buffer;
+    buffer.reserve(kOutputBlock + 4096);
+    std::string counts = "{";
+    for (const CatalogUpdateClass kind : kReportOrder) {
+        if (counts.size() > 1)
+            counts += ',';
+        AppendJsonString(counts, CatalogUpdateClassName(kind));
+        counts += ':' + std::to_string(report.Count(kind));
+    }
+    counts += '}';
+    buffer += "{\"label\":";
+    AppendCp1250JsonString(buffer, report.label);
+    buffer += ",\"records\":" + std::to_string(report.labelRecords);
+    buffer += ",\"found\":" + std::to_string(report.found);
+    buffer += ",\"counts\":" + counts;
+    buffer += ",\"most_removed\":";
+    buffer += report.MostRemoved() ? "true" : "false";
+    buffer += ",\"applied\":";
+    buffer += applied ? "true" : "false";
+    buffer += ",\"rows\":[";
+    bool first = true;
+    for (const CatalogUpdateRowView& row : report.rows) {
+        if (!Listed(row, all))
+            continue;
+        if (!first)
+            buffer += ',';
+        first = false;
+        buffer += "{\"class\":";
+        AppendJsonString(buffer, CatalogUpdateClassName(row.kind));
+        buffer += ",\"record\":";
+        buffer += row.record == 0 ? std::string("null") : std::to_string(row.record);
+        buffer += ",\"old_path\":";
+        if (row.oldPath.empty())
+            buffer += "null";
+        else
+            AppendCp1250JsonString(buffer, row.oldPath);
+        buffer += ",\"new_path\":";
+        if (row.newPath.empty())
+            buffer += "null";
+        else
+            AppendCp1250JsonString(buffer, row.newPath);
+        buffer += ",\"detail\":";
+        AppendJsonString(buffer, CatalogUpdateDetail(row, false));
+        buffer += '}';
+        FlushBlock(buffer, out);
+    }
+    buffer += "]}\n";
+    FlushBlock(buffer, out, true);
 }
 
 // A catalog text (Windows-1250) as one tab-separated cell of a terminal row.
@@ -90,12 +131,12 @@ void AppendCell(std::string& out, std::string_view cp1250)
     }
 }
 
-void PrintUpdateText(const CatalogUpdateReport& report, bool applied, bool all, std::ostream& out)
+void PrintUpdateText(const CatalogUpdateReportView& report, bool applied, bool all, std::ostream& out)
 {
-    // Rows go out in blocks: a report of a whole large disk is printed as fast as "catalog show".
     std::string buffer;
-    for (const CatalogUpdateRow& row : report.rows) {
-        if (row.kind == CatalogUpdateClass::Kept && row.newLine.empty() && !all)
+    buffer.reserve(kOutputBlock + 4096);
+    for (const CatalogUpdateRowView& row : report.rows) {
+        if (!Listed(row, all))
             continue;
         buffer += CatalogUpdateClassName(row.kind);
         buffer += '\t';
@@ -106,18 +147,17 @@ void PrintUpdateText(const CatalogUpdateReport& report, bool applied, bool all, 
         if (row.reason != CatalogUpdateReason::None || row.oldSize != row.newSize)
             buffer += CatalogUpdateDetail(row, false);
         buffer += '\n';
-        if (buffer.size() >= (1 << 16)) {
-            out << buffer;
-            buffer.clear();
-        }
+        FlushBlock(buffer, out);
     }
-    out << buffer;
     bool first = true;
     for (const CatalogUpdateClass kind : kReportOrder) {
-        out << (first ? "" : ", ") << CatalogUpdateClassName(kind) << ": " << report.Count(kind);
+        buffer += first ? "" : ", ";
+        buffer += CatalogUpdateClassName(kind);
+        buffer += ": " + std::to_string(report.Count(kind));
         first = false;
     }
-    out << (applied ? "; the catalog is updated\n" : report.HasChanges() ? "; nothing written\n" : "\n");
+    buffer += applied ? "; the catalog is updated\n" : report.HasChanges() ? "; nothing written\n" : "\n";
+    FlushBlock(buffer, out, true);
 }
 
 int RunUpdate(const UpdateOptions& options, CliContext& ctx)
@@ -126,20 +166,20 @@ int RunUpdate(const UpdateOptions& options, CliContext& ctx)
     scanOptions.label = Utf8ToCp1250(options.label);
     scanOptions.folder = options.folder;
     CatalogUpdateScan scan;
+    CatalogUpdateReportView report;
     {
         TerminalProgress progress(ctx);
         if (ctx.errIsTerminal)
             scanOptions.progress = [&progress](std::size_t done, std::size_t total) {
                 progress.Show(CatalogAddProgress(done, total));
             };
-        scan = ScanForCatalogUpdate(options.catalog, scanOptions);
+        scan = ScanForCatalogUpdate(options.catalog, scanOptions, report);
     }
     if (scan.status != CatalogUpdateStatus::Ready) {
         Complain(ctx) << "catalog update: " << EscapeControls(options.catalog) << ": "
                       << EscapeControls(CatalogUpdateScanMessage(scan, false)) << "; nothing was written\n";
         return kExitFailed;
     }
-    const CatalogUpdateReport& report = scan.report;
     if (scan.unreadableFolders > 0) {
         // Their files would read as removed: no update from a partial walk.
         Complain(ctx) << "catalog update: " << scan.unreadableFolders
@@ -159,7 +199,7 @@ int RunUpdate(const UpdateOptions& options, CliContext& ctx)
             journal.options.enabled = !options.noJournal;
             journal.header.source = "cli";
             journal.header.action = ctx.commandLine;
-            const CatalogDeleteResult result = ApplyCatalogUpdate(report, journal);
+            const CatalogDeleteResult result = ApplyCatalogUpdate(OwnedCatalogUpdateReport(report), journal);
             switch (result.status) {
             case CatalogDeleteStatus::Deleted:
                 applied = true;

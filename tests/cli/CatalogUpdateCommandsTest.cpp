@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <sstream>
 
 using namespace korvan;
@@ -125,6 +126,68 @@ TEST(CatalogUpdateCommand, WritesNothingWhenItShouldNot)
         {"catalog", "update", cat, "CD07", (c.dir / "cd02").string(), "--force", "--no-journal", "--json"});
     EXPECT_EQ(forced.code, kExitOk) << forced.err;
     EXPECT_EQ(Json::parse(forced.out)["applied"], true);
+}
+
+// The report is written row by row from the catalog's own bytes: names that need escaping or
+// converting (a quote, Czech letters in Windows-1250) and every kind of cell (null paths, a detail
+// with quotes) come out as valid JSON and as the names the disk holds.
+TEST(CatalogUpdateCommand, ReportsNamesThatNeedEscapingExactly)
+{
+    Catalogued c(2);
+    const fs::path odd = c.dir / "odd";
+    const std::string names[] = {"uvozovka \"x\".mp3", "Šíp žluťoučký.mp3", "čárka.mp3", "pryč.mp3"};
+    for (int i = 0; i < 4; ++i)
+        WriteDiskFile(odd / names[i], static_cast<uint32_t>(70000 + i));
+    Retag(odd / names[2], "a, b");
+    AddDisk(c.catalog, odd, "ODD");
+    ChangeAudio(odd / names[2]);
+    fs::remove(odd / names[3]);
+    const std::string cat = c.catalog.string();
+
+    const CliResult json =
+        RunCliInProcess({"catalog", "update", cat, "ODD", odd.string(), "--dry-run", "--json", "--all"});
+    ASSERT_EQ(json.code, kExitOk) << json.err;
+    EXPECT_EQ(LineCount(json.out), 1u);
+    const Json report = Json::parse(json.out);
+    EXPECT_EQ(report["label"], "ODD");
+    EXPECT_EQ(report["records"], 4);
+    EXPECT_EQ(report["found"], 3);
+    EXPECT_EQ(report["most_removed"], false);
+    struct Want {
+        const char* kind;
+        bool file;
+        const char* detail;
+    };
+    const Want wants[] = {{"kept", true, ""},
+                          {"kept", true, ""},
+                          {"cannot tell", true, "a \",\" in the recorded tag may have been \";\""},
+                          {"removed", false, ""}};
+    ASSERT_EQ(report["rows"].size(), 4u);
+    for (int i = 0; i < 4; ++i) {
+        SCOPED_TRACE(names[i]);
+        const auto row = std::find_if(report["rows"].begin(), report["rows"].end(), [&](const Json& r) {
+            const std::string path = r["old_path"];
+            return path.size() > names[i].size() && path.ends_with("/" + names[i]);
+        });
+        ASSERT_NE(row, report["rows"].end()) << json.out;
+        EXPECT_EQ((*row)["class"], wants[i].kind);
+        EXPECT_TRUE((*row)["record"].is_number_integer());
+        EXPECT_EQ((*row)["detail"], wants[i].detail);
+        if (wants[i].file)
+            EXPECT_EQ((*row)["new_path"], (*row)["old_path"]);
+        else
+            EXPECT_TRUE((*row)["new_path"].is_null());
+    }
+
+    const CliResult text = RunCliInProcess({"catalog", "update", cat, "ODD", odd.string(), "--dry-run"});
+    ASSERT_EQ(text.code, kExitOk) << text.err;
+    EXPECT_FALSE(Has(text.out, "kept\t")) << text.out; // kept rows only with --all
+    EXPECT_TRUE(Has(text.out, "/" + names[2] + "\t")) << text.out;
+    EXPECT_TRUE(Has(text.out, "removed\t")) << text.out;
+    EXPECT_TRUE(Has(text.out, "kept: 2, removed: 1, added: 0, moved: 0, tag edited: 0, content changed: 0, "
+                              "cannot tell: 1; nothing written\n"))
+        << text.out;
+    EXPECT_EQ(LineCount(text.out), 3u);
 }
 
 TEST(CatalogVerifyCommand, ExitsOneWhenAFileDiffersAndNamesIt)

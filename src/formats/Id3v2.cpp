@@ -15,6 +15,7 @@
 #include <taglib/tbytevectorstream.h>
 #include <taglib/tdebuglistener.h>
 #include <taglib/textidentificationframe.h>
+#include <taglib/tfile.h>
 
 #include <algorithm>
 #include <iterator>
@@ -82,6 +83,24 @@ std::string GenreText(const TagLib::ID3v2::Tag& tag)
     return Utf8(frames.front()->toString());
 }
 
+Id3v2Fields FieldsOf(const TagLib::ID3v2::Tag& tag, std::span<const std::uint8_t> bytes)
+{
+    Id3v2Fields fields;
+    fields.version = "2." + std::to_string(tag.header()->majorVersion());
+    fields.title = FrameText(tag, "TIT2");
+    fields.artist = FrameText(tag, "TPE1");
+    fields.album = FrameText(tag, "TALB");
+    fields.year = FrameText(tag, "TDRC");
+    if (fields.year.empty())
+        fields.year = FrameText(tag, "TYER");
+    fields.track = FrameText(tag, "TRCK");
+    fields.genre = GenreText(tag);
+    fields.comment = Utf8(tag.comment());
+    fields.tagBytes =
+        static_cast<std::uint32_t>(std::min<std::uint64_t>(DeclaredTagBytes(bytes), bytes.size()));
+    return fields;
+}
+
 std::optional<Id3v2Fields> Parse(std::span<const std::uint8_t> bytes)
 {
     SilenceTagLib();
@@ -91,20 +110,34 @@ std::optional<Id3v2Fields> Parse(std::span<const std::uint8_t> bytes)
     const TagLib::ID3v2::Tag* tag = file.isValid() ? file.ID3v2Tag(false) : nullptr;
     if (!tag || !tag->header())
         return std::nullopt;
-    Id3v2Fields fields;
-    fields.version = "2." + std::to_string(tag->header()->majorVersion());
-    fields.title = FrameText(*tag, "TIT2");
-    fields.artist = FrameText(*tag, "TPE1");
-    fields.album = FrameText(*tag, "TALB");
-    fields.year = FrameText(*tag, "TDRC");
-    if (fields.year.empty())
-        fields.year = FrameText(*tag, "TYER");
-    fields.track = FrameText(*tag, "TRCK");
-    fields.genre = GenreText(*tag);
-    fields.comment = Utf8(tag->comment());
-    fields.tagBytes =
-        static_cast<std::uint32_t>(std::min<std::uint64_t>(DeclaredTagBytes(bytes), bytes.size()));
-    return fields;
+    return FieldsOf(*tag, bytes);
+}
+
+// A file that is an ID3v2 tag and nothing else, for TagLib's tag reader: it spares the search
+// for other tags and audio an MPEG file costs.
+class TagOnlyFile final : public TagLib::File {
+public:
+    explicit TagOnlyFile(TagLib::IOStream* stream) : TagLib::File(stream) {}
+    TagLib::Tag* tag() const override { return nullptr; }
+    TagLib::AudioProperties* audioProperties() const override { return nullptr; }
+    bool save() override { return false; }
+};
+
+// A well-formed tag that starts with a valid header, as the frame walk puts together.
+std::optional<Id3v2Fields> ParseWellFormed(std::span<const std::uint8_t> bytes)
+{
+    SilenceTagLib();
+    try {
+        TagLib::ByteVectorStream stream(TagLib::ByteVector(reinterpret_cast<const char*>(bytes.data()),
+                                                           static_cast<unsigned int>(bytes.size())));
+        TagOnlyFile file(&stream);
+        const TagLib::ID3v2::Tag tag(&file, 0, TagLib::ID3v2::FrameFactory::instance());
+        if (!tag.header())
+            return std::nullopt;
+        return FieldsOf(tag, bytes);
+    } catch (const std::bad_alloc&) {
+        return std::nullopt;
+    }
 }
 
 } // namespace
@@ -290,7 +323,7 @@ std::optional<Id3v2Fields> ReadFrom(FileBytes& bytes)
         const std::uint64_t body = tag.size() - kHeaderSize;
         for (std::size_t i = 0; i < 4; ++i)
             tag[9 - i] = static_cast<std::uint8_t>((body >> (7 * i)) & 0x7F);
-        fields = ReadId3v2(std::span<const std::uint8_t>(tag));
+        fields = ParseWellFormed(tag);
     } else {
         const std::uint8_t* whole = bytes.At(0, static_cast<std::size_t>(tagBytes));
         if (!whole)

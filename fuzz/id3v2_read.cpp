@@ -2,16 +2,28 @@
 // an ID3v1 tag.
 #include "formats/Id3v2.h"
 
+#include "shell/Stream.h"
 #include "shell/Utf8.h"
 
 #include <cstddef>
 #include <cstdint>
 #include <span>
+#include <vector>
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     const std::span<const uint8_t> bytes(data, size);
     const std::optional<korvan::Id3v2Fields> v2 = korvan::ReadId3v2(bytes);
+    // Reading a file skips the frames no field comes from; it must read what the whole tag reads.
+    korvan::MemoryStream stream(std::vector<uint8_t>(data, data + size));
+    std::error_code error;
+    const std::optional<korvan::Id3v2Fields> walked = korvan::ReadId3v2(stream, bytes.first(size / 2), error);
+    if (walked.has_value() != v2.has_value() ||
+        (v2 &&
+         (walked->version != v2->version || walked->title != v2->title || walked->artist != v2->artist ||
+          walked->album != v2->album || walked->year != v2->year || walked->track != v2->track ||
+          walked->genre != v2->genre || walked->comment != v2->comment || walked->tagBytes != v2->tagBytes)))
+        __builtin_trap();
     if (!v2)
         return 0;
     if (!korvan::StartsWithId3v2(bytes) || v2->tagBytes > size ||

@@ -34,6 +34,7 @@ int RunInfo(const InfoOptions& options, CliContext& ctx)
         // A fresh object per file: a reused one keeps the last header candidate of the previous
         // file when this one has none, and the JSON would show another file's values.
         TAudioInfo info;
+        info.WithId3v2 = true;
         const std::error_code ec = info.LoadFromFile(path);
         if (ec) {
             code = kExitFailed;
@@ -44,7 +45,7 @@ int RunInfo(const InfoOptions& options, CliContext& ctx)
             continue;
         }
         // Only a file that starts with an ID3v2 header costs TagLib anything.
-        const std::optional<Id3v2Fields> v2 = Id3v2ForShowing(path);
+        const std::optional<Id3v2Fields>& v2 = info.Id3v2;
         if (options.json) {
             line.clear();
             AppendInfoJson(line, path, info, v2);

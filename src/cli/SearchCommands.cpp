@@ -244,6 +244,7 @@ int RunListing(const char* command, const std::string& folder, const FileSearchC
         ReportUnreadableFolder(ctx, command, path, ec);
     };
     TAudioInfo info;
+    info.WithId3v2 = true; // read with the header, from the same bytes
     std::string line;
     FindFiles(walk, [&](const FoundFile& file) {
         ExaminedFile examined = ExamineFoundFile(file, criteria, withPath, info, v2Fallback);
@@ -261,7 +262,7 @@ int RunListing(const char* command, const std::string& folder, const FileSearchC
                 ResetWorkingTag(info.Tag);
                 info.Tag.HasTag = false;
             }
-            const std::optional<Id3v2Fields> v2 = Id3v2ForShowing(file.Path());
+            const std::optional<Id3v2Fields>& v2 = info.Id3v2;
             examined.row.Columns[ficTag] = TagColumnText(
                 examined.row.HasTag, v2, v2 ? ShadowedFields(info.Tag, *v2) : std::vector<int>());
             line.clear();

@@ -160,6 +160,7 @@ void TAudioInfo::Reset()
     FileSize = -1;
     FileAge = -1;
     FileAttr = 0;
+    Id3v2.reset();
 }
 
 bool TAudioInfo::LoadFromStream(Stream& stream, int64_t size)
@@ -173,6 +174,13 @@ bool TAudioInfo::LoadFromStream(Stream& stream, int64_t size)
     // some more, so that the usual ID3v2 tag in front and the scan after it come in one read.
     const int64_t scanBytes = std::max<int64_t>(ScanLimit, 0) + kChunk;
     reader.LoadHead(0, std::min<int64_t>(size, scanBytes + kId3v2Slack));
+    if (WithId3v2 && start == 0) {
+        std::error_code ignored; // a tag that cannot be read shows as none; the scan reports errors
+        Id3v2 = ReadId3v2(
+            stream,
+            std::span<const uint8_t>(reader.HeadFrom(0), static_cast<size_t>(reader.HeadBytesFrom(0))),
+            ignored);
+    }
     // ID3v2 tags in front would otherwise hide the audio (cover art) or pass for frame headers.
     const int64_t skipped = SkipId3v2(reader, size);
     const int64_t scanSize = size - skipped;

@@ -3,10 +3,12 @@
 // header, the playing time and the ID3v1 tag, touching only the bytes those need.
 
 #include "formats/ID3Tags.h"
+#include "formats/Id3v2.h"
 #include "formats/MpegFrameHdr.h"
 
 #include <cstdint>
 #include <filesystem>
+#include <optional>
 #include <system_error>
 
 namespace korvan {
@@ -24,6 +26,10 @@ public:
     int64_t FileSize = -1;
     int32_t FileAge = -1;  // packed MS-DOS date-time, local time
     uint32_t FileAttr = 0; // FileAttrBits
+    // With WithId3v2 set, the ID3v2 tag of a file is read in the same pass, mostly from the bytes
+    // the header search reads anyway; Id3v2 is nullopt for a file without one.
+    bool WithId3v2 = false;
+    std::optional<Id3v2Fields> Id3v2;
 
     void Reset();
     std::error_code LoadFromFile(const std::filesystem::path& path);

@@ -44,6 +44,11 @@ bool StartsWithId3v2(std::span<const std::uint8_t> head);
 std::optional<Id3v2Fields> ReadId3v2(const std::filesystem::path& path, std::error_code& error);
 // The same from the start of a stream (its position is kept); errors are the stream's.
 std::optional<Id3v2Fields> ReadId3v2(Stream& stream, std::error_code& error);
+// The same where the caller holds the file's first bytes already (head): the stream is read only
+// for what the head lacks. Only the frames the fields come from are read; other frames (pictures)
+// are skipped by their sizes.
+std::optional<Id3v2Fields> ReadId3v2(Stream& stream, std::span<const std::uint8_t> head,
+                                     std::error_code& error);
 // The same over bytes in memory (the start of a file).
 std::optional<Id3v2Fields> ReadId3v2(std::span<const std::uint8_t> bytes);
 

@@ -2,6 +2,9 @@
 // and the shadowed rule.
 #include "formats/Id3v2.h"
 
+#include "formats/AudioInfo.h"
+#include "shell/Stream.h"
+
 #include "shell/Cp1250.h"
 #include "shell/Utf8.h"
 #include "support/TestSupport.h"
@@ -368,4 +371,203 @@ TEST(Id3v2Fallback, AFileWithoutAnId3v1TagReadsThroughItsId3v2Values)
     TID3v1Tag nothing;
     EXPECT_FALSE(FillTagFromId3v2(CopyFixture("l3-mpeg25-8k-16k-mono.mp3", dir.path()), nothing));
     EXPECT_FALSE(nothing.HasTag);
+}
+
+namespace {
+
+// A stream over bytes in memory that counts what is read from it.
+class CountingStream final : public Stream {
+public:
+    explicit CountingStream(Bytes bytes) : inner_(std::move(bytes)) {}
+    int64_t Position() const override { return inner_.Position(); }
+    int64_t Size() const override { return inner_.Size(); }
+    bool Seek(int64_t position) override { return inner_.Seek(position); }
+    int64_t Read(void* buffer, int64_t count) override
+    {
+        const int64_t read = inner_.Read(buffer, count);
+        bytesRead += std::max<int64_t>(read, 0);
+        return read;
+    }
+    bool Write(const void*, int64_t) override { return false; }
+    bool SetSize(int64_t) override { return false; }
+    int64_t bytesRead = 0;
+
+private:
+    MemoryStream inner_;
+};
+
+// An ID3v2.4 frame: id, syncsafe size, flags, body.
+Bytes Frame24(std::string_view id, const Bytes& body, uint8_t formatFlags = 0)
+{
+    Bytes frame(id.begin(), id.end());
+    const auto size = static_cast<uint32_t>(body.size());
+    for (int shift : {21, 14, 7, 0})
+        frame.push_back(static_cast<uint8_t>((size >> shift) & 0x7F));
+    frame.push_back(0);
+    frame.push_back(formatFlags);
+    Append(frame, body);
+    return frame;
+}
+
+Bytes Frame22(std::string_view id, const Bytes& body)
+{
+    Bytes frame(id.begin(), id.end());
+    const auto size = static_cast<uint32_t>(body.size());
+    for (int shift : {16, 8, 0})
+        frame.push_back(static_cast<uint8_t>(size >> shift));
+    Append(frame, body);
+    return frame;
+}
+
+Bytes Joined(std::initializer_list<Bytes> parts)
+{
+    Bytes all;
+    for (const Bytes& part : parts)
+        Append(all, part);
+    return all;
+}
+
+void ExpectSameFields(const std::optional<Id3v2Fields>& a, const std::optional<Id3v2Fields>& b)
+{
+    ASSERT_EQ(a.has_value(), b.has_value());
+    if (!a)
+        return;
+    EXPECT_EQ(a->version, b->version);
+    EXPECT_EQ(a->title, b->title);
+    EXPECT_EQ(a->artist, b->artist);
+    EXPECT_EQ(a->album, b->album);
+    EXPECT_EQ(a->year, b->year);
+    EXPECT_EQ(a->track, b->track);
+    EXPECT_EQ(a->genre, b->genre);
+    EXPECT_EQ(a->comment, b->comment);
+    EXPECT_EQ(a->tagBytes, b->tagBytes);
+}
+
+} // namespace
+
+// Reading a file skips the frames no field comes from by their sizes; whatever the tag, it must
+// read what handing TagLib the whole tag reads, from the stream, from a head the caller holds and
+// through the audio information's single pass.
+TEST(Id3v2Read, SkippingOtherFramesReadsWhatTheWholeTagReads)
+{
+    const Bytes picture = [] {
+        Bytes b{0, 'i', 'm', 'a', 'g', 'e', '/', 'p', 'n', 'g', 0, 3, 0};
+        b.resize(40000, 0xFF); // FF bytes: an unsynchronised copy would differ
+        return b;
+    }();
+    const Bytes texts23 = Joined({Frame23("TIT2", Latin1Body("Titul")), Frame23("TPE1", Latin1Body("Autor")),
+                                  Frame23("TALB", Latin1Body("Album")), Frame23("TRCK", Latin1Body("4/9")),
+                                  Frame23("TCON", Latin1Body("(17)Rock")),
+                                  Frame23("COMM", {0, 'c', 'e', 's', 0, 'p', 'o', 'z', 'n'})});
+    const Bytes texts24 = Joined({Frame24("TIT2", Latin1Body("Titul")), Frame24("TPE1", Latin1Body("Autor")),
+                                  Frame24("TDRC", Latin1Body("2001-02-03"))});
+    const Bytes audio = ReadBytes(DataDir() / "l3-mpeg25-8k-16k-mono.mp3");
+    auto withPadding = [](Bytes frames) {
+        frames.resize(frames.size() + 300, 0);
+        return frames;
+    };
+    // A 2.4 frame whose size bytes TagLib reads as a plain number: a frame id follows that size.
+    Bytes plainSize24 = Frame24("PRIV", Bytes(200, 'x'));
+    plainSize24[4] = 0;
+    plainSize24[5] = 0;
+    plainSize24[6] = 0;
+    plainSize24[7] = 200;
+
+    struct Case {
+        const char* name;
+        Bytes tag;
+    } const cases[] = {
+        {"2.3, picture first", Tag(3, 0, withPadding(Joined({Frame23("APIC", picture), texts23})))},
+        {"2.3, picture between texts, year and date",
+         Tag(3, 0,
+             withPadding(Joined({Frame23("TYER", Latin1Body("1999")), Frame23("APIC", picture), texts23,
+                                 Frame23("TDAT", Latin1Body("0302"))})))},
+        {"2.4, picture first", Tag(4, 0, withPadding(Joined({Frame24("APIC", picture), texts24})))},
+        {"2.4, no padding", Tag(4, 0, Joined({texts24, Frame24("APIC", picture)}))},
+        {"2.4, plain frame size", Tag(4, 0, withPadding(Joined({plainSize24, texts24})))},
+        {"2.4, compressed title", Tag(4, 0, Joined({Frame24("TIT2", Latin1Body("x"), 0x08), texts24}))},
+        {"2.4, footer", Tag(4, 0x10, Joined({texts24, Bytes{'3', 'D', 'I', 4, 0, 0x10, 0, 0, 0, 0}}))},
+        {"2.3, unsynchronised",
+         Tag(3, 0x80, Joined({Frame23("TIT2", Latin1Body("Titul")), Frame23("TPE1", Latin1Body("Autor"))}))},
+        {"2.3, extended header",
+         Tag(3, 0x40, Joined({Bytes{0, 0, 0, 6, 0, 0, 0, 0, 0, 0}, texts23}))},
+        {"2.2, picture first",
+         Tag(2, 0,
+             withPadding(Joined({Frame22("PIC", picture), Frame22("TT2", Latin1Body("Dva dva")),
+                                 Frame22("TP1", Latin1Body("Autor")), Frame22("TYE", Latin1Body("1987"))})))},
+        {"a frame with a bad id", Tag(3, 0, Joined({texts23, Frame23("ti t", Latin1Body("x")), texts23}))},
+        {"a frame cut by the tag's end", [&] {
+             Bytes t = Tag(3, 0, Joined({texts23, Frame23("TALB", Latin1Body("Konec"))}));
+             t.resize(t.size() - 3);
+             t[9] = static_cast<uint8_t>(t[9] - 3);
+             return t;
+         }()},
+        {"a picture running into the audio", [&] {
+             Bytes t = Tag(3, 0, Joined({texts23, Frame23("APIC", picture)}));
+             t.resize(t.size() - 1000);
+             return t;
+         }()},
+    };
+    TempDir dir;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::optional<Id3v2Fields> whole = ReadId3v2(std::span<const uint8_t>(c.tag));
+        ASSERT_TRUE(whole);
+        const Bytes file = Joined({c.tag, audio});
+
+        CountingStream stream(file);
+        std::error_code error;
+        ExpectSameFields(ReadId3v2(stream, error), ReadId3v2(std::span<const uint8_t>(file)));
+        EXPECT_FALSE(error);
+        const std::span<const uint8_t> head(file.data(), 4096);
+        ExpectSameFields(ReadId3v2(stream, head, error), ReadId3v2(std::span<const uint8_t>(file)));
+
+        const auto path = dir / "case.mp3";
+        WriteBytes(path, file);
+        TAudioInfo info;
+        info.WithId3v2 = true;
+        ASSERT_FALSE(info.LoadFromFile(path));
+        ExpectSameFields(info.Id3v2, ReadId3v2(std::span<const uint8_t>(file)));
+    }
+
+    // The fixtures of real taggers, too.
+    for (const char* name :
+         {"v22-handmade.mp3", "v23-latin1-id3v2.mp3", "v23-utf16-eyed3.mp3", "v24-utf8-eyed3.mp3",
+          "v24-mutagen.mp3", "v23-mutagen.mp3", "v24-tag-only.mp3", "both-tags.mp3"}) {
+        SCOPED_TRACE(name);
+        const Bytes file = ReadBytes(DataDir() / "id3v2" / name);
+        CountingStream stream(file);
+        std::error_code error;
+        ExpectSameFields(ReadId3v2(stream, error), ReadId3v2(std::span<const uint8_t>(file)));
+    }
+}
+
+TEST(Id3v2Read, APictureFrameIsSkippedWithoutReadingIt)
+{
+    Bytes picture{0, 'i', 'm', 'a', 'g', 'e', '/', 'j', 'p', 'e', 'g', 0, 3, 0};
+    picture.resize(2u << 20, 0xAB);
+    const Bytes tag =
+        Tag(3, 0,
+            Joined({Frame23("TIT2", Latin1Body("Pred")), Frame23("APIC", picture),
+                    Frame23("TPE1", Latin1Body("Za obrazem")), Frame23("TRCK", Latin1Body("2"))}));
+    CountingStream stream(Joined({tag, ReadBytes(DataDir() / "l3-mpeg25-8k-16k-mono.mp3")}));
+    ASSERT_TRUE(stream.Seek(77));
+    std::error_code error;
+    const std::optional<Id3v2Fields> v2 = ReadId3v2(stream, error);
+    ASSERT_TRUE(v2);
+    EXPECT_EQ(v2->title, "Pred");
+    EXPECT_EQ(v2->artist, "Za obrazem");
+    EXPECT_EQ(v2->track, "2");
+    EXPECT_EQ(v2->tagBytes, tag.size());
+    EXPECT_LT(stream.bytesRead, 100 * 1024);
+    EXPECT_EQ(stream.Position(), 77);
+
+    // With the texts in a head the caller holds, the stream is not read at all.
+    const Bytes small = Tag(3, 0, Joined({Frame23("TIT2", Latin1Body("Jen")), Frame23("APIC", picture)}));
+    CountingStream smallStream(small);
+    const std::span<const uint8_t> head(small.data(), 64);
+    const std::optional<Id3v2Fields> fromHead = ReadId3v2(smallStream, head, error);
+    ASSERT_TRUE(fromHead);
+    EXPECT_EQ(fromHead->title, "Jen");
+    EXPECT_EQ(smallStream.bytesRead, 0);
 }

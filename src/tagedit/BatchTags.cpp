@@ -88,20 +88,8 @@ BatchReport RunBatch(const std::vector<BatchFile>& files, const BatchRunOptions&
                                              return done;
                                          });
             }
-            if (!result.ran) {
-                report.failed.push_back(file.path);
-            } else if (result.error) {
-                report.stoppedAt = file.path;
-                report.error = result.error;
+            if (TakeFileOutcome(result, file.path, journal, index, report) == FileOutcome::Stop)
                 break;
-            } else {
-                ++report.done;
-                if (const std::error_code ec =
-                        journal.AfterTouch(index, result.path, std::move(result.after))) {
-                    journal.Stop(report.journal, ec);
-                    break;
-                }
-            }
             ++index;
         }
         options.progress.Step(ListProgressPosition(k, n));

@@ -74,4 +74,24 @@ void RunJournal::Stop(JournalStop& stop, const std::error_code& error) const
     stop.path = Where();
 }
 
+FileOutcome TakeFileOutcome(WriteAccessResult& result, const std::filesystem::path& file, RunJournal& journal,
+                            std::size_t index, BatchReport& report)
+{
+    if (!result.ran) {
+        report.failed.push_back(file);
+        return FileOutcome::Left;
+    }
+    if (result.error) {
+        report.stoppedAt = file;
+        report.error = result.error;
+        return FileOutcome::Stop;
+    }
+    ++report.done;
+    if (const std::error_code ec = journal.AfterTouch(index, result.path, std::move(result.after))) {
+        journal.Stop(report.journal, ec);
+        return FileOutcome::Stop;
+    }
+    return FileOutcome::Done;
+}
+
 } // namespace korvan

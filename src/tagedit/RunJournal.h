@@ -5,6 +5,7 @@
 
 #include "shell/Journal.h"
 #include "tagedit/BatchTags.h"
+#include "tagedit/WriteAccess.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -67,5 +68,13 @@ private:
     bool keepOpen_ = false;
     JournalKeptFiles kept_;
 };
+
+// How a tag run takes one file's outcome under the write-protection rule: a file left
+// (write-protected, missing, replaced meanwhile) is listed among the failed, an error stops the run
+// at it, and a success is counted and its after-state journaled (a journal that cannot take it
+// stops the run too).
+enum class FileOutcome { Left, Done, Stop };
+FileOutcome TakeFileOutcome(WriteAccessResult& result, const std::filesystem::path& file, RunJournal& journal,
+                            std::size_t index, BatchReport& report);
 
 } // namespace korvan

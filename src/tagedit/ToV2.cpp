@@ -201,7 +201,7 @@ BatchReport CarryOutToV2(ToV2Plan& plan, const BatchRunOptions& run)
             journal.Stop(report.journal, ec);
             break;
         }
-        const WriteAccessResult result =
+        WriteAccessResult result =
             !touch
                 ? WriteAccessResult{}
                 : WithWriteAccess(entry.path, run.changeAttributes, [&](const std::filesystem::path& path) {
@@ -214,20 +214,10 @@ BatchReport CarryOutToV2(ToV2Plan& plan, const BatchRunOptions& run)
                           journal.Enabled() ? &done.after : nullptr);
                       return done;
                   });
-        if (!result.ran) {
-            report.failed.push_back(entry.path);
-        } else if (result.error) {
-            report.stoppedAt = entry.path;
-            report.error = result.error;
+        const FileOutcome outcome = TakeFileOutcome(result, entry.path, journal, index, report);
+        entry.done = result.ran && !result.error; // written, even when the journal then failed
+        if (outcome == FileOutcome::Stop)
             break;
-        } else {
-            entry.done = true;
-            ++report.done;
-            if (const std::error_code ec = journal.AfterTouch(index, result.path, result.after)) {
-                journal.Stop(report.journal, ec);
-                break;
-            }
-        }
         run.progress.Step(ListProgressPosition(k, n));
     }
     journal.End(report.Stopped(), static_cast<std::size_t>(report.done), report.failed.size());

@@ -36,27 +36,15 @@ struct FromV2Options {
 
 std::string FieldValue(const TID3v1Tag& tag, int field)
 {
-    switch (field) {
-    case tfTitle:
-        return Cp1250ToUtf8(tag.Title);
-    case tfArtist:
-        return Cp1250ToUtf8(tag.Artist);
-    case tfAlbum:
-        return Cp1250ToUtf8(tag.Album);
-    case tfYear:
-        return Cp1250ToUtf8(tag.Year);
-    case tfComment:
-        return Cp1250ToUtf8(tag.Comment);
-    case kShadowTrack:
+    if (const std::string* text = tag.TextOf(field))
+        return Cp1250ToUtf8(*text);
+    if (field == kShadowTrack)
         return tag.NoTrack ? std::string("-") : std::to_string(tag.Track);
-    case kShadowGenre: {
-        const std::string_view name = GenreNameOf(tag.Genre);
-        return name.empty() ? std::to_string(tag.Genre)
-                            : std::string(name) + " (" + std::to_string(tag.Genre) + ")";
-    }
-    default:
+    if (field != kShadowGenre)
         return {};
-    }
+    const std::string_view name = GenreNameOf(tag.Genre);
+    return name.empty() ? std::to_string(tag.Genre)
+                        : std::string(name) + " (" + std::to_string(tag.Genre) + ")";
 }
 
 // "write", "keep" (the ID3v1 tag already holds the values), "no_id3v2", "unreadable".

@@ -4,34 +4,6 @@
 
 namespace korvan::cli {
 
-std::optional<Id3v2Fields> Id3v2ForShowing(const std::string& path)
-{
-    std::error_code error;
-    return ReadId3v2(path, error);
-}
-
-std::string Id3v2Value(const Id3v2Fields& v2, int field)
-{
-    switch (field) {
-    case tfTitle:
-        return v2.title;
-    case tfArtist:
-        return v2.artist;
-    case tfAlbum:
-        return v2.album;
-    case tfYear:
-        return v2.year;
-    case tfComment:
-        return v2.comment;
-    case kShadowTrack:
-        return v2.track;
-    case kShadowGenre:
-        return v2.genre;
-    default:
-        return {};
-    }
-}
-
 void AppendId3v2Json(JsonObjectWriter& j, const std::optional<Id3v2Fields>& v2, const TID3v1Tag& tag)
 {
     if (!v2) {
@@ -47,7 +19,7 @@ void AppendId3v2Json(JsonObjectWriter& j, const std::optional<Id3v2Fields>& v2, 
         for (const int field :
              {static_cast<int>(tfTitle), static_cast<int>(tfArtist), static_cast<int>(tfAlbum),
               static_cast<int>(tfYear), static_cast<int>(tfComment), kShadowTrack, kShadowGenre})
-            o.String(Id3v2FieldName(field), Id3v2Value(*v2, field));
+            o.String(Id3v2FieldName(field), Id3v2FieldValue(*v2, field));
         o.End();
     }
     j.Raw("id3v2", object);

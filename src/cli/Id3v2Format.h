@@ -13,10 +13,6 @@
 
 namespace korvan::cli {
 
-// The file's ID3v2 tag for showing; nullopt when it has none or it cannot be read (the ID3v1 read
-// reports a file that cannot be read).
-std::optional<Id3v2Fields> Id3v2ForShowing(const std::string& path);
-
 // "id3v2": {"version", "size", "title", ..., "comment"} or null, then "shadowed": the names of
 // ShadowedFields against tag (an empty list without ID3v2).
 void AppendId3v2Json(JsonObjectWriter& j, const std::optional<Id3v2Fields>& v2, const TID3v1Tag& tag);
@@ -25,8 +21,5 @@ void AppendId3v2Json(JsonObjectWriter& j, const std::optional<Id3v2Fields>& v2, 
 // tag, and "!" after it when a player shows some field other than the ID3v1 tag holds.
 std::string TagColumnText(bool hasTag, const std::optional<Id3v2Fields>& v2,
                           const std::vector<int>& shadowed);
-
-// The ID3v2 value of a field (ShadowedFields numbers) as info shows it.
-std::string Id3v2Value(const Id3v2Fields& v2, int field);
 
 } // namespace korvan::cli

@@ -116,7 +116,7 @@ std::string InfoText(const std::string& path, const TAudioInfo& info, const std:
     auto mark = [&](int number) {
         if (std::find(shadowed.begin(), shadowed.end(), number) == shadowed.end())
             return std::string();
-        return "  [ID3v2: " + EscapeControls(Id3v2Value(*v2, number)) + "]";
+        return "  [ID3v2: " + EscapeControls(Id3v2FieldValue(*v2, number)) + "]";
     };
     auto field = [&](const char* label, int number, const std::string& value) {
         text += std::string("  ") + label + " " + EscapeControls(value) + mark(number) + "\n";
@@ -125,7 +125,7 @@ std::string InfoText(const std::string& path, const TAudioInfo& info, const std:
         text += std::string("  ") + kNoTagWords + "\n";
         for (const int number : shadowed)
             text += "  ID3v2 " + std::string(Id3v2FieldName(number)) + ": " +
-                    EscapeControls(Id3v2Value(*v2, number)) + "\n";
+                    EscapeControls(Id3v2FieldValue(*v2, number)) + "\n";
         return text;
     }
     field("Title:  ", tfTitle, Cp1250ToUtf8(tag.Title));

@@ -79,6 +79,7 @@ public:
     void SetText(int field, std::string_view value);
     // The text member of a field of kTagLayout; nullptr for any other number.
     std::string* TextOf(int field);
+    const std::string* TextOf(int field) const { return const_cast<TID3v1Tag*>(this)->TextOf(field); }
     void SetTrack(int number);
     void SetNoTrack(bool flag);
     void SetGenre(int number);

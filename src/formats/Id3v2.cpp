@@ -387,4 +387,26 @@ bool FillTagFromId3v2(Stream& stream, TID3v1Tag& tag)
     return !tag.HasTag && FillFrom(ReadId3v2(stream, error), tag);
 }
 
+std::string Id3v2FieldValue(const Id3v2Fields& v2, int field)
+{
+    switch (field) {
+    case tfTitle:
+        return v2.title;
+    case tfArtist:
+        return v2.artist;
+    case tfAlbum:
+        return v2.album;
+    case tfYear:
+        return v2.year;
+    case tfComment:
+        return v2.comment;
+    case kShadowTrack:
+        return v2.track;
+    case kShadowGenre:
+        return v2.genre;
+    default:
+        return {};
+    }
+}
+
 } // namespace korvan

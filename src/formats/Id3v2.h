@@ -67,6 +67,9 @@ std::vector<int> ShadowedFields(const TID3v1Tag& tag, const Id3v2Fields& v2);
 // "title", "artist", "album", "year", "comment", "track", "genre": the names in JSON and in
 // --fields; empty for other numbers.
 std::string_view Id3v2FieldName(int field);
+// The text of a field of v2 by its number (tfTitle ... kShadowGenre), UTF-8 as read; empty for
+// other numbers.
+std::string Id3v2FieldValue(const Id3v2Fields& v2, int field);
 // The number for a name of Id3v2FieldName; 0 when unknown.
 int Id3v2FieldNumber(std::string_view name);
 

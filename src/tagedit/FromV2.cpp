@@ -34,26 +34,14 @@ bool SameValues(const TID3v1Tag& a, const TID3v1Tag& b)
 // The value of a field as the preview shows it (UTF-8).
 std::string Shown(const TID3v1Tag& tag, int field)
 {
-    switch (field) {
-    case kShadowTrack:
+    if (const std::string* text = tag.TextOf(field))
+        return Cp1250ToUtf8(*text);
+    if (field == kShadowTrack)
         return tag.NoTrack ? std::string() : std::to_string(tag.Track);
-    case kShadowGenre: {
-        const std::string_view name = GenreNameOf(tag.Genre);
-        return name.empty() ? std::to_string(tag.Genre) : std::string(name);
-    }
-    case tfTitle:
-        return Cp1250ToUtf8(tag.Title);
-    case tfArtist:
-        return Cp1250ToUtf8(tag.Artist);
-    case tfAlbum:
-        return Cp1250ToUtf8(tag.Album);
-    case tfYear:
-        return Cp1250ToUtf8(tag.Year);
-    case tfComment:
-        return Cp1250ToUtf8(tag.Comment);
-    default:
+    if (field != kShadowGenre)
         return {};
-    }
+    const std::string_view name = GenreNameOf(tag.Genre);
+    return name.empty() ? std::to_string(tag.Genre) : std::string(name);
 }
 
 void Advance(const BatchRunOptions& run, int k, int n)

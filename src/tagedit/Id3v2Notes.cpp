@@ -16,24 +16,11 @@ std::string ShownId3v1Value(const TID3v1Tag& tag, int field)
 {
     if (!tag.HasTag)
         return {};
-    switch (field) {
-    case tfTitle:
-        return Cp1250ToUtf8(tag.Title);
-    case tfArtist:
-        return Cp1250ToUtf8(tag.Artist);
-    case tfAlbum:
-        return Cp1250ToUtf8(tag.Album);
-    case tfYear:
-        return Cp1250ToUtf8(tag.Year);
-    case tfComment:
-        return Cp1250ToUtf8(tag.Comment);
-    case kShadowTrack:
+    if (const std::string* text = tag.TextOf(field))
+        return Cp1250ToUtf8(*text);
+    if (field == kShadowTrack)
         return tag.NoTrack || tag.Track == 0 ? std::string() : std::to_string(tag.Track);
-    case kShadowGenre:
-        return Cp1250ToUtf8(GenreNameOf(tag.Genre));
-    default:
-        return {};
-    }
+    return field == kShadowGenre ? Cp1250ToUtf8(GenreNameOf(tag.Genre)) : std::string();
 }
 
 bool FieldChanges(const TID3v1Tag& before, const TID3v1Tag& after, int field)
@@ -59,26 +46,10 @@ std::vector<int> TickedFields(const BatchTagFields& fields)
 
 std::string ShownId3v2Value(const Id3v2Fields& v2, int field)
 {
-    switch (field) {
-    case tfTitle:
-        return v2.title;
-    case tfArtist:
-        return v2.artist;
-    case tfAlbum:
-        return v2.album;
-    case tfYear:
-        return v2.year;
-    case tfComment:
-        return v2.comment;
-    case kShadowTrack:
-        return v2.track;
-    case kShadowGenre: {
-        const int number = Id3v2GenreNumber(v2.genre);
-        return number == NoGenre ? v2.genre : Cp1250ToUtf8(GenreNameOf(number));
-    }
-    default:
-        return {};
-    }
+    if (field != kShadowGenre)
+        return Id3v2FieldValue(v2, field);
+    const int number = Id3v2GenreNumber(v2.genre);
+    return number == NoGenre ? v2.genre : Cp1250ToUtf8(GenreNameOf(number));
 }
 
 std::optional<Id3v2Fields> Id3v2BesideRun(const std::filesystem::path& path, const BatchRunOptions& run)
